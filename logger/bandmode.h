@@ -1,0 +1,24 @@
+// The current band/mode: file-set creation, loading, band stepping and the mode switch.
+#pragma once
+
+#include "logger/state.h"
+
+namespace logger {
+
+// Writes BandList, the sixteen point files and PresentBandState (title screen first).
+FileError createFileSet(LoggerState& st);
+
+// Loads the current band/mode from the files. A missing PresentBandState creates the file
+// set and reads again. Any other failure is returned and is fatal at start-up.
+FileError loadBandMode(LoggerState& st);
+
+// PgUp (+1) / PgDn (-1): rewrites the point file being left and PresentBandState.
+FileError stepBand(LoggerState& st, int direction);
+
+// HOME: the other mode of the same band, loaded, with the score box redrawn.
+FileError switchMode(LoggerState& st);
+
+// The three printer lines of a band or mode change, when the printer is on.
+void printBandChange(LoggerState& st);
+
+}  // namespace logger

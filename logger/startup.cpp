@@ -1,0 +1,7 @@
+#include "logger/startup.h"
+
+namespace logger {
+
+ExitStatus startLogger(plat::Platform&) { return {}; }
+
+}  // namespace logger

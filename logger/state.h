@@ -1,0 +1,129 @@
+// LoggerState: the logger's one in-memory state. Every module reads and changes it; the
+// files are the truth and this is their working copy.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "common/logfiles.h"
+#include "logger/screen.h"
+#include "logger/tables.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+
+namespace logger {
+
+// How a field, a dialog or a command ends for its caller.
+enum class Flow {
+    done,     // finished normally; the caller goes on
+    restart,  // abandon the contact in progress: the entry loop starts again
+    quit,     // the program ends
+};
+
+// What the special-prefix, portable and correction steps know about the call being entered.
+struct CallAnalysis {
+    std::string call;            // the analysed call (the call being entered)
+    std::string savedCall;       // the call as typed when a call-area prefix was substituted
+    std::string prefixOverride;  // the chosen call-area prefix, steering points and multipliers
+    std::string portablePrefix;  // the prefix a portable station is in
+    std::string baseCall;        // the call typed before "/"
+    bool canadian = false;
+    bool dx = false;
+    std::string provinceText;
+    bool typedProvinceRequired = false;
+};
+
+// The texts and flags of the contact in progress.
+struct ContactInProgress {
+    std::string time;      // "HH:MM" typed, or empty: the clock's time at the save
+    std::string received;  // the received exchange as accepted
+    std::string sent;
+    bool inCallField = false;
+    bool inReportField = false;
+    bool inSentField = false;
+    bool wiped = false;
+    bool serialMarker = false;
+    bool inTimeField = false;
+    bool editingLogged = false;  // the report field of search and edit (VE1 message on row 13)
+};
+
+// What editField is given and gives back.
+struct FieldRequest {
+    int row = 11;
+    int col = 20;
+    std::string text;
+    int position = 0;
+    int maxLength = 9;
+    kb::Key lastKey{};
+};
+
+// The all-band totals and the claimed score.
+struct LogTotals {
+    double veContacts = 0;      // Canadian contacts not ending in RAC
+    double racStations = 0;
+    double dxContacts = 0;      // DX serial counter - 1
+    double totalContacts = 0;
+    double totalPoints = 0;
+    double totalMultipliers = 0;
+    double claimedScore = 0;    // points x multipliers, 0 multipliers counted as 1
+    std::array<double, maxBandPositions + 1> points{};       // by BandList position
+    std::array<double, maxBandPositions + 1> multipliers{};
+};
+
+struct LoggerState {
+    explicit LoggerState(plat::Platform& platform) : io(platform), dir(platform.dataDir()) {}
+
+    plat::Platform& io;
+    std::string dir;  // the data directory
+
+    // The current band/mode.
+    std::string currentFile;  // e.g. "40PH.BND"
+    std::string pointFile;    // "40PH.PNT"
+    std::string base;         // "40PH"
+    int bandPosition = 0;     // BandList position recorded by the grid, 0 until drawn
+    std::string bandTitle;
+    bool phoneLog = false;
+    std::vector<std::string> bandList;
+    logfiles::PointTally tally;
+    std::vector<std::string> callList;  // by contact number; [0] unused
+    int nextContact = 1;                // contacts in the current file + 1
+
+    // Totals kept at loading.
+    double veContacts = 0;
+    double racStations = 0;
+    double totalContacts = 0;
+    LogTotals totals;
+
+    // PresentBandState: operator, DX serial counter, point values, radio settings.
+    logfiles::PresentBandState presband;
+    std::string lastSignedIn;  // first line of Operator.dat at loading, later the sign-in
+
+    int soundFlag = 0;
+    int printerFlag = 0;
+    int timeEntryFlag = 0;
+    int printedLines = 0;
+
+    ContactInProgress contact;
+    CallAnalysis call;
+    std::string allowedSet;
+
+    // The cross-mode check.
+    std::string carriedCall;
+    int lastSaveSeconds = 0;  // seconds since midnight of the last save; 0 = none
+    int carryWindow = 10;
+    bool foundInOtherMode = false;
+    bool returnPending = false;
+    bool newMultiplier = false;
+
+    bool deleteMarker = false;  // set by a confirmed delete; the next load keeps memory
+    std::string bonusText = "RAC";
+
+    ScreenPalette palette;
+    bool reminderBeeped = false;  // the half-hour reminder beeps once per field
+
+    // A failed write that the operator must hear about; shown on row 10 by the entry loop.
+    std::string pendingMessage;
+};
+
+}  // namespace logger

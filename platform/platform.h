@@ -1,0 +1,71 @@
+// The one interface through which the programs reach the world outside the screen model:
+// keyboard, clock, tones, printer and the data directory. A real implementation drives the
+// terminal; a scripted one lets a test run a whole program in-process.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/keys.h"
+#include "platform/screen.h"
+
+namespace plat {
+
+// How long a "read a key without waiting" may block, so that idle loops use no CPU
+// while the clock on the screen still refreshes several times a second.
+inline constexpr int pollMs = 100;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    text::Screen screen;
+
+    // Brings the terminal up to date with the model, then waits at most timeoutMs for a key.
+    virtual std::optional<kb::Key> pollKey(int timeoutMs) = 0;
+    // True once the program should end: keys ran out (scripted) or a hang-up or terminate
+    // signal arrived (real). Every wait for a key gives up then.
+    virtual bool stopping() const = 0;
+
+    // Milliseconds since the Unix epoch, UTC, of the machine's clock (without the offset).
+    virtual int64_t systemMillis() = 0;
+
+    // A tone of hz for ticks clock ticks (18.2 a second); 0 ticks plays nothing.
+    virtual void tone(double hz, double ticks) = 0;
+    // The terminal bell, whatever the program's sound switch says.
+    virtual void bell() = 0;
+
+    // Sends bytes to the printer; false when it is not ready. Never blocks for long.
+    virtual bool print(std::string_view bytes) = 0;
+
+    // The directory that holds the data files (the current directory of the real program).
+    virtual std::string dataDir() const = 0;
+    // The current directory as the user would see it, for reports.
+    virtual std::string currentDirectory() const = 0;
+
+    // Set by the clock dialog: the program's clock runs this far ahead of the machine's.
+    int64_t clockOffsetMs = 0;
+};
+
+// Reads a key the way the programs' "without waiting" loops do: at most pollMs.
+std::optional<kb::Key> inkey(Platform& p);
+
+// The program's clock, UTC with the offset of the clock dialog.
+struct ClockReading {
+    int year, month, day;
+    int hour, minute, second;
+};
+ClockReading now(Platform& p);
+// "HH:MM:SS"
+std::string timeOfDay(Platform& p);
+// "HH:MM"
+std::string hoursMinutes(Platform& p);
+int secondsSinceMidnight(Platform& p);
+// "mm-dd-yyyy", the form of the PC's DATE$
+std::string dateText(Platform& p);
+// Sets the program's time of day from "HH:MM:SS"; false when the text is no valid time.
+bool setTimeOfDay(Platform& p, std::string_view hhmmss);
+
+}  // namespace plat

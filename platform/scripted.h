@@ -1,0 +1,77 @@
+// A platform for tests: keys from a script, a clock the test sets, recorded tones, bells and
+// printed bytes, and the screen model open for reading.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+struct ToneRecord {
+    double hz;
+    double ticks;
+    bool operator==(const ToneRecord&) const = default;
+};
+
+class ScriptedPlatform : public Platform {
+public:
+    // dir: the directory that stands in for the program's current directory.
+    explicit ScriptedPlatform(std::string dir);
+
+    // Script steps, taken in order by pollKey.
+    void type(std::string_view chars);       // each byte one key; '\r' is Enter
+    void press(kb::Key k, int times = 1);
+    void idle(int polls = 1);                // polls that find no key
+    void advance(double seconds);            // the clock moves on, then one poll finds no key
+    void check(std::function<void(ScriptedPlatform&)> probe);  // runs when reached
+    bool scriptDone() const { return steps_.empty(); }
+
+    // The clock: UTC wall time the programs see (before any clock-dialog offset).
+    void setClock(int year, int month, int day, int hour, int minute, int second);
+    // Each poll moves the clock on by this much (0 by default).
+    int64_t millisPerPoll = 0;
+    // Polls that find no key before each scripted key, as a real keyboard has between keys.
+    int idleBeforeKey = 0;
+
+    // What the programs did.
+    std::vector<ToneRecord> tones;
+    int bells = 0;
+    std::string printed;
+    bool printerReady = true;
+    long polls = 0;
+
+    std::string row(int r) const { return text::rowText(screen, r); }
+    std::string row(int r, int from, int to) const { return text::rowText(screen, r, from, to); }
+    const text::Cell& cell(int r, int c) const { return screen.at(r, c); }
+    // The printed bytes split at CR LF; a form feed stays inside its line.
+    std::vector<std::string> printedLines() const;
+
+    std::optional<kb::Key> pollKey(int timeoutMs) override;
+    bool stopping() const override { return stopped_; }
+    int64_t systemMillis() override { return clockMs_; }
+    void tone(double hz, double ticks) override;
+    void bell() override { ++bells; }
+    bool print(std::string_view bytes) override;
+    std::string dataDir() const override { return dir_; }
+    std::string currentDirectory() const override { return dir_; }
+
+private:
+    struct Step {
+        enum Kind { key, none, advance, probe } kind;
+        kb::Key k{};
+        int64_t ms = 0;
+        std::function<void(ScriptedPlatform&)> fn;
+    };
+    std::deque<Step> steps_;
+    std::string dir_;
+    int64_t clockMs_ = 0;
+    bool stopped_ = false;
+    long pollsAfterStop_ = 0;
+    int idleLeft_ = -1;
+};
+
+}  // namespace plat
