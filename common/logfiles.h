@@ -128,6 +128,8 @@ struct PointTally {
 PointTally newPointTally();
 std::string encodePointTally(const PointTally& t);
 Result<PointTally> readPointTally(const std::string& dir, std::string_view pointFile);
+// Values 1 to 20 only, as the preparation program reads them; the strings keep their defaults.
+Result<PointTally> readPointNumbers(const std::string& dir, std::string_view pointFile);
 FileError writePointTally(const std::string& dir, std::string_view pointFile, const PointTally& t);
 
 // ---- BandList -------------------------------------------------------------------------------
