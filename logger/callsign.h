@@ -34,7 +34,8 @@ Flow askSpecialPrefix(LoggerState& st);
 // The text contact entry inserts after the report ("ONT"); empty when none.
 std::string provinceText(std::string_view call);
 
-// The portable rule: baseCall portable in answer.
-void applyPortable(CallAnalysis& a, std::string_view baseCall, std::string_view answer);
+// The portable rule: baseCall portable in answer. True when the answer is a Canadian prefix
+// (the analysed call then takes it in place of its first three characters); else the call is DX.
+bool applyPortable(CallAnalysis& a, std::string_view baseCall, std::string_view answer);
 
 }  // namespace logger

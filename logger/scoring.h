@@ -52,6 +52,8 @@ Result<LogTotals> computeLogTotals(const std::string& dir, const std::vector<std
 
 // The cross-mode check.
 void carryCallForCrossCheck(LoggerState& st);
+// While the other mode's log loads: the carried call was saved moments ago and is logged here.
+bool carriedCallIsLogged(LoggerState& st);
 // In the call field's key loop; may fill req with the carried call.
 void crossModeAlert(LoggerState& st, FieldRequest& req);
 Flow returnIfPending(LoggerState& st);

@@ -1,7 +1,146 @@
 #include "logger/startup.h"
 
-namespace logger {
+#include "logger/bandmode.h"
+#include "logger/entry.h"
+#include "platform/format.h"
 
-ExitStatus startLogger(plat::Platform&) { return {}; }
+namespace logger {
+namespace {
+
+ExitStatus fatalExit(LoggerState& st) {
+    std::string message = "Error " + std::to_string(errorCode(st.fatal));
+    text::Screen& s = st.io.screen;
+    text::colours(s, 7, 0);
+    text::setWindow(s, 1, 25);
+    text::clear(s);
+    text::put(s, 1, 1, 7, message);
+    return ExitStatus{1, message};
+}
+
+// Step 1 of the clock dialog: the template and its prompt.
+void drawClockTemplate(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    text::blank(s, 10, 2, 51);
+    setColour(st, st.palette.brightWhite);
+    text::put(s, 10, 23, 0, "HH:MM:SS");
+    text::put(s, 11, 20, 31, "00:00:00");
+    text::colour(s, 0);
+    text::print(s, " <<Enter correct time.");
+}
+
+enum class ClockEdit { complete, left, quit };
+
+// The dialog's own digit loop: digits fill HH:MM:SS, colons come by themselves.
+ClockEdit typeClock(LoggerState& st, std::string& typed) {
+    text::Screen& s = st.io.screen;
+    int position = 0;
+    typed.clear();
+    while (position < 8) {
+        if (st.io.stopping()) return ClockEdit::quit;
+        std::optional<kb::Key> key = readKey(st);
+        text::colours(s, st.palette.brightWhite, st.palette.background);
+        text::put(s, 11, 11, st.palette.brightWhite, plat::timeOfDay(st.io));
+        text::put(s, 10, 12, 0, "  Zulu");
+        if (!key) continue;
+        kb::Key k = *key;
+        if (k == kb::esc || k == kb::altW) return ClockEdit::left;
+        if (!k.extended() && k.ch >= '0' && k.ch <= '9') {
+            ++position;
+            text::put(s, 11, 19 + position, st.palette.brightWhite, std::string(1, static_cast<char>(k.ch)));
+            typed.push_back(static_cast<char>(k.ch));
+            if (position == 2 || position == 5) {
+                typed.push_back(':');
+                ++position;
+            }
+        } else if (k == kb::backspace && position > 0) {
+            text::put(s, 11, 19 + position, st.palette.brightWhite, " ");
+            --position;
+            typed.resize(std::min<size_t>(typed.size(), position));
+        } else {
+            errorTone(st);
+        }
+    }
+    return ClockEdit::complete;
+}
+
+}  // namespace
+
+ExitStatus startLogger(plat::Platform& io) {
+    LoggerState st(io);
+    logfiles::ensureBonusFile(st.dir);
+    st.bonusText = logfiles::readBonusText(st.dir);
+    if (st.bonusText.empty()) st.bonusText = "RAC";
+    st.presband.dxPoints = 2;
+    st.presband.canadianPoints = 10;
+    st.presband.racBonus = 10;
+    st.carryWindow = 10;
+    applyColourPalette(st.palette);
+    text::colours(io.screen, st.palette.background, st.palette.background);
+    text::clear(io.screen);
+
+    if (loadBandMode(st) != FileError::none) return fatalExit(st);
+    entryLoop(st);
+    if (st.fatal != FileError::none) return fatalExit(st);
+    return ExitStatus{};
+}
+
+Flow signInOperator(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    std::string lastTime;
+    if (auto lines = logfiles::readSignIns(st.dir); lines.ok() && !lines.value.empty()) {
+        lastTime = lines.value.back().time;
+        st.lastSignedIn = lines.value.back().operatorCall;
+    }
+    st.allowedSet = std::string(LetterDigitChars);
+    text::colour(s, 0);
+    text::blank(s, 10, 2, 51);
+    text::locate(s, 10, 2);
+    text::print(s, st.lastSignedIn + " | " + lastTime);
+    text::colour(s, st.palette.blinkYellow);
+    text::print(s, "   Enter YOUR CALL for log.");
+
+    FieldRequest req;
+    req.row = 11;
+    req.col = 23;
+    req.maxLength = 9;
+    Flow f = editField(st, req);
+    if (f != Flow::done) return f;
+    if (!req.text.empty()) {
+        st.presband.operatorCall = req.text;
+        st.lastSignedIn = req.text;
+        FileError e = logfiles::writePresentBand(st.dir, st.presband);
+        FileError a = logfiles::appendSignIn(st.dir, {plat::timeOfDay(st.io), req.text, st.currentFile});
+        if (e != FileError::none || a != FileError::none) {
+            errorTone(st);
+            st.pendingMessage = "Sign-in not saved: write error " +
+                                std::to_string(errorCode(e != FileError::none ? e : a)) + ".";
+        }
+    }
+    st.call.call.clear();
+    text::blank(s, 10, 2, 51);
+    return Flow::done;
+}
+
+Flow setClock(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    while (true) {
+        drawClockTemplate(st);
+        st.allowedSet = std::string(DigitChars);
+        std::string typed;
+        ClockEdit edit = typeClock(st, typed);
+        if (edit == ClockEdit::quit) return Flow::quit;
+        if (edit == ClockEdit::left) return Flow::done;
+
+        text::put(s, 10, 12, st.palette.brightWhite, "Press <ENTER> or ALT W to erase");
+        std::optional<kb::Key> key = waitKey(st);
+        if (!key) return Flow::quit;
+        setColour(st, st.palette.brightWhite);
+        text::blank(s, 11, 11, 42);
+        text::put(s, 11, 6, st.palette.brightWhite, fmt::masked("####", st.nextContact));
+        if (*key == kb::altW) continue;
+        if (plat::setTimeOfDay(st.io, typed)) return Flow::done;
+        errorTone(st);
+    }
+}
 
 }  // namespace logger

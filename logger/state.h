@@ -56,6 +56,7 @@ struct FieldRequest {
     int position = 0;
     int maxLength = 9;
     kb::Key lastKey{};
+    bool isCallField = false;  // the call-sign field of the entry line ("/" asks the portable prefix)
 };
 
 // The all-band totals and the claimed score.
@@ -124,6 +125,8 @@ struct LoggerState {
 
     // A failed write that the operator must hear about; shown on row 10 by the entry loop.
     std::string pendingMessage;
+    // A loading failure that ends the program ("Error" and its code).
+    FileError fatal = FileError::none;
 };
 
 }  // namespace logger

@@ -1,0 +1,165 @@
+#include "logger/bandmode.h"
+
+#include "logger/displays.h"
+#include "logger/help.h"
+#include "logger/scoring.h"
+
+namespace logger {
+namespace {
+
+bool endsWithBnd(std::string_view name) {
+    if (name.size() < 4) return false;
+    std::string ext(name.substr(name.size() - 4));
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext == ".BND";
+}
+
+// A contact-file name the logger can work on: a plain name in the directory ending in ".BND".
+bool usableLogName(std::string_view name) { return logfiles::isPlainName(name) && endsWithBnd(name); }
+
+int positionOf(const LoggerState& st, std::string_view file) {
+    for (size_t i = 0; i < st.bandList.size(); ++i)
+        if (st.bandList[i] == file) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+void setCurrent(LoggerState& st, std::string file) {
+    st.currentFile = std::move(file);
+    st.pointFile = logfiles::pointFileName(st.currentFile);
+    st.base = logfiles::baseName(st.currentFile);
+    st.phoneLog = st.base.find("PH") != std::string::npos;
+    st.presband.currentFile = st.currentFile;
+}
+
+// The point file of the log being left, with the frequency text of the moment.
+FileError storeCurrentTally(LoggerState& st) {
+    st.tally.frequency.clear();  // no radio interface supplies one
+    st.tally.reserved22.clear();
+    st.tally.reserved23.clear();
+    return logfiles::writePointTally(st.dir, st.pointFile, st.tally);
+}
+
+void noteFailure(LoggerState& st, std::string_view file, FileError e) {
+    if (e == FileError::none) return;
+    errorTone(st);
+    st.pendingMessage = "WRITE FAILED: " + std::string(file) + ", error " + std::to_string(errorCode(e)) + ".";
+}
+
+}  // namespace
+
+FileError createFileSet(LoggerState& st) {
+    if (!st.currentFile.empty()) return FileError::none;
+    showTitleScreen(st);
+    text::Screen& s = st.io.screen;
+    setColour(st, st.palette.brightWhite);
+    text::clear(s);
+    text::put(s, 7, 12, st.palette.brightWhite, "Please standby while the log and point files are created...");
+    drawBox(st, BoxParams{10, 15, 51, 2});
+
+    std::vector<std::string> names;
+    for (std::string_view b : logfiles::standardBases) names.push_back(std::string(b) + ".BND");
+    if (FileError e = logfiles::writeBandList(st.dir, names); e != FileError::none) return e;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i + 1 == 15) text::put(s, 9, 16, st.palette.brightWhite, "If you had a 486 you wouldn't be able to read this.");
+        std::string base = logfiles::baseName(names[i]);
+        text::put(s, 11, 20, st.palette.brightWhite, "Now creating the " + base + " log and point file.   ");
+        FileError e = logfiles::writePointTally(st.dir, logfiles::pointFileName(names[i]), logfiles::newPointTally());
+        if (e != FileError::none) return e;
+    }
+    setCurrent(st, "40PH.BND");
+    text::put(s, 11, 18, st.palette.brightWhite, "All log files created.  Now updating the files.");
+    if (FileError e = logfiles::writePresentBand(st.dir, st.presband); e != FileError::none) return e;
+    setColour(st, st.palette.brightWhite);
+    text::clear(s);
+    return FileError::none;
+}
+
+FileError loadBandMode(LoggerState& st) {
+    if (st.deleteMarker) {
+        st.deleteMarker = false;
+        st.contact.received.clear();
+        st.contact.inCallField = false;
+        return FileError::none;
+    }
+    if (auto first = logfiles::readFirstSignIn(st.dir); first.ok()) {
+        st.lastSignedIn = first.value.operatorCall;
+    } else {
+        logfiles::writeFirstSignIn(st.dir, plat::timeOfDay(st.io));
+    }
+
+    auto pb = logfiles::readPresentBand(st.dir);
+    if (pb.error == FileError::notFound) {
+        if (FileError e = createFileSet(st); e != FileError::none) return st.fatal = e;
+        pb = logfiles::readPresentBand(st.dir);
+    }
+    if (!pb.ok()) return st.fatal = pb.error;
+    if (!usableLogName(pb.value.currentFile)) return st.fatal = FileError::badFileName;
+    st.presband = pb.value;
+    if (st.presband.dxSerial == 0) st.presband.dxSerial = 1;
+    setCurrent(st, st.presband.currentFile);
+
+    auto tally = logfiles::readPointTally(st.dir, st.pointFile);
+    if (!tally.ok()) return st.fatal = tally.error;
+
+    auto list = logfiles::readBandList(st.dir);
+    if (!list.ok()) return st.fatal = list.error;
+    if (list.value.empty()) return st.fatal = FileError::endedEarly;
+    if (list.value.size() > static_cast<size_t>(maxBandPositions)) return st.fatal = FileError::overflow;
+    for (const std::string& name : list.value)
+        if (!usableLogName(name)) return st.fatal = FileError::badFileName;
+    st.bandList = std::move(list.value);
+
+    st.veContacts = st.racStations = st.totalContacts = 0;
+    for (const std::string& name : st.bandList) {
+        auto t = logfiles::readPointTally(st.dir, logfiles::pointFileName(name));
+        if (!t.ok()) return st.fatal = t.error;
+        st.veContacts += t.value.canadianNoRac;
+        st.racStations += t.value.racStations;
+        st.totalContacts += t.value.contacts;
+    }
+    st.tally = tally.value;
+    st.bandPosition = positionOf(st, st.currentFile);
+
+    auto calls = logfiles::loadCallList(st.dir, st.currentFile);
+    if (!calls.ok()) return st.fatal = calls.error;
+    st.callList = std::move(calls.value.calls);
+    if (st.callList.empty()) st.callList.resize(1);
+    st.nextContact = calls.value.count + 1;
+    st.foundInOtherMode = carriedCallIsLogged(st);
+    return FileError::none;
+}
+
+FileError stepBand(LoggerState& st, int direction) {
+    noteFailure(st, st.pointFile, storeCurrentTally(st));
+    text::put(st.io.screen, 10, 12, st.palette.brightWhite, "Changing bands....please standby...");
+    int count = static_cast<int>(st.bandList.size());
+    int i = positionOf(st, st.currentFile);
+    int next = (i == 1 && direction == -1) ? count : i + direction;
+    if (next < 1 || next > count) next = 1;
+    setCurrent(st, st.bandList[next - 1]);
+    printBandChange(st);
+    FileError e = logfiles::writePresentBand(st.dir, st.presband);
+    noteFailure(st, logfiles::presentBandFile, e);
+    return e;
+}
+
+FileError switchMode(LoggerState& st) {
+    std::string other = logfiles::otherModeFile(st.currentFile);
+    if (!usableLogName(other)) return FileError::badFileName;
+    setCurrent(st, other);
+    printBandChange(st);
+    noteFailure(st, logfiles::presentBandFile, logfiles::writePresentBand(st.dir, st.presband));
+    if (FileError e = loadBandMode(st); e != FileError::none) return e;
+    drawScorePanel(st);
+    return FileError::none;
+}
+
+void printBandChange(LoggerState& st) {
+    if (st.printerFlag != 1) return;
+    std::string line = "Band Changed to " + st.base + " at " + plat::timeOfDay(st.io) + " by " +
+                       st.presband.operatorCall;
+    st.io.print("\r\n" + line + "\r\n\r\n");
+    st.printedLines += 3;
+}
+
+}  // namespace logger
