@@ -1,0 +1,62 @@
+#include "tests/logger/harness.h"
+
+#include <gtest/gtest.h>
+
+#include "logger/bandmode.h"
+#include "logger/scoring.h"
+
+namespace testing_support {
+
+void writeFreshFileSet(const TempDir& dir, const std::string& current, const std::string& operatorCall) {
+    std::vector<std::string> names;
+    for (std::string_view b : logfiles::standardBases) names.push_back(std::string(b) + ".BND");
+    ASSERT_EQ(logfiles::writeBandList(dir.path(), names), FileError::none);
+    for (const auto& n : names)
+        ASSERT_EQ(logfiles::writePointTally(dir.path(), logfiles::pointFileName(n), logfiles::newPointTally()),
+                  FileError::none);
+    logfiles::PresentBandState pb;
+    pb.currentFile = current;
+    pb.operatorCall = operatorCall;
+    ASSERT_EQ(logfiles::writePresentBand(dir.path(), pb), FileError::none);
+    ASSERT_EQ(logfiles::writeFirstSignIn(dir.path(), "17:00:00"), FileError::none);
+    ASSERT_EQ(logfiles::ensureBonusFile(dir.path()), FileError::none);
+}
+
+logfiles::ContactRecord record(const std::string& call, const std::string& report, const std::string& sent,
+                               const std::string& time, int points) {
+    return logfiles::ContactRecord{call, report, sent, time, "", static_cast<int16_t>(points)};
+}
+
+void writeLog(const TempDir& dir, const std::string& contactFile,
+              const std::vector<logfiles::ContactRecord>& records) {
+    logfiles::PointTally t;
+    t.frequency = t.reserved22 = t.reserved23 = "";
+    int n = 0;
+    for (const auto& r : records) {
+        ASSERT_EQ(logfiles::writeContact(dir.path(), contactFile, ++n, r), FileError::none);
+        if (logfiles::isErased(r)) continue;
+        t.points += r.points;
+        t.contacts += 1;
+        if (r.points == 10) t.canadianNoRac += 1;
+        if (r.points == 20) t.racStations += 1;
+        if (r.points >= 10) logger::countProvince(t, r.call, "", r.report, true);
+    }
+    ASSERT_EQ(logfiles::writePointTally(dir.path(), logfiles::pointFileName(contactFile), t), FileError::none);
+}
+
+std::unique_ptr<logger::LoggerState> loadState(plat::ScriptedPlatform& io) {
+    auto st = std::make_unique<logger::LoggerState>(io);
+    st->bonusText = logfiles::readBonusText(st->dir);
+    logger::applyColourPalette(st->palette);
+    EXPECT_EQ(logger::loadBandMode(*st), FileError::none);
+    return st;
+}
+
+std::string screenRow(const plat::ScriptedPlatform& io, int row, int from, int to) {
+    std::string s = io.row(row, from, to);
+    for (char& c : s)
+        if (c == '\0' || static_cast<unsigned char>(c) == 255) c = ' ';
+    return s;
+}
+
+}  // namespace testing_support

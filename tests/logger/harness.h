@@ -1,0 +1,40 @@
+// Helpers for logger tests: a prepared data directory and a loaded logger state.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/logfiles.h"
+#include "logger/state.h"
+#include "platform/scripted.h"
+#include "tests/support/tempdir.h"
+
+namespace testing_support {
+
+// The file set a first start creates (BandList, sixteen new point files, Presband.dat) plus
+// Operator.dat and Bonus.Dat, without the title screen. current: the current contact file.
+void writeFreshFileSet(const TempDir& dir, const std::string& current = "40PH.BND",
+                       const std::string& operatorCall = "VE3OP");
+
+// A contact record as contact entry would write it.
+logfiles::ContactRecord record(const std::string& call, const std::string& report, const std::string& sent,
+                               const std::string& time, int points);
+
+// Writes the records of a log and a point file that agrees with them.
+void writeLog(const TempDir& dir, const std::string& contactFile,
+              const std::vector<logfiles::ContactRecord>& records);
+
+// Start-up without the entry loop: tables, state and the current band/mode loaded.
+std::unique_ptr<logger::LoggerState> loadState(plat::ScriptedPlatform& io);
+
+// A scripted platform whose clock reads 2026-07-01 18:00:00 UTC.
+struct LoggerRig {
+    TempDir dir;
+    plat::ScriptedPlatform io{dir.path()};
+};
+
+// The text of one PC screen row with character 255 and NULs shown as blanks.
+std::string screenRow(const plat::ScriptedPlatform& io, int row, int from = 1, int to = 80);
+
+}  // namespace testing_support
