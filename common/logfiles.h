@@ -49,6 +49,9 @@ bool isPhoneLog(std::string_view contactFile);            // ends in "PH.BND"
 // ---- ContactRecord: 41-byte records of a contact file -------------------------------------
 
 inline constexpr int recordSize = 41;
+// Record numbers run from 1 to maxRecords (below 1: badData; above: overflow), and a longer
+// contact file is refused with overflow. The logger itself stops at 1000 contacts.
+inline constexpr int maxRecords = 100000;
 
 struct Field {
     int offset;
@@ -103,6 +106,10 @@ Result<std::vector<ContactRecord>> readAllContacts(const std::string& dir,
                                                    std::string_view contactFile);
 
 // ---- PointTally: the 23 values of a point file -------------------------------------------
+
+// A number read from a data file beyond this size is badData, so a caller may convert any
+// value it is given to int.
+inline constexpr double maxFileNumber = 2147483647;
 
 inline constexpr int provinceCount = 13;
 // ProvinceCode order of the counters.

@@ -33,6 +33,8 @@ private:
 };
 
 // Builds one line of a data file: items joined by commas, strings quoted, CR LF at the end.
+// A string cannot hold a quote (written as an apostrophe) or a line end (a blank); a number
+// that is not finite is written as 0.
 class LineWriter {
 public:
     LineWriter& str(std::string_view s);

@@ -1,0 +1,354 @@
+#include "common/fsio.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fsio {
+
+namespace {
+
+// Closes on every path out; close() reports the error when the caller needs to know it.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd& operator=(Fd&& o) noexcept {
+        std::swap(fd_, o.fd_);
+        return *this;
+    }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    FileError close() {
+        int fd = fd_;
+        fd_ = -1;
+        // Linux frees the descriptor even when close fails with EINTR; the data was synced.
+        if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return errorOf(errno);
+        return FileError::none;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Keeps the size arithmetic of readWhole far from wrapping around.
+constexpr size_t maxReadable = size_t(1) << 30;
+
+constexpr int readFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+// O_NONBLOCK keeps a FIFO planted under a data file's name from hanging the open.
+constexpr int writeFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+int openRetry(const std::string& path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Directories, FIFOs and devices are no data files.
+FileError requireRegular(int fd, struct stat& st) {
+    if (::fstat(fd, &st) != 0) return errorOf(errno);
+    if (!S_ISREG(st.st_mode)) return FileError::accessDenied;
+    return FileError::none;
+}
+
+// Makes a created, renamed or deleted entry durable. File systems that cannot sync a
+// directory say EINVAL; there is nothing more to do on them.
+FileError syncDir(const std::string& dir) {
+    Fd fd(openRetry(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return errorOf(errno);
+    if (::fsync(fd.get()) != 0 && errno != EINVAL) return errorOf(errno);
+    return fd.close();
+}
+
+FileError writeAll(int fd, std::string_view bytes, int64_t offset /* -1: current */) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = offset < 0
+                        ? ::write(fd, bytes.data() + done, bytes.size() - done)
+                        : ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errorOf(errno);
+        }
+        if (n == 0) return FileError::ioError;
+        done += static_cast<size_t>(n);
+    }
+    return FileError::none;
+}
+
+FileError syncFile(int fd) {
+    // fdatasync covers the data and the file size, which is all a reader depends on.
+    if (::fdatasync(fd) != 0) return errorOf(errno);
+    return FileError::none;
+}
+
+// Opens the file called name (any letter case) for reading. When it is missing and
+// createMissing is set, an empty file is created and fd stays invalid.
+FileError openForRead(const std::string& dir, std::string_view name, bool createMissing, Fd& fd) {
+    std::string path = join(dir, name);
+    fd = Fd(openRetry(path, readFlags));
+    if (fd.valid()) return FileError::none;
+    int err = errno;
+    if (err == ENOENT) {
+        std::string found;
+        if (findEntry(dir, name, found) && found != name) {
+            fd = Fd(openRetry(join(dir, found), readFlags));
+            if (fd.valid()) return FileError::none;
+            err = errno;
+        }
+    }
+    if (err != ENOENT || !createMissing) return errorOf(err);
+    // O_EXCL refuses a dangling symbolic link, which would create a file outside dir.
+    Fd created(openRetry(path, writeFlags | O_CREAT | O_EXCL, 0666));
+    if (!created.valid()) return errno == EEXIST ? FileError::accessDenied : errorOf(errno);
+    if (FileError e = created.close(); e != FileError::none) return e;
+    return syncDir(dir);
+}
+
+// Opens the existing file of any letter case for writing, or creates it with name as given.
+FileError openForWrite(const std::string& dir, std::string_view name, int extraFlags, Fd& fd,
+                       bool& created) {
+    std::string path = existingPath(dir, name);
+    created = false;
+    fd = Fd(openRetry(path, writeFlags | extraFlags));
+    if (!fd.valid() && errno == ENOENT) {
+        fd = Fd(openRetry(path, writeFlags | extraFlags | O_CREAT | O_EXCL, 0666));
+        if (!fd.valid()) return errno == EEXIST ? FileError::accessDenied : errorOf(errno);
+        created = true;
+    }
+    if (!fd.valid()) return errorOf(errno);
+    struct stat st;
+    return requireRegular(fd.get(), st);
+}
+
+std::string tempName() {
+    static std::atomic<unsigned> counter{0};
+    return std::string(tempPrefix) + std::to_string(::getpid()) + "-" +
+           std::to_string(counter.fetch_add(1));
+}
+
+}  // namespace
+
+FileError errorOf(int err) {
+    switch (err) {
+        case 0:
+            return FileError::ioError;  // a failure without a reason is still a failure
+        case ENOENT:
+        case ENOTDIR:
+            return FileError::notFound;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return FileError::diskFull;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ELOOP:
+        case ETXTBSY:
+        case EEXIST:
+        case EBUSY:
+            return FileError::accessDenied;
+        case ENAMETOOLONG:
+            return FileError::badFileName;
+        default:
+            return FileError::ioError;
+    }
+}
+
+std::string join(std::string_view dir, std::string_view name) {
+    if (dir.empty()) return {};  // never the current directory by accident
+    std::string path(dir);
+    if (path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool findEntry(const std::string& dir, std::string_view name, std::string& found) {
+    struct stat st;
+    if (::lstat(join(dir, name).c_str(), &st) == 0) {
+        found = name;
+        return true;
+    }
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    std::string best;
+    while (struct dirent* e = ::readdir(d)) {
+        std::string_view entry(e->d_name);
+        if (sameNameIgnoringCase(entry, name) && (best.empty() || entry < best)) best = entry;
+    }
+    ::closedir(d);
+    if (best.empty()) return false;
+    found = best;
+    return true;
+}
+
+std::string existingPath(const std::string& dir, std::string_view name) {
+    std::string found;
+    return join(dir, findEntry(dir, name, found) ? std::string_view(found) : name);
+}
+
+FileError readWhole(const std::string& dir, std::string_view name, size_t maxBytes,
+                    bool createMissing, std::string& out) {
+    out.clear();
+    Fd fd;
+    if (FileError e = openForRead(dir, name, createMissing, fd); e != FileError::none) return e;
+    if (!fd.valid()) return FileError::none;  // just created, empty
+    struct stat st;
+    if (FileError e = requireRegular(fd.get(), st); e != FileError::none) return e;
+    maxBytes = std::min(maxBytes, maxReadable);
+    uint64_t expected = static_cast<uint64_t>(st.st_size);
+    if (expected > maxBytes) return FileError::overflow;
+    // One read normally does it; the loop covers short reads and a file that grew meanwhile.
+    out.resize(static_cast<size_t>(expected) + 1);
+    size_t got = 0;
+    for (;;) {
+        if (got == out.size()) {
+            if (out.size() > maxBytes) return FileError::overflow;
+            out.resize(std::min(out.size() * 2, maxBytes + 1));
+        }
+        ssize_t n = ::read(fd.get(), out.data() + got, out.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errorOf(errno);
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+        if (got == expected && got < out.size()) break;
+    }
+    if (got > maxBytes) return FileError::overflow;
+    out.resize(got);
+    return fd.close();
+}
+
+FileError readAt(const std::string& dir, std::string_view name, uint64_t offset, size_t length,
+                 char* out) {
+    std::fill(out, out + length, '\0');
+    Fd fd;
+    if (FileError e = openForRead(dir, name, true, fd); e != FileError::none) return e;
+    if (!fd.valid()) return FileError::none;
+    struct stat st;
+    if (FileError e = requireRegular(fd.get(), st); e != FileError::none) return e;
+    size_t got = 0;
+    while (got < length) {
+        ssize_t n = ::pread(fd.get(), out + got, length - got,
+                            static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errorOf(errno);
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return fd.close();
+}
+
+FileError writeAt(const std::string& dir, std::string_view name, uint64_t offset,
+                  std::string_view bytes) {
+    Fd fd;
+    bool created = false;
+    if (FileError e = openForWrite(dir, name, 0, fd, created); e != FileError::none) return e;
+    if (FileError e = writeAll(fd.get(), bytes, static_cast<int64_t>(offset));
+        e != FileError::none)
+        return e;
+    if (FileError e = syncFile(fd.get()); e != FileError::none) return e;
+    if (FileError e = fd.close(); e != FileError::none) return e;
+    return created ? syncDir(dir) : FileError::none;
+}
+
+FileError append(const std::string& dir, std::string_view name, std::string_view bytes) {
+    Fd fd;
+    bool created = false;
+    if (FileError e = openForWrite(dir, name, O_APPEND, fd, created); e != FileError::none)
+        return e;
+    if (FileError e = writeAll(fd.get(), bytes, -1); e != FileError::none) return e;
+    if (FileError e = syncFile(fd.get()); e != FileError::none) return e;
+    if (FileError e = fd.close(); e != FileError::none) return e;
+    return created ? syncDir(dir) : FileError::none;
+}
+
+FileError replace(const std::string& dir, std::string_view name, std::string_view bytes) {
+    std::string target = existingPath(dir, name);
+    // A directory in the way makes the rename fail, and the temporary file goes again.
+    struct stat old;
+    bool hadOld = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+    std::string tmp;
+    Fd fd;
+    for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+        tmp = join(dir, tempName());
+        fd = Fd(openRetry(tmp, writeFlags | O_CREAT | O_EXCL, 0666));
+        if (!fd.valid() && errno != EEXIST) return errorOf(errno);
+    }
+    if (!fd.valid()) return FileError::ioError;
+
+    FileError e = writeAll(fd.get(), bytes, -1);
+    // The replacement keeps the permissions the old file had.
+    if (e == FileError::none && hadOld && ::fchmod(fd.get(), old.st_mode & 07777) != 0)
+        e = errorOf(errno);
+    if (e == FileError::none) e = syncFile(fd.get());
+    if (e == FileError::none) e = fd.close();
+    if (e == FileError::none && ::rename(tmp.c_str(), target.c_str()) != 0) e = errorOf(errno);
+    if (e != FileError::none) {
+        ::unlink(tmp.c_str());
+        return e;
+    }
+    return syncDir(dir);
+}
+
+FileError remove(const std::string& dir, std::string_view name) {
+    std::string found;
+    if (!findEntry(dir, name, found)) return FileError::notFound;
+    if (::unlink(join(dir, found).c_str()) != 0) return errorOf(errno);
+    return FileError::none;
+}
+
+void removeBySuffix(const std::string& dir, std::string_view suffix) {
+    if (suffix.empty()) return;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::string> doomed;
+    while (struct dirent* e = ::readdir(d)) {
+        std::string_view entry(e->d_name);
+        if (entry.size() <= suffix.size() || entry.starts_with(tempPrefix)) continue;
+        if (sameNameIgnoringCase(entry.substr(entry.size() - suffix.size()), suffix))
+            doomed.emplace_back(entry);
+    }
+    ::closedir(d);
+    for (const std::string& entry : doomed) ::unlink(join(dir, entry).c_str());
+}
+
+bool exists(const std::string& dir, std::string_view name) {
+    std::string found;
+    return findEntry(dir, name, found);
+}
+
+}  // namespace fsio

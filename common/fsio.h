@@ -1,0 +1,61 @@
+// The POSIX layer under the data files: names looked up in one directory without regard to
+// letter case, whole and partial reads with size caps, and writes that report every failure.
+// Each call opens what it needs and closes it before returning.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/fileerror.h"
+
+namespace fsio {
+
+// The prefix of the temporary files of replace(); no data file name starts with it.
+inline constexpr std::string_view tempPrefix = ".kestrel-tmp-";
+
+FileError errorOf(int err);
+
+// dir + "/" + name (no second "/" when dir already ends in one).
+std::string join(std::string_view dir, std::string_view name);
+
+// ASCII letters compared without case; other bytes exactly.
+bool sameNameIgnoringCase(std::string_view a, std::string_view b);
+
+// The entry of dir called name in any letter case: the exact spelling when it exists, else the
+// alphabetically first other spelling. False when there is none.
+bool findEntry(const std::string& dir, std::string_view name, std::string& found);
+
+// The path that name stands for in dir: an existing entry in any letter case, else name as given.
+std::string existingPath(const std::string& dir, std::string_view name);
+
+// The whole file, refused with overflow when longer than maxBytes. A missing file is notFound,
+// unless createMissing: then an empty file is created and the result is empty.
+FileError readWhole(const std::string& dir, std::string_view name, size_t maxBytes,
+                    bool createMissing, std::string& out);
+
+// length bytes at offset; past the end of the file the bytes are NUL. A missing file is created
+// empty first.
+FileError readAt(const std::string& dir, std::string_view name, uint64_t offset, size_t length,
+                 char* out);
+
+// Writes bytes at offset (the file is created when missing) and syncs before returning.
+FileError writeAt(const std::string& dir, std::string_view name, uint64_t offset,
+                  std::string_view bytes);
+
+// Appends bytes (the file is created when missing) and syncs before returning.
+FileError append(const std::string& dir, std::string_view name, std::string_view bytes);
+
+// Replaces the file with bytes through a synced temporary file renamed over it, so a crash
+// leaves the old file or the new one.
+FileError replace(const std::string& dir, std::string_view name, std::string_view bytes);
+
+FileError remove(const std::string& dir, std::string_view name);
+
+// Deletes every entry whose name ends in suffix (any letter case) and is longer than it.
+void removeBySuffix(const std::string& dir, std::string_view suffix);
+
+bool exists(const std::string& dir, std::string_view name);
+
+}  // namespace fsio
