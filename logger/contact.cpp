@@ -384,10 +384,10 @@ Flow portableKey(LoggerState& st, FieldRequest& req) {
     if (applyPortable(st.call, base, sub.text)) {
         req.text = st.call.call;
         text::put(s, req.row, req.col + static_cast<int>(base.size()), 15, "/" + sub.text);
-        text::blank(s, 10, 2, 51);
     } else {
         req.text = base;
     }
+    text::blank(s, 10, 2, 51);  // the question is answered either way
     req.position = static_cast<int>(req.text.size());
     return Flow::done;
 }

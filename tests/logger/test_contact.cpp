@@ -1,0 +1,199 @@
+// Contacts typed through the keyboard, from the call-sign field to the record on disk.
+#include <gtest/gtest.h>
+
+#include "logger/startup.h"
+#include "tests/logger/harness.h"
+
+using namespace testing_support;
+
+namespace {
+
+// A prepared contest directory with the logger run over a key script, ended by ALT Q, Y.
+struct Session : LoggerRig {
+    std::string file;
+    explicit Session(std::string current = "40CW.BND") : file(std::move(current)) {
+        writeFreshFileSet(dir, file);
+    }
+    logger::ExitStatus run() {
+        io.press(kb::altQ);
+        io.type("Y");
+        return logger::startLogger(io);
+    }
+    logfiles::ContactRecord rec(int n) { return logfiles::readContact(dir.path(), file, n).value; }
+    logfiles::PointTally tally() { return logfiles::readPointTally(dir.path(), logfiles::pointFileName(file)).value; }
+    int records() { return static_cast<int>(dir.size(file) / logfiles::recordSize); }
+    bool heard(double hz) const {
+        for (const auto& t : io.tones)
+            if (t.hz == hz) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(ContactEntry, CanadianOnCwWithFiveEnters) {
+    Session s("40CW.BND");
+    s.io.type("VE3XYZ\r\r\r\r\r");
+    s.run();
+    ASSERT_EQ(s.records(), 1);
+    std::string expected = std::string("VE3XYZ   ") + "599-ONT    " + "599" + "18:00   " + "        " +
+                           std::string("\x0a\x00", 2);
+    EXPECT_EQ(s.dir.read("40CW.BND"), expected);
+    EXPECT_EQ(s.dir.read("40CW.PNT"), "10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0,\"\",\"\",\"\"\r\n");
+}
+
+TEST(ContactEntry, CanadianOnPhoneTakesTheShortReports) {
+    Session s("20PH.BND");
+    s.io.press(kb::altS);  // sound on, to hear the short sent report accepted
+    s.io.type("ve3xyz\r\r\r\r\r");
+    s.run();
+    auto r = s.rec(1);
+    EXPECT_EQ(r.call, "VE3XYZ");
+    EXPECT_EQ(r.report, "59-ONT     ");
+    EXPECT_EQ(r.sent, "59 ");
+    EXPECT_TRUE(s.heard(1000));  // ErrorTone for the two-character sent report
+}
+
+TEST(ContactEntry, DxContactNeedsItsSerialNumber) {
+    Session s("20CW.BND");
+    s.io.type("DL1ABC\r599");
+    s.io.idle(2);  // the marker comes on the next pass, the hint on the one after
+    s.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(io.row(11, 30, 34), "599-#");
+        EXPECT_EQ(io.row(12, 30, 44), "Need Serial Nbr");
+        EXPECT_EQ(io.row(8, 35, 49), "DX contact 0001");
+    });
+    s.io.type("\r");  // refused: no serial number yet
+    s.io.check([](plat::ScriptedPlatform& io) { EXPECT_EQ(io.bells, 1); });
+    s.io.type("120\r\r\r");
+    s.run();
+    auto r = s.rec(1);
+    EXPECT_EQ(r.report, "599-#120   ");
+    EXPECT_EQ(r.points, 2);
+    auto pb = logfiles::readPresentBand(s.dir.path()).value;
+    EXPECT_EQ(pb.dxSerial, 2);
+    auto t = s.tally();
+    EXPECT_EQ(t.points, 2);
+    EXPECT_EQ(t.canadianNoRac, 0);
+    EXPECT_EQ(t.multipliers, 0);
+}
+
+TEST(ContactEntry, Ve1MustCarryAMaritimeProvince) {
+    Session s("40CW.BND");
+    s.io.type("VE1ABC\r\rON\r");  // 599-ON is refused with the 300 Hz tone
+    s.io.check([&s](plat::ScriptedPlatform&) { EXPECT_TRUE(s.heard(300)); });
+    s.io.type("\rNS\r\r\r");
+    s.io.type("VE1XYZ\r\rPEI\r\r\r");
+    s.io.type("VE1QQQ\r\rNF\r\r\r");
+    s.run();
+    ASSERT_EQ(s.records(), 3);
+    EXPECT_EQ(s.rec(1).report, "599-NS     ");
+    EXPECT_EQ(s.rec(2).report, "599-PEI    ");
+    EXPECT_EQ(s.rec(3).report, "599-NF     ");
+    auto t = s.tally();
+    EXPECT_EQ(t.province[logfiles::NS], 1);
+    EXPECT_EQ(t.province[logfiles::PE], 1);
+    EXPECT_EQ(t.multipliers, 2);  // NF typed for a VE1 counts no province
+}
+
+TEST(ContactEntry, PortableStations) {
+    Session s("40CW.BND");
+    s.io.type("VE1ABC/VE3\r\r\r\r\r");
+    s.io.type("W1AW/VE3\r\r\r\r\r");
+    s.io.type("VE3XYZ/W4\r");
+    s.io.type("59912\r\r\r");
+    s.run();
+    ASSERT_EQ(s.records(), 3);
+    EXPECT_EQ(s.rec(1).call, "VE1ABC");
+    EXPECT_EQ(s.rec(1).report, "599-ONT/VE3");
+    EXPECT_EQ(s.rec(1).points, 10);
+    EXPECT_EQ(s.rec(2).call, "W1AW");
+    EXPECT_EQ(s.rec(2).report, "599-ONT/VE3");
+    EXPECT_EQ(s.rec(2).points, 10);
+    EXPECT_EQ(s.rec(3).call, "VE3XYZ");
+    EXPECT_EQ(s.rec(3).report, "599-#12/W4 ");
+    EXPECT_EQ(s.rec(3).points, 2);
+    EXPECT_EQ(s.tally().province[logfiles::ON], 2);
+}
+
+TEST(ContactEntry, DupeIsShownAndNothingIsWritten) {
+    Session s("40CW.BND");
+    s.io.type("VE3XYZ\r\r\r\r\r");
+    s.io.type("VE3XYZ\r");
+    s.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(io.row(10, 41, 50), "<<D U P E ");
+        EXPECT_EQ(io.row(10, 20, 25), "VE3XYZ");
+    });
+    s.io.type("x");  // the key after the dupe is discarded
+    s.io.type("VE3XYZ/");  // and the "/" layout
+    s.io.check([](plat::ScriptedPlatform& io) { EXPECT_EQ(io.row(10, 41, 50), "<<D U P E "); });
+    s.io.type("x");
+    s.run();
+    EXPECT_EQ(s.records(), 1);
+    EXPECT_EQ(s.tally().contacts, 1);
+}
+
+TEST(ContactEntry, TypedTimesWithClockOn) {
+    Session s("40CW.BND");
+    s.io.type("CLOCKON\r");
+    s.io.type("VE3AAA\r\r\r\r\r");  // this contact still takes the clock's time
+    s.io.type("2360\r");            // minutes above 59: refused with the bell
+    s.io.check([](plat::ScriptedPlatform& io) { EXPECT_EQ(io.bells, 1); });
+    s.io.press(kb::ctrlX);          // the time field again, empty
+    s.io.type("1230\r");
+    s.io.type("VE3BBB\r\r\r\r\r");
+    s.io.type("1231\r");  // the time of the next contact comes first
+    s.io.type("CLOCKOFF\r");
+    s.io.type("VE3CCC\r\r\r\r\r");
+    s.io.type("VE3DDD\r\r\r\r\r");
+    s.run();
+    EXPECT_EQ(s.rec(1).time, "18:00   ");
+    EXPECT_EQ(s.rec(2).time, "12:30   ");
+    EXPECT_EQ(s.rec(3).time, "12:31   ");
+    EXPECT_EQ(s.rec(4).time, "18:00   ");
+}
+
+TEST(FieldEditor, FullFieldBackspaceAndWipes) {
+    Session s("40CW.BND");
+    s.io.press(kb::altS);
+    s.io.type("ABCDEFGH1");
+    s.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(io.row(11, 20, 28), "ABCDEFGH1");
+        EXPECT_EQ(io.cell(11, 29).ch, 17);  // the full-field marker
+    });
+    s.io.type("Z");  // a tenth character only clicks
+    s.io.check([&s](plat::ScriptedPlatform& io) {
+        EXPECT_TRUE(s.heard(300));
+        EXPECT_EQ(io.row(11, 20, 28), "ABCDEFGH1");
+    });
+    s.io.press(kb::backspace, 9);
+    s.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(io.cell(11, 20).ch, 16);
+        EXPECT_EQ(io.row(11, 21, 27), ".......");
+    });
+    s.io.press(kb::backspace);  // on an empty field: a key without meaning
+    s.io.check([&s](plat::ScriptedPlatform&) { EXPECT_TRUE(s.heard(400)); });
+    s.io.type("VE3AAA");
+    s.io.press(kb::altW);  // abandons the text
+    s.io.type("VE3BBB\r599");
+    s.io.press(kb::ctrlW);  // wipes the received report: asked again
+    s.io.type("579\r\r\r");
+    s.run();
+    ASSERT_EQ(s.records(), 1);
+    EXPECT_EQ(s.rec(1).call, "VE3BBB");
+    EXPECT_EQ(s.rec(1).report, "579-ONT    ");
+}
+
+TEST(TypedCommands, OnlyTheExactWordsAreCommands) {
+    Session s("40CW.BND");
+    s.io.press(kb::altS);
+    s.io.type("ERASE\r");      // no digit: the error tone, and the call field again
+    s.io.type("ERASEALLX\r");
+    s.io.type("CLOCKONN\r");
+    s.run();
+    EXPECT_TRUE(s.dir.has("Presband.dat"));
+    EXPECT_EQ(s.records(), 0);
+    int errors = 0;
+    for (const auto& t : s.io.tones) errors += t.hz == 1000 && t.ticks == 4;
+    EXPECT_EQ(errors, 3);
+}
