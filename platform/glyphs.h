@@ -20,4 +20,22 @@ struct Narrow {
 };
 Narrow narrow(uint8_t code);
 
+// What the terminal can show of the sixteen PC colours.
+enum class Palette : uint8_t { mono, eight, sixteen };
+
+// A cell's colours on the terminal: curses colour numbers and attributes.
+struct Look {
+    uint8_t fg = 7;
+    uint8_t bg = 0;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+    bool operator==(const Look&) const = default;
+};
+
+// The look of PC colours fg (0-31, 16 and up blinking) on bg (0-15). With eight colours the
+// bright foregrounds are bold, bright backgrounds take the nearest dark colour, and colours
+// that differ on the PC never come out the same; without colours the light one is reversed.
+Look look(uint8_t fg, uint8_t bg, Palette palette);
+
 }  // namespace glyph

@@ -86,3 +86,57 @@ TEST(Glyphs, EveryGlyphIsOneColumnWide) {
 }
 
 }  // namespace
+
+namespace {
+
+using glyph::Look;
+using glyph::Palette;
+
+TEST(CellLook, SixteenColoursMapEachPcColour) {
+    // PC order black blue green cyan red magenta brown white; curses swaps blue/red, cyan/brown.
+    const uint8_t curses[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    for (uint8_t c = 0; c < 16; ++c) {
+        SCOPED_TRACE(static_cast<int>(c));
+        EXPECT_EQ(glyph::look(c, 0, Palette::sixteen), (Look{curses[c], 0, false, false, false}));
+        EXPECT_EQ(glyph::look(7, c, Palette::sixteen), (Look{7, curses[c], false, false, false}));
+        EXPECT_EQ(glyph::look(static_cast<uint8_t>(c + 16), 1, Palette::sixteen), (Look{curses[c], 4, false, true, false}));
+    }
+}
+
+TEST(CellLook, EightColours) {
+    const std::pair<std::pair<int, int>, Look> cases[] = {
+        {{7, 0}, {7, 0, false, false, false}},
+        {{14, 1}, {3, 4, true, false, false}},   // yellow on blue: bold brown
+        {{12, 0}, {1, 0, true, false, false}},   // light red: bold red
+        {{0, 15}, {0, 7, false, false, false}},  // highlighted line: black on white
+        {{15, 8}, {7, 0, true, false, false}},   // grey background shows as black
+        {{8, 15}, {0, 7, false, false, false}},  // grey text on bright white stays readable
+        {{9, 1}, {7, 4, true, false, false}},    // light blue on blue would vanish: white
+        {{30, 1}, {3, 4, true, true, false}},    // blinking yellow
+    };
+    for (const auto& [pc, want] : cases) {
+        SCOPED_TRACE(std::to_string(pc.first) + " on " + std::to_string(pc.second));
+        EXPECT_EQ(glyph::look(static_cast<uint8_t>(pc.first), static_cast<uint8_t>(pc.second), Palette::eight), want);
+    }
+    // Two colours that differ on the PC never come out as the same colour in front and behind.
+    for (uint8_t fg = 0; fg < 16; ++fg) {
+        for (uint8_t bg = 0; bg < 16; ++bg) {
+            Look l = glyph::look(fg, bg, Palette::eight);
+            EXPECT_LT(l.fg, 8);
+            EXPECT_LT(l.bg, 8);
+            if (fg != bg) {
+                EXPECT_NE(l.fg, l.bg) << int(fg) << " on " << int(bg);
+            }
+        }
+    }
+}
+
+TEST(CellLook, WithoutColoursTheLighterGoesBehindAsReverse) {
+    EXPECT_EQ(glyph::look(7, 0, Palette::mono), (Look{7, 0, false, false, false}));
+    EXPECT_EQ(glyph::look(15, 1, Palette::mono), (Look{7, 0, true, false, false}));
+    EXPECT_EQ(glyph::look(0, 15, Palette::mono), (Look{7, 0, false, false, true}));
+    EXPECT_EQ(glyph::look(8, 15, Palette::mono), (Look{7, 0, false, false, true}));
+    EXPECT_EQ(glyph::look(31, 0, Palette::mono), (Look{7, 0, true, true, false}));
+}
+
+}  // namespace
