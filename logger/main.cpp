@@ -1,9 +1,23 @@
 #include <cstdio>
 
 #include "logger/startup.h"
+#include "logger/tables.h"
+#include "platform/cli.h"
 #include "platform/realplatform.h"
 
-int main() {
+namespace {
+
+constexpr std::string_view summary =
+    "The contest logger for the RAC Canada Day and RAC Winter contests. It runs full screen\n"
+    "(80 x 25) and keeps every contact in the current directory as it is saved. Start it in a\n"
+    "directory of its own for each contest; F1 shows the command keys while it runs.\n\n"
+    "Environment: KESTREL_SOUND=bell|off (alerts as terminal bells, default bell),\n"
+    "KESTREL_PRINTER=<file or device> (the printer, default kestrel-print.txt).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (auto status = cli::handleArguments(argc, argv, {"kestrel", logger::VersionText, summary})) return *status;
     std::string error;
     auto io = plat::openTerminalPlatform(error);
     if (!io) {
@@ -11,7 +25,7 @@ int main() {
         return 1;
     }
     logger::ExitStatus status = logger::startLogger(*io);
-    io.reset();
+    io.reset();  // the terminal is restored before anything is printed
     if (!status.message.empty()) std::fprintf(stderr, "%s\n", status.message.c_str());
     return status.code;
 }
