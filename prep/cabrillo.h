@@ -1,0 +1,43 @@
+// The Cabrillo 2.0 log: header from the entry information, one fixed-column QSO line per
+// contact of every band/mode log in BandList order.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/fileerror.h"
+#include "common/logfiles.h"
+#include "prep/state.h"
+
+namespace prep {
+
+// Exactly width characters: cut to the first width, or padded with blanks on side 'L' (the text
+// ends up right-aligned) or 'R' (left-aligned).
+std::string PadField(std::string_view text, int width, char side);
+
+// The frequency text of a band in metres, e.g. "40" gives "7000"; empty for a band not listed.
+std::string_view frequencyText(std::string_view band);
+// The written form of a received province abbreviation ("ONT" gives "ON"); others unchanged.
+std::string rewriteProvince(std::string_view exchange);
+
+struct ReceivedExchange {
+    std::string report;
+    std::string exchange;
+};
+// Splits a record's report field at its first "-"; both blank when there is none.
+ReceivedExchange splitReport(std::string_view reportField);
+
+// The CATEGORY text, e.g. "SINGLE-OP ALL HIGH" or "MULTI-ONE ALL LOW".
+std::string cabrilloCategory(const EntryInfo& e);
+std::string cabrilloHeader(const EntryInfo& e, double claimedScore);
+// The 80-column line of one contact of the log logName.
+std::string qsoLine(const EntryInfo& e, std::string_view logName, const logfiles::ContactRecord& r);
+
+// The whole file from BandList and the contact files in dir.
+Result<std::string> cabrilloText(const std::string& dir, const EntryInfo& e, double claimedScore);
+
+// Writes fileName (replacing it) in dir; any read or write failure is the result.
+FileError WriteCabrilloFile(const std::string& dir, std::string_view fileName, const EntryInfo& e,
+                            const ScoreFigures& score);
+
+}  // namespace prep

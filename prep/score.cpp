@@ -1,0 +1,196 @@
+#include "prep/score.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/logfiles.h"
+#include "platform/format.h"
+#include "prep/entryinfo.h"
+
+namespace prep {
+
+using text::Colour;
+
+namespace {
+
+constexpr std::string_view scoreHeading =
+    " Prov>>> NF   NS   NB   PE   QU   ON   MB   SK   AB   BC   NW   YU   NT  Mult.";
+constexpr std::string_view breakdownHeading =
+    "   BAND     CAN Qs     RAC Qs     DX Qs    TOTAL Qs      MULTs     TOTAL PTs";
+// Where each of the 13 province counts starts, so that it ends under its heading.
+constexpr int provinceColumns[logfiles::provinceCount] = {8, 13, 18, 23, 28, 33, 38, 43, 48, 53, 58, 63, 68};
+
+// The errors that mean "this log has no data" rather than "the calculation cannot go on".
+bool isMissingData(FileError e) {
+    return e == FileError::notFound || e == FileError::badFileName || e == FileError::badData;
+}
+
+void addUp(ScoreFigures& f, const logfiles::PointTally& t) {
+    f.points += t.points;
+    f.multipliers += t.multipliers;
+    f.contacts += t.contacts;
+    f.rac = std::nearbyint(f.rac + t.racStations);
+    f.canadian += t.canadianNoRac;
+}
+
+void logRow(text::Screen& s, int row, const LogFigures& lf) {
+    bool scored = lf.tally.points != 0;
+    int fg = scored ? Colour::yellow : Colour::lightBlue;
+    say(s, row, 1, fg, "  " + lf.name);
+    for (int p = 0; p < logfiles::provinceCount; ++p)
+        say(s, row, provinceColumns[p], fg, fmt::masked("####", lf.tally.province[p]));
+    say(s, row, 77, scored ? Colour::brightWhite : Colour::lightBlue, fmt::plain(lf.tally.multipliers));
+}
+
+// A summary line: the label in yellow, the figures in bright white.
+void factorLine(text::Screen& s, int row, std::string_view label, double count, std::string_view factor,
+                double product) {
+    int c = say(s, row, 10, Colour::yellow, label);
+    say(s, row, c, Colour::brightWhite,
+        fmt::masked("#,###,###", count) + std::string(factor) + fmt::masked("#,###,###", product));
+}
+
+}  // namespace
+
+std::optional<std::string> logName(std::string_view entry) {
+    size_t dot = entry.find('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    return std::string(entry.substr(0, dot));
+}
+
+Result<ScoreReading> readScoreFigures(const std::string& dir) {
+    Result<ScoreReading> out;
+    Result<std::vector<std::string>> list = logfiles::readBandList(dir);
+    if (!list.ok()) {
+        out.error = list.error;
+        return out;
+    }
+    if (list.value.size() > maxLogs) {
+        out.error = FileError::overflow;
+        return out;
+    }
+    ScoreFigures& f = out.value.figures;
+    for (const std::string& entry : list.value) {
+        std::optional<std::string> name = logName(entry);
+        if (!name) {
+            out.error = FileError::badFileName;
+            return out;
+        }
+        LogFigures lf{entry, *name, logfiles::PointTally{}};
+        Result<logfiles::PointTally> tally = logfiles::readPointNumbers(dir, *name + ".PNT");
+        if (tally.ok()) {
+            lf.tally = tally.value;
+        } else if (isMissingData(tally.error)) {
+            out.value.missing.push_back(entry);
+        } else {
+            out.error = tally.error;
+            return out;
+        }
+        addUp(f, lf.tally);
+        f.logs.push_back(std::move(lf));
+    }
+    return out;
+}
+
+void drawScoreScreen(text::Screen& s, const ScoreFigures& f) {
+    const int n = static_cast<int>(std::min(f.logs.size(), shownLogs));
+    // With 13 logs or more the rules and the multipliers line no longer fit.
+    const bool roomy = n < 13;
+    const double M = f.multipliers;
+    text::clear(s);
+    say(s, 3, 1, s.fg, scoreHeading);
+    for (int i = 0; i < n; ++i) logRow(s, 4 + i, f.logs[static_cast<size_t>(i)]);
+    int r = 4 + n;
+    if (roomy) dashedRule(s, r++);
+    factorLine(s, r, "Canadian QSO's were  : ", f.canadian, " X 10  = ", 10 * f.canadian);
+    say(s, r, 63, Colour::lightRed, "Mult. Total:");
+    say(s, r++, 75, Colour::brightWhite, fmt::masked("####", M));
+    factorLine(s, r++, "RAC QSO's            : ", f.rac, " X 20  = ", 20 * f.rac);
+    factorLine(s, r++, "Total DX contacts    : ", f.dx(), " X  2  = ", 2 * f.dx());
+    if (roomy) dashedRule(s, r++);
+    factorLine(s, r++, "Total of ALL QSO's   : ", f.contacts, " QSO's = ", f.points);
+    if (roomy) {
+        say(s, r, 10, Colour::yellow, "Total MULTIPLIERS    :                 =");
+        say(s, r++, 51, Colour::yellow, fmt::masked("#,###,###", M));
+        dashedRule(s, r++);
+    }
+    int c = say(s, r, 10, roomy ? Colour::brightWhite : Colour::yellow, "F I N A L  S C O R E : ");
+    c = say(s, r, c, Colour::brightWhite,
+            fmt::masked("#,###,###", f.points) + " X " + fmt::plain(M) + " = ");
+    say(s, r, c, Colour::lightGreen, fmt::masked("#,###,###", f.claimed()) + " TOTAL SCORED POINTS");
+    // The frame takes the colour last used, the light green of the score.
+    drawDoubleBox(s, 2, 1, n + 6 + (roomy ? 4 : 0), 78);
+    say(s, 25, 23, Colour::yellow + Colour::blink, ">Press any key for Score Breakdown<");
+}
+
+void drawMissingReport(text::Screen& s, const std::vector<std::string>& missing, std::string_view directory) {
+    text::clear(s);
+    const int fg = s.fg;
+    // The first eleven reports stand above the directory line, any others below it.
+    size_t k = 0;
+    for (int row = 6; row < 17 && k < missing.size(); ++row, ++k)
+        say(s, row, 3, fg,
+            "No data for " + missing[k] + " found. Confirm .BND .PNT data in default directory.");
+    int c = say(s, 17, 18, fg, "Current default directory is, ");
+    // A long directory goes on over the next rows rather than being cut.
+    int row = 17;
+    std::string_view rest = directory;
+    while (!rest.empty() && row <= 24) {
+        size_t room = static_cast<size_t>(text::cols - c + 1);
+        say(s, row, c, Colour::white, rest.substr(0, room));
+        rest.remove_prefix(std::min(room, rest.size()));
+        if (!rest.empty()) ++row, c = 1;
+    }
+    for (++row; row <= 24 && k < missing.size(); ++row, ++k)
+        say(s, row, 3, fg,
+            "No data for " + missing[k] + " found. Confirm .BND .PNT data in default directory.");
+    say(s, 25, 23, Colour::yellow + Colour::blink, ">Press any key for Score Breakdown<");
+}
+
+void drawBreakdown(text::Screen& s, const ScoreFigures& f, std::string_view clubName) {
+    text::clear(s);
+    sayCentred(s, 2, Colour::yellow, clubName);
+    say(s, 3, 25, Colour::yellow, "S C O R E     B R E A K D O W N");
+    dashedRule(s, 4);
+    say(s, 5, 1, Colour::yellow, breakdownHeading);
+    dashedRule(s, 6);
+    const LogFigures none{};
+    for (size_t k = 0; k < shownLogs; ++k) {
+        const LogFigures& lf = k < f.logs.size() ? f.logs[k] : none;
+        const logfiles::PointTally& t = lf.tally;
+        const int row = 7 + static_cast<int>(k);
+        const bool worked = t.contacts != 0;
+        const int fg = worked ? Colour::yellow : Colour::lightBlue;
+        say(s, row, 3, worked ? Colour::brightWhite : Colour::lightBlue, lf.name);
+        say(s, row, 13, fg, fmt::masked("###", t.canadianNoRac));
+        say(s, row, 24, fg, fmt::masked("###", t.racStations));
+        say(s, row, 35, fg, fmt::masked("###", t.contacts - (t.racStations + t.canadianNoRac)));
+        say(s, row, 45, fg, fmt::masked("###", t.contacts));
+        say(s, row, 59, fg, fmt::masked("###", t.multipliers));
+        say(s, row, 69, worked ? Colour::lightGreen : Colour::lightBlue, fmt::masked("##,###", t.points));
+    }
+    dashedRule(s, 23);
+    say(s, 24, 1, Colour::brightWhite, "  TOTALS");
+    say(s, 24, 11, Colour::brightWhite, fmt::masked("#,###", f.canadian));
+    say(s, 24, 24, Colour::brightWhite, fmt::masked("###", f.rac));
+    say(s, 24, 33, Colour::brightWhite, fmt::masked("#,###", f.dx()));
+    say(s, 24, 43, Colour::brightWhite, fmt::masked("#,###", f.contacts));
+    say(s, 24, 59, Colour::brightWhite, fmt::masked("###", f.multipliers));
+    say(s, 24, 69, Colour::brightWhite, fmt::masked("##,###", f.points));
+    dashedRule(s, 25);
+}
+
+Outcome CalculateScore(Tallyup& t) {
+    Result<ScoreReading> reading = readScoreFigures(t.io.dataDir());
+    if (!reading.ok()) return Outcome::abandoned;
+    t.score = std::move(reading.value.figures);
+    if (reading.value.missing.empty()) drawScoreScreen(t.screen(), t.score);
+    else drawMissingReport(t.screen(), reading.value.missing, t.io.currentDirectory());
+    if (!waitKey(t.io)) return Outcome::stopped;
+    drawBreakdown(t.screen(), t.score, t.entry.clubName);
+    if (!waitKey(t.io)) return Outcome::stopped;
+    t.scoreCalculated = true;
+    return Outcome::done;
+}
+
+}  // namespace prep

@@ -1,0 +1,40 @@
+// The score calculation from BandList and the point files, the score screen and the breakdown.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fileerror.h"
+#include "prep/state.h"
+
+namespace prep {
+
+// BandList may name at most this many logs; the screens show the first shownLogs of them.
+inline constexpr size_t maxLogs = 20;
+inline constexpr size_t shownLogs = 16;
+
+// The log name of a BandList entry: the text before its first "."; none without a ".".
+std::optional<std::string> logName(std::string_view entry);
+
+struct ScoreReading {
+    ScoreFigures figures;
+    std::vector<std::string> missing;  // entries whose point file gave no data
+};
+
+// Reads BandList and every point file it names and adds the figures up. A point file that is
+// missing, badly named or holds no numbers is listed in missing and counts as zeros; any other
+// failure is the result's error.
+Result<ScoreReading> readScoreFigures(const std::string& dir);
+
+void drawScoreScreen(text::Screen& s, const ScoreFigures& f);
+// Shown instead of the score screen when point files gave no data.
+void drawMissingReport(text::Screen& s, const std::vector<std::string>& missing, std::string_view directory);
+void drawBreakdown(text::Screen& s, const ScoreFigures& f, std::string_view clubName);
+
+// Menu item 2: reads the figures, shows the score screen and the breakdown, each until a key,
+// then sets the score-calculated flag. The figures are replaced only when the reading worked.
+Outcome CalculateScore(Tallyup& t);
+
+}  // namespace prep

@@ -1,0 +1,90 @@
+// The preparation program's one state: the entry information, the score figures and the
+// platform they are shown on. Lives for one run; nothing of it is saved.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/logfiles.h"
+#include "platform/platform.h"
+
+namespace prep {
+
+// How an action ended. abandoned is the one error rule: an error no screen handles itself ends
+// the action and the menu is drawn afresh. stopped: the platform is shutting down.
+enum class Outcome { done, abandoned, stopped };
+
+inline constexpr std::string_view versionText = "011122";
+// With its leading and trailing blank, so that a plain substring search checks a band answer.
+inline constexpr std::string_view bandListText = " 160 80 40 20 15 10 6 2 ";
+
+// The category codes; codes above 4 are multi-operator entries. Low power is 5, high power 6.
+enum CategoryCode : int {
+    noCategory = 0,
+    singleAllHigh = 1,
+    singleAllLow = 2,
+    singleAllQrp = 3,
+    singleBandAny = 4,
+    multiSingleLow = 5,
+    multiSingleHigh = 6,
+    multiMultiAny = 7,
+};
+
+struct EntryInfo {
+    std::string contest;      // "C" Canada Day or "W" RAC Winter (blank means Canada Day)
+    std::string year;
+    std::string month;        // "07" or "12"
+    std::string day;
+    std::string contestDate;  // year-month-day
+    std::string clubName;
+    std::string categoryText;
+    std::string operatorClass;     // "S" or "M"
+    std::string bandClass;         // single operator: "A" or "S"
+    std::string transmitterClass;  // multi-operator: "S" or "M"
+    std::string singleBand;        // single band entries: metres, e.g. "20"
+    std::string powerAnswer;       // "H", "L" or "Q"
+    std::string powerWord;         // "HIGH", "LOW", "QRP" or "ANY"
+    CategoryCode categoryCode = noCategory;
+    std::string chiefCall;
+    std::string chiefName;
+    std::array<std::string, 15> otherOperators;
+    std::string operatorList;  // the non-empty other operators joined by ", "
+    std::string street;
+    std::string city;
+    std::string province;
+    std::string postalCode;
+
+    bool multiOperator() const { return categoryCode > 4; }
+};
+
+// One band/mode log as the last calculation read it.
+struct LogFigures {
+    std::string entry;  // the BandList entry, e.g. "40PH.BND"
+    std::string name;   // the entry up to its first ".", e.g. "40PH"
+    logfiles::PointTally tally;
+};
+
+struct ScoreFigures {
+    std::vector<LogFigures> logs;
+    double points = 0;       // P
+    double multipliers = 0;  // M
+    double contacts = 0;     // Q
+    double rac = 0;          // R, a whole number
+    double canadian = 0;     // C, Canadian contacts other than RAC
+
+    double dx() const { return contacts - (rac + canadian); }
+    double claimed() const { return points * multipliers; }
+};
+
+struct Tallyup {
+    explicit Tallyup(plat::Platform& p) : io(p) {}
+    plat::Platform& io;
+    EntryInfo entry;
+    ScoreFigures score;
+    bool scoreCalculated = false;  // set by the first completed calculation, never cleared
+    text::Screen& screen() { return io.screen; }
+};
+
+}  // namespace prep

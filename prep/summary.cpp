@@ -1,0 +1,139 @@
+#include "prep/summary.h"
+
+#include <algorithm>
+
+#include "common/logfiles.h"
+#include "platform/format.h"
+#include "prep/cabrillo.h"
+#include "prep/entryinfo.h"
+#include "prep/score.h"
+
+namespace prep {
+
+namespace {
+
+constexpr int provinceColumns[logfiles::provinceCount] = {8, 13, 18, 23, 28, 33, 38, 43, 48, 53, 58, 63, 68};
+
+// Lines of the summary file, each ended with CR LF.
+struct Lines {
+    std::string out;
+    void add(std::string_view line) {
+        out += line;
+        out += "\r\n";
+    }
+    void rule() { add(std::string(79, '-')); }
+    void at(int col, std::string_view line) { add(std::string(static_cast<size_t>(col - 1), ' ') + std::string(line)); }
+};
+
+// Pads line with blanks up to (not including) col; a longer line is left as it is.
+void tabTo(std::string& line, int col) {
+    if (line.size() < static_cast<size_t>(col - 1)) line.resize(static_cast<size_t>(col - 1), ' ');
+}
+
+// A multiplier-table row: the label, the 13 counts, the multipliers as a plain number.
+std::string tableRow(std::string label, const std::array<double, logfiles::provinceCount>& counts, double mult) {
+    for (int p = 0; p < logfiles::provinceCount; ++p) {
+        tabTo(label, provinceColumns[p]);
+        label += fmt::masked("####", counts[p]);
+    }
+    tabTo(label, 77);
+    return label + fmt::plain(mult);
+}
+
+std::string factor(double count, std::string_view op, double product) {
+    return fmt::masked("#,###,###", count) + std::string(op) + fmt::masked("#,###,###", product);
+}
+
+}  // namespace
+
+std::optional<std::string> outputBase(std::string_view call) {
+    std::string base;
+    for (char c : call) {
+        if (c >= 'a' && c <= 'z') base.push_back(static_cast<char>(c - 'a' + 'A'));
+        else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) base.push_back(c);
+    }
+    if (base.empty() || !logfiles::isPlainName(base + ".sum")) return std::nullopt;
+    return base;
+}
+
+std::string summaryText(const EntryInfo& e, const ScoreFigures& f, std::string_view date) {
+    Lines l;
+    l.add(" ");
+    l.rule();
+    l.at(7, "R A C   C A N A D A   D A Y   C O N T E S T   S U B M I S S I O N");
+    l.rule();
+    l.add("");
+    l.at(32, "Printed: " + std::string(date));
+    l.add("");
+    l.rule();
+    l.at(24, "E N T R Y    I N F O R M A T I O N");
+    l.rule();
+    l.add("Submitted by  : " + e.chiefName + ", " + e.chiefCall);
+    l.add("Operating as  : " + e.clubName);
+    l.add("Address       : " + e.street);
+    l.add("City, Province: " + e.city + ", " + e.province);
+    l.add("Postal Code   : " + e.postalCode);
+    l.add("ENTRY CLASS   : " + e.categoryText);
+    if (e.multiOperator()) {
+        l.rule();
+        l.at(31, "O P E R A T O R S");
+        l.add(e.operatorList);
+    }
+    l.rule();
+    l.at(23, "S C O R E    C A L C U L A T I O N S");
+    l.rule();
+    l.add("Canadian QSO's were  : " + factor(f.canadian, " X 10  = ", 10 * f.canadian) + " (excludes any RAC)");
+    l.add("RAC QSO's were       : " + factor(f.rac, " X 20  = ", 20 * f.rac));
+    l.add("Total DX contacts    : " + factor(f.dx(), " X  2  = ", 2 * f.dx()));
+    l.rule();
+    l.add("Total of ALL QSO's   : " + factor(f.contacts, " QSO's = ", f.points) + " points");
+    l.add("Total MULTIPLIERS    :                 = " + fmt::masked("#,###,###", f.multipliers));
+    l.rule();
+    l.add("C L A I M E D   S C O R E              = " + fmt::masked("#,###,###", f.claimed()) + " Grand Total");
+    l.rule();
+    l.at(23, " M U L T I P L I E R    T A B L E S");
+    l.rule();
+    l.add("  Band   NF   NS   NB   PE   QC   ON   MB   SK   AB   BC   NT   YT   NU   Mult.");
+    l.rule();
+    std::array<double, logfiles::provinceCount> totals{};
+    for (const LogFigures& lf : f.logs) {
+        for (int p = 0; p < logfiles::provinceCount; ++p) totals[p] += lf.tally.province[p];
+        if (lf.tally.multipliers != 0) l.add(tableRow("  " + lf.name, lf.tally.province, lf.tally.multipliers));
+    }
+    l.rule();
+    l.add(tableRow("TOTALS", totals, f.multipliers));
+    l.rule();
+    l.add("");
+    l.add("");
+    l.add(std::string(e.chiefName.size() + e.chiefCall.size() + 8, '_'));
+    l.add("   " + e.chiefName + ", " + e.chiefCall);
+    l.add("\f");
+    return l.out;
+}
+
+Outcome CreateMailInFiles(Tallyup& t) {
+    if (!t.scoreCalculated) {
+        if (Outcome o = CalculateScore(t); o != Outcome::done) return o;
+    }
+    text::Screen& s = t.screen();
+    if (entryIncomplete(t.entry)) {
+        say(s, 20, 15, s.fg, "You must complete all Entry INFO first... Menu item 1.");
+        say(s, 22, 25, s.fg, "Do you wish to do this now??  Y/N");
+        std::optional<kb::Key> k = waitKey(t.io);
+        if (!k) return Outcome::stopped;
+        return kb::upper(*k).ch == 'Y' ? enterNameAndAddress(t) : Outcome::done;
+    }
+    std::optional<std::string> base = outputBase(t.entry.chiefCall);
+    if (!base) return Outcome::abandoned;
+    text::colours(s, text::brightWhite, text::blue);
+    text::blank(s, 25, 1, 79);
+    const std::string dir = t.io.dataDir();
+    if (logfiles::replaceFile(dir, *base + ".sum", summaryText(t.entry, t.score, plat::dateText(t.io))) !=
+        FileError::none)
+        return Outcome::abandoned;
+    if (WriteCabrilloFile(dir, *base + ".cbr", t.entry, t.score) != FileError::none) return Outcome::abandoned;
+    say(s, 25, 1, s.fg, "Files " + *base + ".sum and " + *base + ".cbr have been created. Press any Key.");
+    return waitKey(t.io) ? Outcome::done : Outcome::stopped;
+}
+
+}  // namespace prep

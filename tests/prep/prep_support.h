@@ -1,0 +1,107 @@
+// Helpers of the preparation-program tests: logger files written byte by byte, and the keys
+// that walk the entry screens.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/scripted.h"
+#include "tests/support/tempdir.h"
+
+namespace prep_test {
+
+// One 41-byte contact record as the logger stores it: texts padded with blanks, eight blanks
+// of frequency, the points as a little-endian 16-bit number.
+inline std::string record(std::string_view call, std::string_view report, std::string_view sent,
+                          std::string_view time, int points) {
+    auto pad = [](std::string_view s, size_t w) {
+        std::string out(s.substr(0, w));
+        out.resize(w, ' ');
+        return out;
+    };
+    std::string r = pad(call, 9) + pad(report, 11) + pad(sent, 3) + pad(time, 8) + std::string(8, ' ');
+    r.push_back(static_cast<char>(points & 0xff));
+    r.push_back(static_cast<char>((points >> 8) & 0xff));
+    return r;
+}
+
+// An erased record: all NUL bytes, as the logger leaves one.
+inline std::string erased() { return std::string(41, '\0'); }
+
+inline std::string bandList(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += "\"" + n + "\"\r\n";
+    return out;
+}
+
+// A point-file line with the logger's three strings after the twenty numbers.
+inline std::string pointLine(std::string_view numbers) {
+    return std::string(numbers) + ",\"\",\"\",\"\"\r\n";
+}
+
+// The entry information as typed on the three entry screens.
+struct Answers {
+    std::string contest = "C";  // "C", "W" or "" (the field blanked)
+    std::string year = "1999";
+    std::string day;            // for "W"
+    std::string club = "Radio Club";
+    std::string op = "S";
+    std::string second = "A";   // band class or transmitter class
+    std::string third = "H";    // power, or the single band
+    std::string call = "VE3ABC";
+    std::string name = "John Smith";
+    std::vector<std::string> others;  // typed into #1, #2, ... (multi-operator only)
+    std::string street = "12 Main St";
+    std::string city = "Ottawa";
+    std::string province = "ON";
+    std::string postal = "K1A 0B1";
+};
+
+// Keys for entry screen 1 (contest to category); the program then writes ClubName.DAT.
+inline void typeContest(plat::ScriptedPlatform& io, const Answers& a) {
+    if (a.contest.empty()) io.press(kb::ctrlF3);
+    const bool winter = a.contest == "W" || a.contest == "w";
+    io.type(a.contest == "C" ? "" : a.contest);
+    io.type("\r");
+    // Year and day start with the clock's values: blank them before typing.
+    io.press(kb::ctrlF3);
+    io.type(a.year + "\r");
+    if (winter) {
+        io.press(kb::ctrlF3);
+        io.type(a.day + "\r");
+    }
+    io.type(a.club + "\r");
+    io.type(a.op + "\r" + a.second + "\r");
+    if (!(a.op == "M" && a.second == "M")) io.type(a.third + "\r");
+}
+
+// Keys for entry screens 2 and 3, the fields starting empty.
+inline void typeChiefAndAddress(plat::ScriptedPlatform& io, const Answers& a, bool multi) {
+    io.type(a.call + "\r" + a.name + "\r");
+    if (multi) {
+        for (const std::string& o : a.others) io.type(o + "\r");
+        io.press(kb::ctrlF10);
+    }
+    io.type(a.street + "\r" + a.city + "\r" + a.province + "\r" + a.postal + "\r");
+}
+
+inline void typeEntry(plat::ScriptedPlatform& io, const Answers& a) {
+    typeContest(io, a);
+    typeChiefAndAddress(io, a, a.op == "M");
+}
+
+// A file of tests/prep/fixtures, byte for byte.
+inline std::string fixture(std::string_view name) {
+    std::ifstream in(std::string(KESTREL_SOURCE_DIR) + "/tests/prep/fixtures/" + std::string(name),
+                     std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace prep_test

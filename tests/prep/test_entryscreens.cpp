@@ -1,0 +1,375 @@
+// The banner, the three entry screens with their checks and restarts, ClubName.DAT and the menu.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "prep/entryinfo.h"
+#include "prep/tallyup.h"
+#include "tests/prep/prep_support.h"
+
+namespace {
+
+using namespace prep_test;
+using prep::Outcome;
+using testing_support::TempDir;
+
+// The program's state after start-up, for running one screen at a time.
+struct Screens {
+    TempDir tmp;
+    plat::ScriptedPlatform io{tmp.path()};
+    prep::Tallyup t{io};
+    Screens() { io.setClock(2026, 7, 2, 9, 30, 0); }
+    void start() { prep::startUp(t); }
+};
+
+TEST(EntryScreens, BannerFillsRowOneAndStays) {
+    TempDir tmp;
+    plat::ScriptedPlatform io(tmp.path());
+    typeEntry(io, Answers{});
+    io.type("4");
+    EXPECT_EQ(prep::runTallyup(io), 0);
+    const std::string row1 = io.row(1);
+    EXPECT_EQ(row1.substr(0, 47), " RAC CANADA DAY CONTEST LOG PREPARATION MODULE ");
+    EXPECT_EQ(row1.substr(70), "Ver 011122");
+    for (int c = 1; c <= 80; ++c) {
+        EXPECT_EQ(io.cell(1, c).fg, text::brightWhite);
+        EXPECT_EQ(io.cell(1, c).bg, text::red);
+    }
+    // Item 4 cleared everything below it.
+    for (int r = 2; r <= 25; ++r) EXPECT_EQ(io.row(r), std::string(80, ' ')) << r;
+}
+
+struct CategoryCase {
+    const char* keys;  // operator, then the second and third answers, each with Enter
+    int code;
+    const char* text;
+    const char* power;
+};
+
+TEST(EntryScreens, TheSevenCategoryCodes) {
+    const CategoryCase cases[] = {
+        {"s\ra\rh\r", 1, "Single Operator All Bands High Power", "HIGH"},
+        {"S\rA\rL\r", 2, "Single Operator All Bands Low Power", "LOW"},
+        {"S\rA\rQ\r", 3, "Single Operator All Bands QRP", "QRP"},
+        {"S\rS\r20\r", 4, "Single Operator Single Band Any Authorized Power Level", "ANY"},
+        {"M\rS\rL\r", 5, "Multi-Operator Single Transmitter Low Power", "LOW"},
+        {"M\rS\rH\r", 6, "Multi-Operator Single Transmitter High Power", "HIGH"},
+        {"M\rM\r", 7, "Multi-Operator Multi Transmitter Any Authorized Power Level", "ANY"},
+    };
+    for (const CategoryCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Screens s;
+        s.start();
+        s.io.type("\r1999\rRadio Club\r");
+        s.io.type(c.keys);
+        ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
+        EXPECT_EQ(s.t.entry.categoryCode, c.code);
+        EXPECT_EQ(s.t.entry.categoryText, c.text);
+        EXPECT_EQ(s.t.entry.powerWord, c.power);
+        EXPECT_EQ(s.t.entry.multiOperator(), c.code > 4);
+        EXPECT_EQ(s.io.row(11, 3, 12 + static_cast<int>(std::string(c.text).size())),
+                  std::string("Category: ") + c.text);
+        EXPECT_EQ(s.io.bells, 0);
+        EXPECT_EQ(s.tmp.read("ClubName.DAT"), "\"Radio Club\",\"\"\r\n");
+    }
+}
+
+TEST(EntryScreens, ContestScreenLayout) {
+    Screens s;
+    s.start();
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(3, 2, 22), "[Contest Information]");
+        EXPECT_EQ(p.cell(3, 2).fg, text::brightWhite);
+        EXPECT_EQ(p.cell(3, 2).bg, text::lightBlue);
+        EXPECT_EQ(p.row(5, 2, 18), "Contest Entered: ");
+        EXPECT_EQ(p.cell(5, 2).fg, text::yellow);
+        EXPECT_EQ(p.cell(5, 19).ch, 'C');
+        EXPECT_EQ(p.cell(5, 19).bg, text::white);
+        EXPECT_EQ(p.row(5, 20, 69), "  C=Canada Day (July 1st)  W=RAC Winter (December)");
+    });
+    s.io.type("\r");
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(6, 2, 11), "Year: 2026");
+        EXPECT_EQ(p.cell(6, 8).fg, text::blue);
+    });
+    s.io.type("\r");
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(8, 2, 75), "Enter name and call of Club or individual submission will be made under...");
+        EXPECT_EQ(p.cell(9, 61).bg, text::white);
+        EXPECT_EQ(p.cell(9, 62).bg, text::lightBlue);
+    });
+    s.io.type("Radio Club\rS\r");
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(12, 3, 50), "Operator: S   S=Single Operator M=Multi-Operator");
+        EXPECT_EQ(p.row(11, 3, 28), "Category: Single Operator ");
+        EXPECT_EQ(p.cell(11, 3).fg, text::white);
+        EXPECT_EQ(p.row(13, 3, 41), "Band:         A=All Bands S=Single Band");
+    });
+    s.io.type("S\r");
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(14, 3, 46), "Which Band?:        " + std::string(" 160 80 40 20 15 10 6 2 "));
+        EXPECT_EQ(p.cell(14, 16).bg, text::white);
+        EXPECT_EQ(p.cell(14, 18).bg, text::white);
+    });
+    s.io.type("40\r");
+    ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
+    EXPECT_EQ(s.t.entry.singleBand, "40");
+}
+
+TEST(EntryScreens, ContestDates) {
+    const std::pair<Answers, const char*> cases[] = {
+        {Answers{}, "1999-07-01"},
+        {[] { Answers a; a.contest = ""; return a; }(), "1999-07-01"},
+        {[] { Answers a; a.contest = "W"; a.day = "31"; return a; }(), "1999-12-31"},
+        {[] { Answers a; a.contest = "w"; a.day = "7"; return a; }(), "1999-12-07"},
+        {[] { Answers a; a.contest = "W"; a.year = "99"; a.day = "12"; return a; }(), "99-12-12"},
+    };
+    for (const auto& [a, date] : cases) {
+        SCOPED_TRACE(date);
+        Screens s;
+        s.start();
+        typeContest(s.io, a);
+        ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
+        EXPECT_EQ(s.t.entry.contestDate, date);
+        EXPECT_EQ(s.io.bells, 0);
+    }
+}
+
+TEST(EntryScreens, DecemberDayOutsideOneToThirtyOneIsAskedAgain) {
+    Screens s;
+    s.start();
+    s.io.type("W\r1999\r00\r");
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(7, 2, 25), "What Day in December: 00");
+        EXPECT_EQ(p.screen.row, 7);  // the cursor waits in the day field again
+    });
+    s.io.type("32\r");
+    s.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.screen.row, 7); });
+    s.io.type("31\rRadio Club\rS\rA\rH\r");
+    ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
+    EXPECT_EQ(s.t.entry.contestDate, "1999-12-31");
+    EXPECT_EQ(s.t.entry.month, "12");
+    EXPECT_EQ(s.io.bells, 0);
+}
+
+TEST(EntryScreens, EmptyYearClubOrDayBeepsAndRestarts) {
+    struct Restart {
+        const char* what;
+        std::function<void(plat::ScriptedPlatform&)> keys;
+    };
+    const Restart cases[] = {
+        {"empty year", [](plat::ScriptedPlatform& io) {
+             io.type("W\r");
+             io.press(kb::ctrlF3);
+             io.type("\r15\rRadio Club\r");
+         }},
+        {"empty club name", [](plat::ScriptedPlatform& io) { io.type("W\r1999\r15\r\r"); }},
+        {"empty December day", [](plat::ScriptedPlatform& io) {
+             io.type("W\r1999\r");
+             io.press(kb::ctrlF3);
+             io.type("\rRadio Club\r");
+         }},
+    };
+    for (const Restart& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screens s;
+        s.start();
+        c.keys(s.io);
+        s.io.check([](plat::ScriptedPlatform& p) {
+            EXPECT_EQ(p.bells, 1);
+            // The contest field is back at "C"; the screen was cleared.
+            EXPECT_EQ(p.cell(5, 19).ch, 'C');
+            EXPECT_EQ(p.row(7, 1, 80), std::string(80, ' '));
+            EXPECT_EQ(p.screen.row, 5);
+        });
+        s.io.type("\r");
+        s.io.press(kb::ctrlF3);
+        s.io.type("2001\r");
+        s.io.check([c](plat::ScriptedPlatform& p) {
+            // What was typed stays in the other fields.
+            EXPECT_EQ(p.row(9, 2, 11), std::string(c.what) == "empty club name" ? "          " : "Radio Club");
+        });
+        s.io.press(kb::ctrlF3);
+        s.io.type("Radio Club\rS\rA\rH\r");
+        ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
+        EXPECT_EQ(s.t.entry.contestDate, "2001-07-01");
+        EXPECT_EQ(s.io.bells, 1);
+    }
+}
+
+TEST(EntryScreens, SingleBandAnswers) {
+    Screens s;
+    s.start();
+    s.io.type("\r1999\rRadio Club\rS\rS\r");
+    s.io.type("25\r");  // not in the band list: beep, ask again
+    s.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.bells, 1); });
+    s.io.press(kb::ctrlF3);
+    s.io.type("\r");  // blank: ask again, no beep
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.bells, 1);
+        EXPECT_EQ(p.screen.row, 14);
+    });
+    s.io.type("16\r");  // a substring of " 160 ": accepted
+    ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
+    EXPECT_EQ(s.t.entry.singleBand, "16");
+    EXPECT_EQ(s.t.entry.categoryCode, prep::singleBandAny);
+}
+
+TEST(EntryScreens, BlankCategoryAnswersAreAskedAgain) {
+    Screens s;
+    s.start();
+    s.io.type("\r1999\rRadio Club\r");
+    s.io.type("\r\rX\rM\r\rS\r\rL\r");
+    ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
+    EXPECT_EQ(s.t.entry.categoryCode, prep::multiSingleLow);
+    EXPECT_EQ(s.io.bells, 1);  // the X
+}
+
+TEST(EntryScreens, OtherOperatorsMakeTheOperatorList) {
+    Screens s;
+    s.start();
+    s.io.type("\r1999\rRadio Club\rM\rS\rH\r");
+    s.io.type("VA3CL\rAnne Roy\r");
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(10, 2, 29), "[Other Operators Call Signs]");
+        EXPECT_EQ(p.row(12, 2, 5), "#1 :");
+        EXPECT_EQ(p.row(20, 25, 28), "#10:");
+        EXPECT_EQ(p.row(20, 49, 52), "#15:");
+        EXPECT_EQ(p.cell(12, 7).bg, text::white);
+        EXPECT_EQ(p.cell(20, 67).bg, text::white);
+        EXPECT_EQ(p.cell(20, 68).bg, text::blue);
+        EXPECT_EQ(p.screen.row, 12);
+        EXPECT_EQ(p.screen.col, 7);
+    });
+    s.io.type("\rVE3XX\r ve3yy \r");
+    s.io.press(kb::pgDn);
+    s.io.type("VE3ZZ");  // #15, at row 20 column 54
+    s.io.press(kb::ctrlF10);
+    ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
+    ASSERT_EQ(prep::chiefOperatorScreen(s.t), Outcome::done);
+    EXPECT_EQ(s.t.entry.operatorList, "VE3XX, VE3YY, VE3ZZ");
+    EXPECT_EQ(s.t.entry.otherOperators[2], "VE3YY");
+    EXPECT_EQ(s.io.row(20, 54, 58), "VE3ZZ");
+}
+
+TEST(EntryScreens, SingleOperatorHasNoOperatorsAndEmptyFieldsRepeat) {
+    Screens s;
+    s.start();
+    s.io.type("\r1999\rRadio Club\rS\rA\rH\r");
+    s.io.type(" ve3abc \r\r");  // no name: the screen comes again, the call kept
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(6, 13, 18), "VE3ABC");
+        EXPECT_EQ(p.screen.row, 6);
+    });
+    s.io.type("\rJohn Smith\r");
+    ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
+    ASSERT_EQ(prep::chiefOperatorScreen(s.t), Outcome::done);
+    EXPECT_EQ(s.t.entry.chiefCall, "VE3ABC");
+    EXPECT_EQ(s.t.entry.chiefName, "John Smith");
+    EXPECT_EQ(s.t.entry.operatorList, "");
+    EXPECT_EQ(s.io.row(10), std::string(80, ' '));
+    EXPECT_EQ(s.io.row(2, 22, 57), "Single Operator All Bands High Power");
+    EXPECT_EQ(s.io.row(4, 2, 30), "[Chief Operation Information]");
+}
+
+TEST(EntryScreens, AddressScreenRepeatsUntilComplete) {
+    Screens s;
+    s.start();
+    s.io.type("12 Main St\rOttawa\ron\r\r");  // no postal code
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(4, 2, 22), "[Address Information]");
+        EXPECT_EQ(p.row(10, 2, 20), "Province/State:  ON");
+        EXPECT_EQ(p.screen.row, 6);
+    });
+    s.io.press(kb::pgDn);
+    s.io.type("k1a 0b1\r");
+    ASSERT_EQ(prep::addressScreen(s.t), Outcome::done);
+    EXPECT_EQ(s.t.entry.province, "ON");
+    EXPECT_EQ(s.t.entry.postalCode, "K1A 0B1");
+    EXPECT_EQ(s.t.entry.city, "Ottawa");
+}
+
+TEST(EntryScreens, ClubNameFileReplacesAnyLetterCase) {
+    Screens s;
+    s.tmp.write("clubname.dat", "\"Old\",\"\"\r\n");
+    s.start();
+    s.io.type("\r1999\rRadio \"X\" Club\rS\rA\rH\r");
+    ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
+    EXPECT_EQ(s.tmp.listing(), "clubname.dat\n");
+    // A quote cannot stand inside a quoted item.
+    EXPECT_EQ(s.tmp.read("clubname.dat"), "\"Radio 'X' Club\",\"\"\r\n");
+}
+
+TEST(EntryScreens, CentredTexts) {
+    const std::pair<size_t, int> cases[] = {{0, 40}, {1, 40}, {3, 38}, {5, 38}, {7, 36}, {10, 35}, {36, 22}, {60, 10}};
+    for (auto [len, col] : cases) EXPECT_EQ(prep::centreColumn(len), col) << len;
+}
+
+TEST(Menu, LayoutKeysAndQuit) {
+    TempDir tmp;
+    plat::ScriptedPlatform io(tmp.path());
+    typeEntry(io, Answers{});
+    auto menu = [](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(2, 22, 57), "Single Operator All Bands High Power");
+        EXPECT_EQ(p.row(3, 35, 44), "Radio Club");
+        EXPECT_EQ(p.cell(5, 15).ch, 201);
+        EXPECT_EQ(p.cell(5, 66).ch, 187);
+        EXPECT_EQ(p.cell(9, 15).ch, 186);
+        EXPECT_EQ(p.cell(9, 66).ch, 186);
+        EXPECT_EQ(p.cell(10, 15).ch, 200);
+        EXPECT_EQ(p.cell(10, 66).ch, 188);
+        EXPECT_EQ(p.cell(10, 16).fg, text::yellow);
+        EXPECT_EQ(p.row(5, 29, 52), "< M E N U    I T E M S >");
+        EXPECT_EQ(p.row(6, 22, 49), "1. Enter Name & Address INFO");
+        EXPECT_EQ(p.cell(6, 22).fg, text::lightBlue);
+        EXPECT_EQ(p.row(7, 22, 54), "2. Calculate and display results.");
+        EXPECT_EQ(p.row(8, 22, 45), "3. Create Mail-in Files.");
+        EXPECT_EQ(p.row(9, 22, 45), "4. QUIT and exit to DOS.");
+        EXPECT_EQ(p.row(10, 33, 48), "< Select 1 - 4 >");
+        EXPECT_EQ(p.row(22, 30, 48), "John Smith - VE3ABC");
+        EXPECT_EQ(p.row(23, 30, 39), "12 Main St");
+        EXPECT_EQ(p.row(24, 30, 39), "Ottawa, ON");
+        EXPECT_EQ(p.row(25, 30, 36), "K1A 0B1");
+        EXPECT_EQ(p.cell(25, 30).bg, text::blue);
+    };
+    io.check(menu);
+    io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.cell(8, 22).fg, text::lightBlue); });
+    for (const char* k : {"5", "9", "0", "x"}) {
+        io.type(k);
+        io.check(menu);
+    }
+    io.press(kb::f1);
+    io.check(menu);
+    io.type("4");
+    EXPECT_EQ(prep::runTallyup(io), 0);
+    EXPECT_TRUE(io.scriptDone());
+}
+
+TEST(Menu, ItemThreeBrightensOnceThereArePoints) {
+    TempDir tmp;
+    tmp.write("BandList.Dat", bandList({"20PH.BND"}));
+    tmp.write("20PH.PNT", pointLine("136,0,1,0,0,2,5,1,1,1,1,0,0,0,7,15,1,11,0,0"));
+    plat::ScriptedPlatform io(tmp.path());
+    typeEntry(io, Answers{});
+    io.type("2  ");
+    io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.cell(8, 22).fg, text::brightWhite); });
+    // Item 1 runs the chief operator and address screens again, with the values kept.
+    io.type("1");
+    io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(6, 13, 18), "VE3ABC"); });
+    io.type("\r\r");
+    io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(6, 19, 28), "12 Main St"); });
+    io.press(kb::ctrlF10);
+    io.type("4");
+    EXPECT_EQ(prep::runTallyup(io), 0);
+    EXPECT_TRUE(io.scriptDone());
+}
+
+TEST(Menu, RunningOutOfKeysEndsTheProgram) {
+    TempDir tmp;
+    plat::ScriptedPlatform io(tmp.path());
+    typeEntry(io, Answers{});
+    EXPECT_EQ(prep::runTallyup(io), 1);
+}
+
+}  // namespace

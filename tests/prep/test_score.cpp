@@ -1,0 +1,259 @@
+// The score calculation and its two screens: rows, columns, masks and colours, the layouts for
+// few and many logs, the missing point-file report and the failures that abandon.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/logfiles.h"
+#include "platform/format.h"
+#include "prep/entryinfo.h"
+#include "prep/score.h"
+#include "tests/prep/prep_support.h"
+
+namespace {
+
+using namespace prep_test;
+using prep::Outcome;
+using testing_support::TempDir;
+
+constexpr std::string_view example20PH = "136,0,1,0,0,2,5,1,1,1,1,0,0,0,7,15,1,11,0,0";
+
+// Runs the calculation alone, as menu item 2 does, with the screens of the program around it.
+struct Calc {
+    TempDir tmp;
+    plat::ScriptedPlatform io{tmp.path()};
+    prep::Tallyup t{io};
+    Calc() {
+        prep::startUp(t);
+        t.entry.clubName = "Radio Club";
+        text::colours(io.screen, text::brightWhite, text::blue);
+    }
+    Outcome run() { return prep::CalculateScore(t); }
+};
+
+// n logs with the standard names, each with 10 points, one contact with ON and one multiplier.
+void standardLogs(const TempDir& d, size_t n) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < n; ++i) {
+        std::string base(logfiles::standardBases[i]);
+        names.push_back(base + ".BND");
+        d.write(base + ".PNT", pointLine("10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0"));
+    }
+    d.write("BandList.Dat", bandList(names));
+}
+
+TEST(ScoreScreen, OneLogAsLaidOut) {
+    Calc c;
+    c.tmp.write("BandList.Dat", bandList({"20PH.BND"}));
+    c.tmp.write("20PH.PNT", pointLine(example20PH));
+    c.io.check([](plat::ScriptedPlatform& p) {
+        // Column 1 belongs to the frame.
+        EXPECT_EQ(p.row(3, 2, 78), "Prov>>> NF   NS   NB   PE   QU   ON   MB   SK   AB   BC   NW   YU   NT  Mult.");
+        EXPECT_EQ(p.row(4, 2, 79),
+                  " 20PH    0    1    0    0    2    5    1    1    1    1    0    0    0      7 ");
+        EXPECT_EQ(p.cell(4, 3).fg, text::yellow);
+        EXPECT_EQ(p.cell(4, 33).fg, text::yellow);   // the ON count
+        EXPECT_EQ(p.cell(4, 78).fg, text::brightWhite);  // the multipliers
+        EXPECT_EQ(p.row(5, 2, 79), std::string(78, '-'));
+        EXPECT_EQ(p.cell(5, 40).fg, text::lightGreen);
+        EXPECT_EQ(p.row(6, 10, 74), "Canadian QSO's were  :        11 X 10  =       110   Mult. Total:");
+        EXPECT_EQ(p.row(6, 75, 78), "   7");
+        EXPECT_EQ(p.cell(6, 10).fg, text::yellow);
+        EXPECT_EQ(p.cell(6, 41).fg, text::brightWhite);
+        EXPECT_EQ(p.cell(6, 63).fg, text::lightRed);
+        EXPECT_EQ(p.cell(6, 78).fg, text::brightWhite);
+        EXPECT_EQ(p.row(7, 10, 59), "RAC QSO's            :         1 X 20  =        20");
+        EXPECT_EQ(p.row(8, 10, 59), "Total DX contacts    :         3 X  2  =         6");
+        EXPECT_EQ(p.row(9, 2, 79), std::string(78, '-'));
+        EXPECT_EQ(p.row(10, 10, 59), "Total of ALL QSO's   :        15 QSO's =       136");
+        EXPECT_EQ(p.row(11, 10, 59), "Total MULTIPLIERS    :                 =         7");
+        EXPECT_EQ(p.cell(11, 59).fg, text::yellow);
+        EXPECT_EQ(p.row(12, 2, 79), std::string(78, '-'));
+        EXPECT_EQ(p.row(13, 10, 79), "F I N A L  S C O R E :       136 X  7  =       952 TOTAL SCORED POINTS");
+        EXPECT_EQ(p.cell(13, 10).fg, text::brightWhite);
+        EXPECT_EQ(p.cell(13, 41).fg, text::brightWhite);
+        EXPECT_EQ(p.cell(13, 59).fg, text::lightGreen);
+        EXPECT_EQ(p.cell(13, 79).fg, text::lightGreen);
+        // The frame: rows 2 to 14, columns 1 to 80, in light green.
+        EXPECT_EQ(p.cell(2, 1).ch, 201);
+        EXPECT_EQ(p.cell(2, 80).ch, 187);
+        EXPECT_EQ(p.cell(13, 1).ch, 186);
+        EXPECT_EQ(p.cell(13, 80).ch, 186);
+        EXPECT_EQ(p.cell(14, 1).ch, 200);
+        EXPECT_EQ(p.cell(14, 80).ch, 188);
+        EXPECT_EQ(p.cell(14, 1).fg, text::lightGreen);
+        EXPECT_EQ(p.row(25, 23, 57), ">Press any key for Score Breakdown<");
+        EXPECT_EQ(p.cell(25, 23).fg, text::yellow + text::blink);
+    });
+    c.io.type(" ");
+    c.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(2, 35, 44), "Radio Club");
+        EXPECT_EQ(p.row(3, 25, 55), "S C O R E     B R E A K D O W N");
+        EXPECT_EQ(p.row(5), "   BAND     CAN Qs     RAC Qs     DX Qs    TOTAL Qs      MULTs     TOTAL PTs    ");
+        EXPECT_EQ(p.cell(5, 4).fg, text::yellow);
+        for (int r : {4, 6, 23, 25}) EXPECT_EQ(p.row(r), std::string(80, '-')) << r;
+        EXPECT_EQ(p.row(7, 1, 74), "  20PH       11          1          3        15             7          136");
+        EXPECT_EQ(p.cell(7, 3).fg, text::brightWhite);
+        EXPECT_EQ(p.cell(7, 15).fg, text::yellow);
+        EXPECT_EQ(p.cell(7, 74).fg, text::lightGreen);
+        EXPECT_EQ(p.row(8, 1, 74), "              0          0          0         0             0            0");
+        EXPECT_EQ(p.cell(8, 15).fg, text::lightBlue);
+        EXPECT_EQ(p.row(24, 1, 74), "  TOTALS     11          1          3        15             7          136");
+        EXPECT_EQ(p.cell(24, 74).fg, text::brightWhite);
+    });
+    c.io.type(" ");
+    EXPECT_EQ(c.run(), Outcome::done);
+    EXPECT_TRUE(c.t.scoreCalculated);
+    EXPECT_EQ(c.t.score.claimed(), 952);
+}
+
+struct Layout {
+    size_t logs;
+    int finalRow;
+    int bottomRow;
+};
+
+TEST(ScoreScreen, RulesAndTheMultipliersLineOnlyBelowThirteenLogs) {
+    const Layout layouts[] = {{0, 12, 13}, {1, 13, 14}, {12, 24, 25}, {13, 21, 22}, {16, 24, 25}};
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.logs);
+        Calc c;
+        standardLogs(c.tmp, l.logs);
+        c.io.check([l](plat::ScriptedPlatform& p) {
+            const int n = static_cast<int>(l.logs);
+            const bool roomy = n < 13;
+            if (n > 0) {
+                std::string last(logfiles::standardBases[n - 1]);
+                EXPECT_EQ(p.row(3 + n, 3, 2 + static_cast<int>(last.size())), last);
+            }
+            EXPECT_EQ(p.row(l.finalRow, 10, 32), "F I N A L  S C O R E : ");
+            EXPECT_EQ(p.cell(l.finalRow, 10).fg, roomy ? text::brightWhite : text::yellow);
+            EXPECT_EQ(p.row(l.finalRow - 1, 10, 29), roomy ? std::string(20, '-') : "Total of ALL QSO's  ");
+            EXPECT_EQ(p.row(l.finalRow - 2, 10, 26), roomy ? "Total MULTIPLIERS" : "Total DX contacts");
+            EXPECT_EQ(p.row(4 + n, 10, 17), roomy ? "--------" : "Canadian");
+            EXPECT_EQ(p.cell(l.bottomRow, 1).ch, 200);
+            EXPECT_EQ(p.cell(l.bottomRow - 1, 1).ch, 186);
+            // From ten multipliers on the line reaches column 80, where the frame stands.
+            const std::string score = fmt::masked("#,###,###", 10.0 * n * n) + " TOTAL SCORED POINT";
+            EXPECT_NE(p.row(l.finalRow).find(score), std::string::npos);
+        });
+        c.io.type("  ");
+        EXPECT_EQ(c.run(), Outcome::done);
+    }
+}
+
+TEST(ScoreScreen, ColoursFollowPointsOnTheScreenAndContactsOnTheBreakdown) {
+    Calc c;
+    c.tmp.write("BandList.Dat", bandList({"20PH.BND", "20CW.BND"}));
+    c.tmp.write("20PH.PNT", pointLine("0,0,0,0,0,0,0,0,0,0,0,0,0,0,5,2,0,0,0,0"));
+    c.tmp.write("20CW.PNT", pointLine("20,0,0,0,0,0,2,0,0,0,0,0,0,0,4,2,0,2,0,0"));
+    c.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.cell(4, 3).fg, text::lightBlue);
+        EXPECT_EQ(p.cell(4, 11).fg, text::lightBlue);
+        EXPECT_EQ(p.cell(4, 78).fg, text::lightBlue);
+        EXPECT_EQ(p.cell(5, 3).fg, text::yellow);
+        EXPECT_EQ(p.row(7, 75, 78), "   9");  // multipliers add across logs
+    });
+    c.io.type(" ");
+    c.io.check([](plat::ScriptedPlatform& p) {
+        // No points but two contacts: the breakdown shows the log as worked.
+        EXPECT_EQ(p.cell(7, 3).fg, text::brightWhite);
+        EXPECT_EQ(p.cell(7, 47).fg, text::yellow);
+        EXPECT_EQ(p.cell(7, 74).fg, text::lightGreen);
+    });
+    c.io.type(" ");
+    EXPECT_EQ(c.run(), Outcome::done);
+}
+
+TEST(ScoreScreen, EmptyBandListGivesZerosInLightBlue) {
+    Calc c;
+    c.tmp.write("BandList.Dat", "");
+    c.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(4, 2, 79), std::string(78, '-'));
+        EXPECT_EQ(p.row(12, 10, 79), "F I N A L  S C O R E :         0 X  0  =         0 TOTAL SCORED POINTS");
+    });
+    c.io.type(" ");
+    c.io.check([](plat::ScriptedPlatform& p) {
+        for (int r = 7; r <= 22; ++r) {
+            EXPECT_EQ(p.row(r, 1, 74), "              0          0          0         0             0            0");
+            EXPECT_EQ(p.cell(r, 15).fg, text::lightBlue);
+            EXPECT_EQ(p.cell(r, 74).fg, text::lightBlue);
+        }
+    });
+    c.io.type(" ");
+    EXPECT_EQ(c.run(), Outcome::done);
+}
+
+TEST(ScoreScreen, MissingPointFilesAreReportedAndCountAsZero) {
+    Calc c;
+    c.tmp.write("BandList.Dat", bandList({"20PH.BND", "20CW.BND", "40CW.BND", "40PH.BND"}));
+    c.tmp.write("20PH.PNT", pointLine(example20PH));
+    c.tmp.write("40PH.PNT", pointLine("oops,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"));
+    c.io.check([&](plat::ScriptedPlatform& p) {
+        const std::string tail = " found. Confirm .BND .PNT data in default directory.";
+        EXPECT_EQ(logfiles::trimRight(p.row(6)), "  No data for 20CW.BND" + tail);
+        EXPECT_EQ(logfiles::trimRight(p.row(7)), "  No data for 40CW.BND" + tail);
+        EXPECT_EQ(logfiles::trimRight(p.row(8)), "  No data for 40PH.BND" + tail);
+        EXPECT_EQ(logfiles::trimRight(p.row(9)), "");
+        EXPECT_EQ(p.row(17, 18, 47), "Current default directory is, ");
+        const std::string dir = c.tmp.path();
+        EXPECT_EQ(p.row(17, 48, 47 + static_cast<int>(std::min<size_t>(dir.size(), 33))), dir.substr(0, 33));
+        EXPECT_EQ(p.cell(17, 48).fg, text::white);
+    });
+    c.io.type(" ");
+    c.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(8, 3, 6), "20CW");
+        EXPECT_EQ(p.row(8, 13, 74), "  0          0          0         0             0            0");
+        EXPECT_EQ(p.row(24, 69, 74), "   136");
+    });
+    c.io.type(" ");
+    EXPECT_EQ(c.run(), Outcome::done);
+    EXPECT_EQ(c.t.score.points, 136);
+    EXPECT_EQ(c.t.score.logs.size(), 4u);
+}
+
+TEST(ScoreScreen, ALongDirectoryGoesOnOverTheNextRow) {
+    Calc c;
+    const std::string deep = c.tmp.path() + "/" + std::string(40, 'd');
+    std::filesystem::create_directory(deep);
+    plat::ScriptedPlatform io(deep);
+    prep::Tallyup t(io);
+    prep::startUp(t);
+    std::ofstream(deep + "/BandList.Dat") << "\"20PH.BND\"\r\n";
+    io.check([&](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(17, 48, 80) + p.row(18, 1, static_cast<int>(deep.size()) - 33), deep);
+    });
+    io.type("  ");
+    EXPECT_EQ(prep::CalculateScore(t), Outcome::done);
+}
+
+TEST(ScoreScreen, FailuresAbandonAndKeepTheLastFigures) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"no BandList", ""},
+        {"an entry without a dot", bandList({"20PH.BND", "20CW"})},
+        {"more than twenty entries", bandList(std::vector<std::string>(21, "20PH.BND"))},
+        {"a point file cut short", bandList({"20PH.BND", "20CW.BND"})},
+    };
+    for (const auto& [what, list] : cases) {
+        SCOPED_TRACE(what);
+        Calc c;
+        c.t.score.points = 99;
+        if (!list.empty()) c.tmp.write("BandList.Dat", list);
+        c.tmp.write("20PH.PNT", pointLine(example20PH));
+        c.tmp.write("20CW.PNT", "1,2,3\r\n");
+        EXPECT_EQ(c.run(), Outcome::abandoned);
+        EXPECT_EQ(c.t.score.points, 99);
+        EXPECT_FALSE(c.t.scoreCalculated);
+        EXPECT_EQ(c.io.polls, 0);  // no screen waited for a key
+    }
+}
+
+TEST(ScoreScreen, TheFlagIsSetOnlyAfterTheBreakdown) {
+    Calc c;
+    standardLogs(c.tmp, 2);
+    c.io.type(" ");
+    EXPECT_EQ(c.run(), Outcome::stopped);
+    EXPECT_FALSE(c.t.scoreCalculated);
+}
+
+}  // namespace
