@@ -103,6 +103,30 @@ int provinceOf(std::string_view call, std::string_view prefixOverride, std::stri
     return -1;
 }
 
+int storedProvince(const logfiles::ContactRecord& r) {
+    if (r.points == 2) return -1;
+    std::string call = logfiles::trimRight(r.call);
+    std::string report = logfiles::trimRight(r.report);
+    size_t slash = report.find('/');
+    if (slash != std::string::npos) {
+        std::string portable = report.substr(slash + 1);
+        if (portable.size() == 3 && canadianPrefixPosition(portable) > 0)
+            call = portable + (call.size() > 3 ? call.substr(3) : "");
+    }
+    if (canadianPrefixPosition(call) > 0) return provinceOf(call, "", report);
+    // A special prefix: the call area that gives the province text the report holds.
+    static const std::pair<std::string_view, std::string_view> areaByText[] = {
+        {"NFLD", "VO1"}, {"PQ", "VE2"}, {"ONT", "VE3"}, {"MAN", "VE4"}, {"SASK", "VE5"}, {"ALB", "VE6"},
+        {"BC", "VE7"},   {"NT", "VE8"}, {"YU", "VY1"},  {"NU", "VY0"},  {"NS", "CY0"},
+    };
+    std::string exchange = report.substr(0, slash);
+    size_t dash = exchange.find('-');
+    exchange = dash == std::string::npos ? "" : logfiles::trimRight(exchange.substr(dash + 1));
+    for (const auto& [text, area] : areaByText)
+        if (exchange == text) return provinceOf(area, "", report);
+    return provinceOf("VE1", "", report);  // call area 1: the province was typed
+}
+
 bool isRacStation(std::string_view call, std::string_view savedCall, std::string_view bonusText) {
     std::string s = logfiles::trimRight(savedCall.empty() ? call : savedCall);
     for (std::string_view suffix : BonusSuffixList)

@@ -42,6 +42,11 @@ bool isRacStation(std::string_view call, std::string_view savedCall, std::string
 bool countProvince(logfiles::PointTally& t, std::string_view call, std::string_view prefixOverride,
                    std::string_view report, bool add);
 
+// The province a stored contact counts for, or -1. The record keeps the call as typed, so the
+// call area of a portable station comes back from the "/" in its report, and that of a special
+// prefix from the province text it was given. A DX contact (stored 2) counts none.
+int storedProvince(const logfiles::ContactRecord& r);
+
 // Takes a stored contact's points and class counters back (not the province, not value 16).
 // Returns the change of the DX serial counter (-1 for a stored 2, else 0).
 int unscoreClass(logfiles::PointTally& t, const logfiles::ContactRecord& r);

@@ -2,6 +2,7 @@
 
 #include "logger/bandmode.h"
 #include "logger/entry.h"
+#include "logger/repair.h"
 #include "platform/format.h"
 
 namespace logger {
@@ -79,6 +80,12 @@ ExitStatus startLogger(plat::Platform& io) {
     text::clear(io.screen);
 
     if (loadBandMode(st) != FileError::none) return fatalExit(st);
+    if (RepairReport r = repairInterruptedSaves(st); r.repaired() || r.error != FileError::none) {
+        if (loadBandMode(st) != FileError::none) return fatalExit(st);
+        st.pendingMessage = r.error != FileError::none
+                                ? "Repair after an interrupted run failed, error " + std::to_string(errorCode(r.error))
+                                : "Repaired after an interrupted run: the score is recounted.";
+    }
     entryLoop(st);
     if (st.fatal != FileError::none) return fatalExit(st);
     return ExitStatus{};

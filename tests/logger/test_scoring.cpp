@@ -160,3 +160,30 @@ TEST(FindDupe, SearchesOnlyTheCountedCalls) {
     EXPECT_EQ(findDupe(calls, 5, ""), 0);         // an erased entry is never a dupe
     EXPECT_EQ(findDupe(calls, 99, "K2LOST"), 5);  // a count past the list is safe
 }
+
+TEST(StoredProvince, RecoversTheCallAreaFromTheRecord) {
+    struct Case {
+        const char* call;
+        const char* report;
+        int points;
+        int province;
+    } cases[] = {
+        {"VE3AAA", "599-ONT    ", 10, logfiles::ON},
+        {"VE3RAC", "599-ONT    ", 20, logfiles::ON},
+        {"VE1ABC", "599-ONT/VE3", 10, logfiles::ON},   // portable in VE3
+        {"W1AW", "599-ONT/VE3", 10, logfiles::ON},
+        {"VE3XYZ", "599-#12/W4 ", 2, -1},              // portable abroad: DX
+        {"CK2ABC", "599-PQ     ", 10, logfiles::QU},   // special prefix, area 2
+        {"VA1XYZ", "599-NS     ", 10, logfiles::NS},   // special prefix, area 1, typed
+        {"VA1XYZ", "599-PEI    ", 10, logfiles::PE},
+        {"XJ1AA", "599-NU     ", 10, logfiles::NU},
+        {"CZ1AA", "599-NS     ", 10, logfiles::NS},    // area 11 (CY0)
+        {"VE1BBB", "599-NFLD   ", 10, -1},
+        {"VE01AB/MM", "599-#3     ", 10, -1},
+        {"DL1ABC", "599-#12    ", 2, -1},
+    };
+    for (const Case& c : cases) {
+        logfiles::ContactRecord r{c.call, c.report, "599", "18:00", "", static_cast<int16_t>(c.points)};
+        EXPECT_EQ(storedProvince(r), c.province) << c.call << " " << c.report;
+    }
+}

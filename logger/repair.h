@@ -1,0 +1,27 @@
+// Start-up check after an interrupted run: a save cut short between the contact record and
+// the point file leaves the two out of step; the point file is counted again from the records
+// by the rules the save uses, and the DX serial counter with it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "logger/state.h"
+
+namespace logger {
+
+struct RepairReport {
+    std::vector<std::string> pointFiles;  // rewritten from their contact files
+    bool dxSerial = false;                // PresentBandState's counter corrected
+    FileError error = FileError::none;    // a repair that could not be written
+    bool repaired() const { return !pointFiles.empty() || dxSerial; }
+};
+
+// The tally a contact file's records give.
+logfiles::PointTally recountTally(const std::vector<logfiles::ContactRecord>& records,
+                                  const logfiles::PresentBandState& values);
+
+// Checks every log of st.bandList and repairs what is out of step.
+RepairReport repairInterruptedSaves(LoggerState& st);
+
+}  // namespace logger
