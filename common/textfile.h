@@ -19,7 +19,9 @@ public:
     // The next item as a string: a quoted item without its quotes, else the text up to the
     // next comma or line end with surrounding blanks removed. endedEarly at the end of data.
     FileError nextString(std::string& out);
-    // The next item as a number; badData when it is not one.
+    // The next item as a number; badData when it is not one. Blanks inside it are ignored,
+    // an empty item (",,") reads as 0, and so does "-0"; values beyond double range, "nan"
+    // and "inf" are badData. A Ctrl-Z ends the data, as at the end of a DOS text file.
     FileError nextNumber(double& out);
     // True when nothing but blanks and line ends is left.
     bool atEnd() const;
