@@ -139,7 +139,10 @@ void drawMissingReport(text::Screen& s, const std::vector<std::string>& missing,
         size_t room = static_cast<size_t>(text::cols - c + 1);
         say(s, row, c, Colour::white, rest.substr(0, room));
         rest.remove_prefix(std::min(room, rest.size()));
-        if (!rest.empty()) ++row, c = 1;
+        if (!rest.empty()) {
+            ++row;
+            c = 1;
+        }
     }
     for (++row; row <= 24 && k < missing.size(); ++row, ++k)
         say(s, row, 3, fg,
