@@ -123,7 +123,7 @@ FileError openForRead(const std::string& dir, std::string_view name, bool create
 
 // Opens the existing file of any letter case for writing, or creates it with name as given.
 FileError openForWrite(const std::string& dir, std::string_view name, int extraFlags, Fd& fd,
-                       bool& created) {
+                       bool& created, struct stat& st) {
     std::string path = existingPath(dir, name);
     created = false;
     fd = Fd(openRetry(path, writeFlags | extraFlags));
@@ -133,8 +133,21 @@ FileError openForWrite(const std::string& dir, std::string_view name, int extraF
         created = true;
     }
     if (!fd.valid()) return errorOf(errno);
-    struct stat st;
     return requireRegular(fd.get(), st);
+}
+
+// Writes, syncs and closes; a write that fails part-way is cut back off the file, so a full
+// disk leaves no torn record or line behind.
+FileError writeSyncClose(Fd& fd, std::string_view bytes, int64_t offset, off_t oldSize) {
+    FileError e = writeAll(fd.get(), bytes, offset);
+    if (e == FileError::none) e = syncFile(fd.get());
+    if (e != FileError::none) {
+        struct stat now;
+        if (::fstat(fd.get(), &now) == 0 && now.st_size > oldSize)
+            (void)!::ftruncate(fd.get(), oldSize);
+        return e;
+    }
+    return fd.close();
 }
 
 std::string tempName() {
@@ -275,23 +288,21 @@ FileError writeAt(const std::string& dir, std::string_view name, uint64_t offset
                   std::string_view bytes) {
     Fd fd;
     bool created = false;
-    if (FileError e = openForWrite(dir, name, 0, fd, created); e != FileError::none) return e;
-    if (FileError e = writeAll(fd.get(), bytes, static_cast<int64_t>(offset));
+    struct stat st;
+    if (FileError e = openForWrite(dir, name, 0, fd, created, st); e != FileError::none) return e;
+    if (FileError e = writeSyncClose(fd, bytes, static_cast<int64_t>(offset), st.st_size);
         e != FileError::none)
         return e;
-    if (FileError e = syncFile(fd.get()); e != FileError::none) return e;
-    if (FileError e = fd.close(); e != FileError::none) return e;
     return created ? syncDir(dir) : FileError::none;
 }
 
 FileError append(const std::string& dir, std::string_view name, std::string_view bytes) {
     Fd fd;
     bool created = false;
-    if (FileError e = openForWrite(dir, name, O_APPEND, fd, created); e != FileError::none)
+    struct stat st;
+    if (FileError e = openForWrite(dir, name, O_APPEND, fd, created, st); e != FileError::none)
         return e;
-    if (FileError e = writeAll(fd.get(), bytes, -1); e != FileError::none) return e;
-    if (FileError e = syncFile(fd.get()); e != FileError::none) return e;
-    if (FileError e = fd.close(); e != FileError::none) return e;
+    if (FileError e = writeSyncClose(fd, bytes, -1, st.st_size); e != FileError::none) return e;
     return created ? syncDir(dir) : FileError::none;
 }
 
