@@ -1,9 +1,20 @@
 #include <cstdio>
 
+#include "platform/cli.h"
 #include "platform/realplatform.h"
 #include "prep/tallyup.h"
 
-int main() {
+namespace {
+
+constexpr std::string_view summary =
+    "The preparation program for the RAC Canada Day and RAC Winter contests. Run it after the\n"
+    "contest in the logger's directory: it asks for the entry information, shows the claimed\n"
+    "score and writes the summary file <call>.sum and the Cabrillo log <call>.cbr there.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (auto status = cli::handleArguments(argc, argv, {"tallyup", "011122", summary})) return *status;
     std::string error;
     auto io = plat::openTerminalPlatform(error);
     if (!io) {
@@ -11,6 +22,6 @@ int main() {
         return 1;
     }
     int status = prep::runTallyup(*io);
-    io.reset();
+    io.reset();  // the terminal is restored before the shell takes over again
     return status;
 }
