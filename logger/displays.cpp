@@ -1,10 +1,320 @@
 #include "logger/displays.h"
 
-namespace logger {
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
 
-// Placeholders until the displays land.
-void drawScorePanel(LoggerState&) {}
-void drawProvinceTable(LoggerState&) {}
-void drawMultiplierGrid(LoggerState&) {}
+#include "logger/scoring.h"
+#include "platform/format.h"
+
+namespace logger {
+namespace {
+
+constexpr char blank255 = static_cast<char>(255);  // a blank in the screen's character set
+constexpr uint8_t teeUp = 193;
+
+// One line of the province table: the flag it shows and its texts while needed and once
+// worked. The lines run west to east along the coast, so PEI comes ahead of NS and NB.
+struct ProvinceLine {
+    logfiles::Province flag;
+    std::string_view needed;
+    std::string_view worked;
+};
+
+constexpr std::array<ProvinceLine, logfiles::provinceCount> provinceLines = {{
+    {logfiles::NF, "VO1/2 Nfld/Labrador   ", "VO1/2 Nfld/Labrador   "},
+    {logfiles::PE, "VE1/VY2 PEI             ", "VE1/VY2 PEI             "},
+    {logfiles::NS, "VE1/CY9/CY0 Nova Scotia ", "VE1/CY9/CY0 Nova Scotia "},
+    {logfiles::NB, "VE1/VE9 New Brunswick   ", "VE1/VE9 New Brunswick   "},
+    {logfiles::QU, "VE2/Quebec              ", "VE2/Quebec              "},
+    {logfiles::ON, "VE3/Ontario             ", "VE3/VA3 Ontario          "},
+    {logfiles::MB, "VE4/Manitoba             ", "VE4/Manitoba             "},
+    {logfiles::SK, "VE5/Saskatchewan        ", "VE5/Saskatchewan        "},
+    {logfiles::AB, "VE6/Alberta             ", "VE6/Alberta             "},
+    {logfiles::BC, "VE7/British Columbia    ", "VE7/British Columbia    "},
+    {logfiles::NT, "VE8/NWT                 ", "VE8/NWT                 "},
+    {logfiles::YU, "VY1/Yukon               ", "VY1/Yukon               "},
+    {logfiles::NU, "VY0/Nunavut        ", "VY0/Nunavut             "},
+}};
+
+// The score box lines: label, and the colour of the value after it.
+struct ScoreLine {
+    int row;
+    std::string_view label;
+    double LogTotals::*value;
+    int ScreenPalette::*colour;
+};
+
+constexpr std::array<ScoreLine, 6> scoreLines = {{
+    {2, "VE's (no RAC's)=", &LogTotals::veContacts, &ScreenPalette::white},
+    {3, "RAC stations   =", &LogTotals::racStations, &ScreenPalette::white},
+    {4, "DX contacts    =", &LogTotals::dxContacts, &ScreenPalette::white},
+    {5, "Total Contacts =", &LogTotals::totalContacts, &ScreenPalette::brightWhite},
+    {6, "Points         =", &LogTotals::totalPoints, &ScreenPalette::brightWhite},
+    {7, "Multipliers    =", &LogTotals::totalMultipliers, &ScreenPalette::brightWhite},
+}};
+
+// The title block's own lines; the notice ends in the two-digit year of the system date.
+constexpr std::string_view titleText = " K E S T R E L ";
+constexpr std::string_view noticeText = "Free program '";
+constexpr std::string_view creditText = "Kestrel Log Group";
+
+// The last-contacts rows end at the frame; the frequency, when a radio supplies one, gets
+// the columns after the sent report.
+constexpr int frequencyCol = 46;
+constexpr int frequencyWidth = 52 - frequencyCol + 1;
+
+constexpr int gridFirstRow = 17;
+constexpr int gridRows = 8;
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return kb::upper(kb::character(x)) == kb::upper(kb::character(y));
+    });
+}
+
+bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
+std::string upperCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(kb::upper(kb::character(c)).ch);
+    return out;
+}
+
+// The foreground of the highlight pair: Red, except where a monochrome Red would vanish
+// on the BrightWhite background.
+int highlightForeground(const ScreenPalette& p) {
+    if (p.red == 7) return 0;
+    if (p.red == 8) return 15;
+    return p.red;
+}
+
+void putHighlighted(LoggerState& st, int row, int col, std::string_view s) {
+    text::colours(st.io.screen, highlightForeground(st.palette), st.palette.brightWhite);
+    text::locate(st.io.screen, row, col);
+    text::print(st.io.screen, s);
+}
+
+// A point file that cannot be read counts as zeros on the screen, and the operator is told
+// once the entry line is back.
+logfiles::PointTally readTallyOrZero(LoggerState& st, std::string_view contactFile) {
+    std::string name = logfiles::pointFileName(contactFile);
+    Result<logfiles::PointTally> t = logfiles::readPointTally(st.dir, name);
+    if (t.ok()) return t.value;
+    st.pendingMessage = "READ FAILED: " + name + ", error " + std::to_string(errorCode(t.error)) +
+                        "; counted as 0.";
+    return {};
+}
+
+// The frequency from its first digit 1-9 on, in the room after the sent report (a field
+// without such a digit is shown as stored). There is no room for a unit before the frame.
+std::string frequencyText(std::string_view field) {
+    size_t first = field.find_first_of("123456789");
+    std::string shown = first == std::string_view::npos ? std::string(field)
+                                                        : logfiles::trimRight(field.substr(first));
+    return shown.substr(0, frequencyWidth);
+}
+
+int pointsColour(const LoggerState& st, int points, int inEffect) {
+    switch (points) {
+        case 10: return st.palette.lightGreen;
+        case 20: return st.palette.blinkYellow;
+        case 2: return st.palette.cyan;
+        default: return inEffect;
+    }
+}
+
+// One contact of the current log on a last-contacts row.
+void drawContactRow(LoggerState& st, int row, int n, const logfiles::ContactRecord& r) {
+    text::Screen& s = st.io.screen;
+    const ScreenPalette& p = st.palette;
+    // The fields below leave gaps; what the no-contacts line left in them must go.
+    text::blank(s, row, 2, 51);
+    text::put(s, row, 3, pointsColour(st, r.points, s.fg), fmt::masked("##", r.points));
+    text::put(s, row, 6, p.cyan, fmt::masked("####", n));
+    text::put(s, row, 11, p.cyan, r.time + "   ");
+
+    size_t slash = r.report.find('/');
+    if (r.points > 10) text::colour(s, 14);
+    text::locate(s, row, 20);
+    text::print(s, r.call);
+    if (slash != std::string::npos) text::print(s, logfiles::trimRight(r.report.substr(slash)));
+    text::print(s, "        ");
+
+    text::locate(s, row, 30);
+    if (slash != std::string::npos && slash > 0)
+        text::print(s, r.report.substr(0, slash) + "     ");
+    else
+        text::print(s, r.report + "      ");
+
+    text::locate(s, row, 42);
+    text::print(s, r.sent);
+    std::string freq = frequencyText(r.frequency);
+    text::locate(s, row, frequencyCol);
+    text::print(s, freq + std::string(frequencyWidth - freq.size(), ' '));
+    text::colour(s, p.brightWhite);
+}
+
+// Rows 11 to 14 of the entry area: the contact number, the time and the last three contacts.
+void drawLastContacts(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    const ScreenPalette& p = st.palette;
+    setColour(st, p.brightWhite);
+    text::put(s, 11, 6, p.brightWhite, fmt::masked("####", st.nextContact));
+    text::put(s, 11, 11, p.brightWhite, plat::hoursMinutes(st.io));
+    text::colour(s, p.cyan);
+    for (int row = 12; row <= 14; ++row) text::blank(s, row, 2, 53);
+    text::put(s, 12, 14, p.cyan, "No contacts logged for ");
+    text::colour(s, 14);
+    text::print(s, st.base + "   ");
+    text::put(s, 11, 2, p.lightCyan, "Pnt");
+
+    for (int k = 0; k < 3; ++k) {
+        int n = st.nextContact - 1 - k;
+        if (n <= 0) break;
+        Result<logfiles::ContactRecord> r = logfiles::readContact(st.dir, st.currentFile, n);
+        if (!r.ok() || logfiles::isErased(r.value)) continue;
+        drawContactRow(st, 12 + k, n, r.value);
+    }
+}
+
+void drawScoreBox(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    const ScreenPalette& p = st.palette;
+    setColour(st, p.brightWhite);
+    for (const ScoreLine& line : scoreLines) {
+        text::put(s, line.row, 7, p.lightCyan, line.label);
+        text::colour(s, p.*line.colour);
+        text::print(s, fmt::masked("###,###", st.totals.*line.value));
+    }
+    putHighlighted(st, 8, 6, " TOTAL SCORE  =" + fmt::masked("#,###,###", st.totals.claimedScore) + " ");
+    setColour(st, p.brightWhite);
+    drawBox(st, BoxParams{1, 1, 32, 8});
+}
+
+void drawTitleBlock(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    const ScreenPalette& p = st.palette;
+    putHighlighted(st, 2, 36, titleText);
+    setColour(st, p.brightWhite);
+    std::string year = fmt::zeroPadded(plat::now(st.io).year % 100, 2);
+    text::put(s, 3, 37, p.brightWhite, std::string(noticeText) + year);
+    text::put(s, 4, 35, p.brightWhite, creditText);
+    text::put(s, 8, 34, p.brightWhite, "  " + std::string(VersionText.substr(0, 14)) + "  ");
+}
+
+// The marks of one log in the grid: "X" for a worked province, "_" for a needed one, every
+// third column from firstCol, under the province codes of the header.
+void drawMarks(LoggerState& st, int row, int firstCol, const logfiles::PointTally& t, int colour) {
+    for (int k = 0; k < logfiles::provinceCount; ++k)
+        text::put(st.io.screen, row, firstCol + 3 * k, colour, t.province[k] != 0 ? "X" : "_");
+}
+
+bool isCurrentLog(const LoggerState& st, std::string_view name) {
+    return equalsIgnoringCase(logfiles::baseName(name), st.base);
+}
+
+// One mode's pass over the list, from the last position up, filling the grid rows.
+// The phone pass writes the band numbers; the CW pass only blinks the current one.
+void gridPass(LoggerState& st, bool phonePass) {
+    text::Screen& s = st.io.screen;
+    const ScreenPalette& p = st.palette;
+    std::string_view mode = phonePass ? "PH" : "CW";
+    int markCol = phonePass ? 8 : 9;
+    int starCol = phonePass ? 5 : 6;
+    int last = std::min<int>(16, static_cast<int>(st.bandList.size()));
+    int r = 0;
+    for (int i = last; i >= 1 && r < gridRows; --i) {
+        const std::string& name = st.bandList[i - 1];
+        if (!contains(upperCase(name), mode)) continue;
+        int row = gridFirstRow + r;
+        bool current = isCurrentLog(st, name);
+        if (current) st.bandPosition = i;
+        if (phonePass || current)
+            text::put(s, row, 2, current ? p.blinkLightCyan : p.cyan,
+                      fmt::masked("###", logfiles::bandNumber(name)));
+        logfiles::PointTally t = readTallyOrZero(st, name);
+        int markColour = current ? p.lightCyan : p.cyan;
+        drawMarks(st, row, markCol, t, markColour);
+        if (t.points != 0) text::put(s, row, starCol, markColour, "*");
+        ++r;
+    }
+}
+
+}  // namespace
+
+void drawScorePanel(LoggerState& st) {
+    if (st.bandTitle.empty()) st.bandTitle = std::string(BandTitles[1]);
+    drawLastContacts(st);
+    drawProvinceTable(st);
+    Result<LogTotals> totals = computeLogTotals(st.dir, st.bandList, st.presband.dxSerial);
+    st.totals = totals.value;
+    if (!totals.ok())
+        st.pendingMessage = "READ FAILED: a point file, error " + std::to_string(errorCode(totals.error)) +
+                            "; counted as 0.";
+    drawScoreBox(st);
+    drawTitleBlock(st);
+    if (st.totals.totalContacts == 0)
+        text::put(st.io.screen, 14, 14, st.palette.brightWhite, "F1 or ALT H for HELP");
+    drawFrameJunctions(st);
+}
+
+void drawProvinceTable(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    ScreenPalette& p = st.palette;
+    const int lightBlue = p.lightBlue;
+    if (p.lightBlue == 15) p.lightBlue = 7;  // bright white would not set worked lines apart
+    for (int i = 0; i < logfiles::provinceCount; ++i) {
+        const ProvinceLine& line = provinceLines[i];
+        bool worked = st.tally.province[line.flag] != 0;
+        std::string textLine = worked ? std::string(line.worked) : std::string(line.needed) + blank255;
+        if (textLine.back() == ' ')
+            setColour(st, p.lightBlue);
+        else
+            text::colour(s, p.lightCyan);
+        text::locate(s, i + 2, 54);
+        text::print(s, " " + textLine);
+    }
+    drawBox(st, BoxParams{1, 53, 26, 14});
+    p.lightBlue = lightBlue;
+}
+
+void drawMultiplierGrid(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    ScreenPalette& p = st.palette;
+    const int lightBlue = p.lightBlue;
+    clearBoxInterior(st, BoxParams{15, 2, 51, 10});
+    if (p.lightBlue == 15) p.lightBlue = 7;
+
+    const bool phone = contains(upperCase(st.base), "PH");
+    st.phoneLog = phone;
+    if (phone)
+        text::put(s, 16, 2, 14, "PH/CW");
+    else {
+        setColour(st, p.lightBlue);
+        text::put(s, 16, 2, p.lightBlue, "PH/CW");
+    }
+    setColour(st, p.lightBlue);
+    text::put(s, 16, 8, p.lightBlue, ProvinceCodeText);
+
+    gridPass(st, true);
+    drawBox(st, BoxParams{15, 1, 52, 10});
+    text::put(s, 16, 2, phone ? p.blinkLightCyan : p.cyan, "PH");
+    setColour(st, p.lightBlue);
+    text::put(s, 16, 8, p.lightBlue, ProvinceCodeText);
+
+    gridPass(st, false);
+    drawBox(st, BoxParams{15, 53, 26, 10});
+    text::locate(s, 25, 53);
+    text::printChar(s, teeUp);
+    text::put(s, 16, 5, phone ? p.cyan : p.blinkLightCyan, "CW");
+
+    // The current log's figures are back in force; an unreadable file leaves those in
+    // memory, so that the next save does not write zeros over the counts.
+    Result<logfiles::PointTally> own = logfiles::readPointTally(st.dir, st.pointFile);
+    if (own.ok()) st.tally = own.value;
+    p.lightBlue = lightBlue;
+}
 
 }  // namespace logger

@@ -1,13 +1,243 @@
 #include "logger/help.h"
 
+#include <string>
+#include <string_view>
+
+#include "logger/displays.h"
 #include "logger/entry.h"
+#include "platform/format.h"
 
 namespace logger {
+namespace {
 
-// Placeholders until the help screens land.
-Flow showHotKeyHelp(LoggerState&) { return Flow::done; }
-Flow showReportHelp(LoggerState&) { return Flow::done; }
-Flow showTitleScreen(LoggerState&) { return Flow::done; }
+constexpr int panelCol = 55;
+constexpr int panelLastCol = 78;  // column 79 is the panel's frame
+constexpr int yellow = 14;
+
+// Panel text that comes from files (an operator call, a port number) could run into the
+// frame; it is cut at the last inside column.
+void panelPrint(LoggerState& st, int fg, std::string_view s) {
+    text::Screen& sc = st.io.screen;
+    text::colour(sc, fg);
+    int room = sc.col <= panelLastCol ? panelLastCol - sc.col + 1 : 0;
+    text::print(sc, s.substr(0, static_cast<size_t>(room)));
+}
+
+void panelLine(LoggerState& st, int row, std::string_view s) {
+    setColour(st, st.palette.white);
+    text::locate(st.io.screen, row, panelCol);
+    panelPrint(st, st.palette.white, s);
+}
+
+std::string_view onOff(int flag) { return OnOffTexts[flag == 1 ? 1 : 0]; }
+
+void drawColourLines(LoggerState& st) {
+    const ScreenPalette& p = st.palette;
+    panelLine(st, 6, "ALT C  ");
+    if (p.background == 1) {
+        panelPrint(st, p.white, "Toggle Background");
+    } else if (p.background == 0 || p.background == 15) {
+        text::colours(st.io.screen, yellow, 1);
+        panelPrint(st, yellow, "COLOR Palette");
+        setColour(st, p.white);
+    }
+    if (p.background == 1) {
+        text::colours(st.io.screen, 0, 15);
+        text::locate(st.io.screen, 7, panelCol);
+        panelPrint(st, 0, "ALT M  MONO Palette");
+        setColour(st, p.white);
+    } else {
+        panelLine(st, 7, "ALT M  MONO Palette");
+    }
+}
+
+void drawRadioLine(LoggerState& st) {
+    const ScreenPalette& p = st.palette;
+    setColour(st, p.lightBlue);
+    text::locate(st.io.screen, 11, panelCol);
+    panelPrint(st, p.lightBlue, "ALT I  ");
+    double model = st.presband.radioModel;
+    if (model >= 1 && model < static_cast<double>(RadioModelNames.size())) {
+        std::string radio = std::string(RadioModelNames[static_cast<size_t>(model)]) + " on COM" +
+                            fmt::plain(st.presband.comPort);
+        panelPrint(st, yellow, radio);
+    } else {
+        panelPrint(st, p.lightBlue, "HF interfaces");
+    }
+    setColour(st, p.white);
+}
+
+std::string lastLoggedCall(const LoggerState& st) {
+    int last = st.nextContact - 1;
+    if (last < 1 || last >= static_cast<int>(st.callList.size())) return "";
+    return st.callList[last];
+}
+
+void drawHotKeyPanel(LoggerState& st) {
+    const ScreenPalette& p = st.palette;
+    panelLine(st, 2, "HOME   Chk 4 CW<>PH dupe");
+    panelLine(st, 3, "PG UP  Move UP a band ");
+    panelLine(st, 4, "PG DN  Move DOWN a band ");
+    panelLine(st, 5, "--+F8  WildCard Search");
+    drawColourLines(st);
+    panelLine(st, 8, "ALT W  Wipe Field    ");
+    panelLine(st, 9, "CTR W  Wipe Line     ");
+    panelLine(st, 10, "ALT T  Set");
+    drawRadioLine(st);
+    panelLine(st, 12, "ALT L  List ");
+    panelPrint(st, yellow, st.base);
+    panelPrint(st, p.white, " LOG");
+    panelLine(st, 13, "ALT S  Sound.. Now ");
+    panelPrint(st, yellow, onOff(st.soundFlag));
+    panelLine(st, 14, "ALT Q  Exit to DOS   ");
+    panelLine(st, 15, "ALT K  Kills ");
+    panelPrint(st, yellow, lastLoggedCall(st));
+    panelLine(st, 16, "ALT O  Chief OP ");
+    panelPrint(st, yellow, st.presband.operatorCall);
+    panelLine(st, 17, "ALT P  Printer. Now ");
+    panelPrint(st, yellow, onOff(st.printerFlag));
+    setColour(st, p.white);
+    if (st.totalContacts < 10) {
+        text::put(st.io.screen, 20, 56, yellow, "Most prompts disappear");
+        text::put(st.io.screen, 21, 58, yellow, "after 10 contacts.");
+    }
+    text::put(st.io.screen, 24, panelCol, p.blinkYellow, ">Press any key to exit<");
+    setColour(st, p.white);
+}
+
+// The clocks run while the panel is open; a typed contact time on row 11 is left alone.
+bool waitWithClock(LoggerState& st) {
+    while (!st.io.stopping()) {
+        std::string now = plat::timeOfDay(st.io);
+        text::put(st.io.screen, 10, 66, yellow, now);
+        if (st.timeEntryFlag != 1) text::put(st.io.screen, 11, 11, st.palette.brightWhite, now);
+        setColour(st, st.palette.white);
+        if (readKey(st)) return true;
+    }
+    return false;
+}
+
+// ---- The title screen ---------------------------------------------------------------------
+
+// The news file is a few screens at most; a larger one is not shown.
+constexpr size_t newsLimit = 64 * 1024;
+
+// Each line of the news file on a line of its own, scrolling the rows above the key prompt.
+// The bytes are screen characters and nothing else: CR is dropped, LF ends a line, and a
+// line wider than the screen is cut.
+void showNewsText(LoggerState& st, std::string_view news) {
+    text::Screen& s = st.io.screen;
+    text::setWindow(s, 1, 23);
+    bool first = true;
+    size_t start = 0;
+    while (start < news.size()) {
+        size_t end = news.find('\n', start);
+        if (end == std::string_view::npos) end = news.size();
+        std::string line;
+        for (char c : news.substr(start, end - start))
+            if (c != '\r') line.push_back(c);
+        if (!first) text::newline(s);
+        first = false;
+        text::print(s, std::string_view(line).substr(0, text::cols));
+        start = end + 1;
+    }
+    text::setWindow(s, 1, text::rows);
+}
+
+Flow showNews(LoggerState& st) {
+    text::clear(st.io.screen);
+    Result<std::string> news = logfiles::readFile(st.dir, logfiles::newsFile, newsLimit);
+    if (news.ok())
+        showNewsText(st, news.value);
+    else
+        text::put(st.io.screen, 14, 25, yellow, "No READ.ME file available.");
+    return pressAnyKey(st);
+}
+
+void drawTitlePage(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    const ScreenPalette& p = st.palette;
+    setColour(st, p.brightWhite);
+    text::clear(s);
+    text::put(s, 3, 34, p.lightRed, "K E S T R E L");
+    text::put(s, 5, 24, p.brightWhite, VersionText);
+    text::put(s, 6, 30, 15, "Canada Day Contest Log");
+    text::put(s, 8, 25, p.blinkYellow, "T H I S   I S   F R E E W A R E");
+    text::put(s, 11, 6, p.white, "Kestrel may be copied and passed on to other amateurs freely, as");
+    text::put(s, 12, 6, p.white, "long as no charge is made for the program or for its use.");
+    text::put(s, 14, 24, p.brightWhite, "Kept by the Kestrel Log Group");
+    text::put(s, 16, 15, p.brightWhite, "Updates come with a read.me file in each new release");
+    text::put(s, 18, 27, p.brightWhite, "Mail: kestrel@example.org");
+    text::colours(s, 15, 0);
+    text::locate(s, 24, 10);
+    text::print(s, " > Press M for MONO/LCD screen or any other key to continue. < ");
+}
+
+}  // namespace
+
+Flow showHotKeyHelp(LoggerState& st) {
+    risingSweep(st, st.soundFlag);
+    setColour(st, st.palette.white);
+    clearRightColumn(st);
+    drawBox(st, BoxParams{1, 53, 26, 24});
+    drawHotKeyPanel(st);
+    if (!waitWithClock(st)) return Flow::quit;
+
+    fallingSweep(st);
+    setColour(st, st.palette.white);
+    clearBoxInterior(st, BoxParams{1, 53, 26, 23});
+    text::blank(st.io.screen, 24, 55, 23);
+    drawProvinceTable(st);
+    drawMultiplierGrid(st);
+    drawFrameJunctions(st);
+    return Flow::done;
+}
+
+Flow showReportHelp(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    const ScreenPalette& p = st.palette;
+    setColour(st, p.white);
+    risingSweep(st, st.soundFlag);
+    text::setWindow(s, 15, 25);
+    text::clear(s);
+    drawBox(st, BoxParams{15, 1, 78, 9});
+    setColour(st, 0);
+    text::put(s, 16, 25, 0, "Report/Section HELP information");
+    setColour(st, p.brightWhite);
+    text::put(s, 18, 5, p.brightWhite, "For default RST of 59 or 599, just press <ENTER> or enter actual report.");
+    text::put(s, 19, 5, p.brightWhite, "The Program will auto insert the provice on Canadian contacts as soon as");
+    text::put(s, 20, 5, p.brightWhite, "a valid RST report (ie: 599 for CW or 59 for phone etc) has been entered.");
+    text::put(s, 22, 5, p.brightWhite, "VE1 contacts MUST have VALID maritime province.  NB, NS or PEI are valid.");
+    Flow f = pressAnyKey(st);
+    fallingSweep(st);
+
+    text::setWindow(s, 1, text::rows);
+    if (f == Flow::quit) return f;
+    drawMultiplierGrid(st);
+    drawFrameJunctions(st);
+    return Flow::done;
+}
+
+Flow showTitleScreen(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    text::colours(s, 15, 1);
+    text::clear(s);
+    text::put(s, 12, 15, 15, "Press SPACE BAR for latest Version update news");
+    std::optional<kb::Key> key = waitKey(st);
+    if (!key) return Flow::quit;
+    text::colours(s, yellow, 1);
+    if (*key == kb::space && showNews(st) == Flow::quit) return Flow::quit;
+
+    drawTitlePage(st);
+    setColour(st, st.palette.brightWhite);
+    key = waitKey(st);
+    if (!key) return Flow::quit;
+    // The prompt offers M for a monochrome screen; C steps to the next colour background.
+    if (*key == kb::character('C')) applyColourPalette(st.palette);
+    if (*key == kb::character('M')) toggleMonoPalette(st.palette);
+    return Flow::done;
+}
+
 Flow pressAnyKey(LoggerState& st) {
     text::put(st.io.screen, 24, 25, 0, "< Press any key to continue >");
     return waitKey(st) ? Flow::done : Flow::quit;
