@@ -1,10 +1,295 @@
 #include "platform/realplatform.h"
 
-namespace plat {
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
 
-std::unique_ptr<Platform> openTerminalPlatform(std::string& error) {
-    error = "the terminal backend is not built yet";
-    return nullptr;
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/keydecode.h"
+#include "platform/terminal.h"
+
+namespace plat {
+namespace {
+
+// Alerts are at least this long; shorter tones are clicks and sweeps, which stay silent.
+constexpr double alertTicks = 3;
+// Never more than one bell in this time, whatever a paste or a repeating alert asks for.
+constexpr int64_t bellGapMs = 400;
+// A program still asking for keys this long after it was told to stop is stuck.
+constexpr int64_t stopGraceMs = 3000;
+// While stopping, a wait for a key rests at most this long, so a stuck loop does not spin.
+constexpr int stoppingRestMs = 10;
+constexpr const char* defaultPrinter = "kestrel-print.txt";
+
+int64_t clockMs(clockid_t id) {
+    struct timespec ts {};
+    clock_gettime(id, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+int64_t monotonicMs() { return clockMs(CLOCK_MONOTONIC); }
+
+// What the signal handlers share with the platform: flags and a pipe that wakes poll().
+struct SignalState {
+    int pipe[2] = {-1, -1};
+    volatile sig_atomic_t stop = 0;
+    volatile sig_atomic_t resized = 0;
+    std::atomic<int64_t> stopAt{0};
+};
+SignalState signals;
+
+constexpr int stopSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+
+void wake(char why) {
+    int saved = errno;
+    ssize_t ignored = write(signals.pipe[1], &why, 1);
+    (void)ignored;
+    errno = saved;
+}
+
+void onStop(int) {
+    if (!signals.stop) {
+        signals.stopAt.store(monotonicMs());
+        signals.stop = 1;
+    }
+    wake('s');
+}
+
+void onResize(int) {
+    signals.resized = 1;
+    wake('r');
+}
+
+// The terminal back first, then the default action (a core dump) with the same signal.
+void onCrash(int sig) {
+    term::emergencyRestore();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+struct SavedAction {
+    int sig;
+    struct sigaction old;
+};
+
+class SignalHandlers {
+public:
+    // Installed before ncurses starts, which then leaves these signals to us.
+    bool install(std::string& error) {
+        if (pipe2(signals.pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            error = std::string("cannot make a pipe: ") + std::strerror(errno);
+            return false;
+        }
+        signals.stop = 0;
+        signals.resized = 0;
+        for (int s : stopSignals) set(s, onStop, SA_RESTART);
+        set(SIGWINCH, onResize, SA_RESTART);
+        for (int s : crashSignals) set(s, onCrash, SA_RESETHAND | SA_NODEFER);
+        set(SIGPIPE, SIG_IGN, 0);  // a printer pipe whose reader went away fails the write instead
+        return true;
+    }
+    void uninstall() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) sigaction(it->sig, &it->old, nullptr);
+        saved_.clear();
+        for (int& fd : signals.pipe) {
+            if (fd >= 0) close(fd);
+            fd = -1;
+        }
+    }
+
+private:
+    void set(int sig, void (*handler)(int), int flags) {
+        struct sigaction sa {};
+        sa.sa_handler = handler;
+        sa.sa_flags = flags;
+        sigemptyset(&sa.sa_mask);
+        SavedAction s{sig, {}};
+        if (sigaction(sig, &sa, &s.old) == 0) saved_.push_back(s);
+    }
+    std::vector<SavedAction> saved_;
+};
+
+enum class Sound { bell, off };
+
+Sound soundFromEnvironment() {
+    const char* v = std::getenv("KESTREL_SOUND");
+    if (v != nullptr && (std::strcmp(v, "off") == 0 || std::strcmp(v, "OFF") == 0)) return Sound::off;
+    return Sound::bell;
+}
+
+class RealPlatform final : public Platform {
+public:
+    explicit RealPlatform(TerminalFds fds) : fds_(fds) {}
+    ~RealPlatform() override {
+        term_.reset();
+        handlers_.uninstall();
+    }
+
+    bool start(std::string& error) {
+        sound_ = soundFromEnvironment();
+        const char* printer = std::getenv("KESTREL_PRINTER");
+        printer_ = printer != nullptr && *printer != '\0' ? printer : defaultPrinter;
+        if (!handlers_.install(error)) return false;
+        term_ = term::Terminal::open(fds_.in, fds_.out, error);
+        if (!term_) return false;
+        term_->addTerminfoKeys(keys_);
+        return true;
+    }
+
+    std::optional<kb::Key> pollKey(int timeoutMs) override;
+    bool stopping() const override { return signals.stop != 0 || inputGone_; }
+    int64_t systemMillis() override { return clockMs(CLOCK_REALTIME); }
+    void tone(double, double ticks) override {
+        if (ticks >= alertTicks) ring();
+    }
+    void bell() override { ring(); }
+    bool print(std::string_view bytes) override;
+    std::string dataDir() const override { return "."; }
+    std::string currentDirectory() const override;
+
+private:
+    void ring();
+    void waitForInput(int waitMs);
+    void readInput();
+    void takeSignals();
+    void endIfStuck();
+
+    TerminalFds fds_;
+    SignalHandlers handlers_;
+    std::unique_ptr<term::Terminal> term_;
+    keydec::Decoder keys_;
+    bool inputGone_ = false;
+    int64_t inputGoneAt_ = 0;
+    Sound sound_ = Sound::bell;
+    int64_t lastBell_ = 0;
+    bool rang_ = false;
+    std::string printer_;
+};
+
+std::optional<kb::Key> RealPlatform::pollKey(int timeoutMs) {
+    takeSignals();
+    if (stopping()) {
+        endIfStuck();
+        int rest = timeoutMs < 0 ? stoppingRestMs : std::min(timeoutMs, stoppingRestMs);
+        if (rest > 0) poll(nullptr, 0, rest);
+        return std::nullopt;
+    }
+    term_->present(screen);
+    const int64_t start = monotonicMs();
+    const int64_t deadline = timeoutMs < 0 ? INT64_MAX : start + timeoutMs;
+    bool waited = false;
+    for (;;) {
+        int64_t now = monotonicMs();
+        if (auto k = keys_.next(now)) return k;
+        if (stopping()) return std::nullopt;
+        if (waited && now >= deadline) return std::nullopt;
+        // Wake up for a pending Esc to settle as well as for the caller's time-out.
+        int64_t until = deadline;
+        if (auto settle = keys_.settleAt()) until = std::min(until, *settle);
+        int wait = until == INT64_MAX ? -1 : static_cast<int>(std::clamp<int64_t>(until - now, 0, INT_MAX));
+        waitForInput(wait);
+        waited = true;
+    }
+}
+
+void RealPlatform::waitForInput(int waitMs) {
+    struct pollfd fds[2] = {{signals.pipe[0], POLLIN, 0}, {fds_.in, POLLIN, 0}};
+    // Input stays in the terminal while the decoder is full: nothing is read that it cannot take.
+    nfds_t count = inputGone_ || keys_.room() == 0 ? 1 : 2;
+    if (poll(fds, count, waitMs) <= 0) return;
+    if (fds[0].revents != 0) {
+        char drain[64];
+        while (read(signals.pipe[0], drain, sizeof drain) > 0) {
+        }
+        takeSignals();
+        if (!stopping()) term_->present(screen);
+    }
+    if (count == 2 && fds[1].revents != 0) readInput();
+}
+
+void RealPlatform::readInput() {
+    char buf[256];
+    size_t want = std::min(sizeof buf, keys_.room());
+    ssize_t n = read(fds_.in, buf, want);
+    if (n > 0) {
+        keys_.feed(std::string_view(buf, static_cast<size_t>(n)), monotonicMs());
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // The terminal is gone (end of input or hang-up): the program should end.
+        inputGone_ = true;
+        inputGoneAt_ = monotonicMs();
+    }
+}
+
+// Acts on what the handlers flagged; the pipe only wakes poll() and is emptied when it does.
+void RealPlatform::takeSignals() {
+    if (signals.resized) {
+        signals.resized = 0;
+        term_->resized();
+    }
+}
+
+// The safety net for a program that keeps waiting for keys after it was told to stop.
+void RealPlatform::endIfStuck() {
+    int64_t since = signals.stop ? signals.stopAt.load() : inputGoneAt_;
+    if (monotonicMs() - since <= stopGraceMs) return;
+    term_.reset();
+    _exit(0);
+}
+
+void RealPlatform::ring() {
+    if (sound_ == Sound::off) return;
+    int64_t now = monotonicMs();
+    if (rang_ && now - lastBell_ < bellGapMs) return;
+    rang_ = true;
+    lastBell_ = now;
+    term_->bell();
+}
+
+// One open, write and close per call; a device that is not ready fails at once.
+bool RealPlatform::print(std::string_view bytes) {
+    int fd = open(printer_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0) ok = false;
+    return ok;
+}
+
+std::string RealPlatform::currentDirectory() const {
+    std::vector<char> buf(256);
+    while (getcwd(buf.data(), buf.size()) == nullptr) {
+        if (errno != ERANGE || buf.size() > (1u << 20)) return ".";
+        buf.resize(buf.size() * 2);
+    }
+    return buf.data();
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> openTerminalPlatform(std::string& error) { return openTerminalPlatform(error, TerminalFds{}); }
+
+std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds) {
+    auto p = std::make_unique<RealPlatform>(fds);
+    if (!p->start(error)) return nullptr;
+    return p;
 }
 
 }  // namespace plat

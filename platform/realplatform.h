@@ -1,5 +1,11 @@
 // The platform of the real programs: the terminal through ncursesw, the machine's clock,
 // tones as terminal bells, a printer file or device, the current directory.
+//
+// Environment:
+//   KESTREL_SOUND    "bell" (default): alert tones of 3 ticks or more and bell() ring the
+//                    terminal bell, at most one ring in 0.4 s; "off": nothing rings.
+//   KESTREL_PRINTER  the file or device printed lines are appended to; default
+//                    "kestrel-print.txt" in the current directory.
 #pragma once
 
 #include <memory>
@@ -9,8 +15,15 @@
 
 namespace plat {
 
+// The terminal to take over: standard input and output unless told otherwise.
+struct TerminalFds {
+    int in = 0;
+    int out = 1;
+};
+
 // Takes over the terminal. On failure returns null and says why in error.
-// Destroying the platform restores the terminal.
+// Destroying the platform restores the terminal. Only one can be open at a time.
 std::unique_ptr<Platform> openTerminalPlatform(std::string& error);
+std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds);
 
 }  // namespace plat
