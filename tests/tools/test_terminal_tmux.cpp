@@ -170,7 +170,9 @@ public:
     }
 
     std::string tmux(const std::string& args, int* status = nullptr) {
-        return shell("env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 timeout 5 tmux -L " + socket_ + " -f " +
+        // The server's socket lives in the test's own directory and goes with it.
+        return shell("env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 TMUX_TMPDIR=" + quote(dir_.string()) +
+                         " timeout 5 tmux -L " + socket_ + " -f " +
                          quote((dir_ / "tmux.conf").string()) + " " + args + " 2>/dev/null",
                      status);
     }
