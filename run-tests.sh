@@ -12,7 +12,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON
       -DKESTREL_BENCH=OFF >/dev/null
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE terminal
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE "terminal|soak"
 
 if [ -x fuzz/run.sh ]; then fuzz/run.sh; fi
 echo "All tests passed."

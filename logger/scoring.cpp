@@ -122,8 +122,8 @@ int storedProvince(const logfiles::ContactRecord& r) {
     std::string exchange = report.substr(0, slash);
     size_t dash = exchange.find('-');
     exchange = dash == std::string::npos ? "" : logfiles::trimRight(exchange.substr(dash + 1));
-    for (const auto& [text, area] : areaByText)
-        if (exchange == text) return provinceOf(area, "", report);
+    for (const auto& [text, area] : areaByText)  // what the operator typed after it does not matter
+        if (exchange.compare(0, text.size(), text) == 0) return provinceOf(area, "", report);
     return provinceOf("VE1", "", report);  // call area 1: the province was typed
 }
 

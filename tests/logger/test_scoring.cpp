@@ -177,6 +177,7 @@ TEST(StoredProvince, RecoversTheCallAreaFromTheRecord) {
         {"VA1XYZ", "599-NS     ", 10, logfiles::NS},   // special prefix, area 1, typed
         {"VA1XYZ", "599-PEI    ", 10, logfiles::PE},
         {"XJ1AA", "599-NU     ", 10, logfiles::NU},
+        {"VCV7Y0", "599-BC35X  ", 10, logfiles::BC},   // typed on after the inserted text
         {"CZ1AA", "599-NS     ", 10, logfiles::NS},    // area 11 (CY0)
         {"VE1BBB", "599-NFLD   ", 10, -1},
         {"VE01AB/MM", "599-#3     ", 10, -1},

@@ -1,0 +1,105 @@
+// Random keys over every field and hot key: the logger never crashes, its memory stays flat,
+// and at every check the point files agree with the contact files they count.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "logger/repair.h"
+#include "logger/startup.h"
+#include "tests/logger/harness.h"
+
+using namespace testing_support;
+
+namespace {
+
+long residentKiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4;
+}
+
+long keysFromEnvironment(long fallback) {
+    const char* v = std::getenv("KESTREL_SOAK_KEYS");
+    return v ? std::atol(v) : fallback;
+}
+
+// Every log's point file against a count of its records, and the DX counter.
+void expectFilesAgree(const TempDir& dir) {
+    auto bands = logfiles::readBandList(dir.path());
+    ASSERT_TRUE(bands.ok());
+    auto pb = logfiles::readPresentBand(dir.path());
+    ASSERT_TRUE(pb.ok());
+    int dx = 0;
+    for (const std::string& name : bands.value) {
+        if (!logfiles::exists(dir.path(), name)) continue;
+        auto records = logfiles::readAllContacts(dir.path(), name).value;
+        auto tally = logfiles::readPointTally(dir.path(), logfiles::pointFileName(name));
+        ASSERT_TRUE(tally.ok()) << name;
+        logfiles::PointTally expected = logger::recountTally(records, pb.value);
+        const logfiles::PointTally& t = tally.value;
+        EXPECT_EQ(t.points, expected.points) << name;
+        EXPECT_EQ(t.contacts, expected.contacts) << name;
+        EXPECT_EQ(t.racStations, expected.racStations) << name;
+        EXPECT_EQ(t.canadianNoRac, expected.canadianNoRac) << name;
+        EXPECT_EQ(t.multipliers, expected.multipliers) << name;
+        EXPECT_EQ(t.province, expected.province) << name;
+        if (t.province != expected.province)
+            for (const auto& r : records) ADD_FAILURE() << "  " << r.call << "|" << r.report << "|" << r.points;
+        for (const auto& r : records)
+            if (!logfiles::isErased(r) && r.points == 2 && r.call.rfind("VE0", 0) != 0) ++dx;
+    }
+    EXPECT_EQ(pb.value.dxSerial, 1 + dx);
+}
+
+// Keys with the weights of a busy operator: mostly call signs, reports and Enter.
+kb::Key randomKey(std::mt19937& rng) {
+    static const kb::Key hot[] = {kb::f1, kb::altH, kb::altC, kb::altM, kb::altO, kb::altP, kb::altS,
+                                  kb::altT, kb::altK, kb::altL, kb::altW, kb::f8, kb::pgUp, kb::pgDn,
+                                  kb::home, kb::end, kb::ctrlW, kb::ctrlX, kb::del, kb::esc,
+                                  kb::backspace, kb::f5, kb::up, kb::Key{0, 0}, kb::tab};
+    static const std::string calls = "VE3VE7VA2VO1VY2K1DL1ABCXYZ/0123456789";
+    int roll = static_cast<int>(rng() % 100);
+    if (roll < 45) return kb::character(calls[rng() % calls.size()]);
+    if (roll < 75) return kb::enter;
+    if (roll < 80) return kb::character(static_cast<char>("YNyn-# "[rng() % 7]));
+    if (roll < 85) return kb::character(static_cast<char>(32 + rng() % 95));
+    return hot[rng() % (sizeof hot / sizeof hot[0])];
+}
+
+}  // namespace
+
+TEST(RandomKeys, FilesStayInStepAndMemoryStaysFlat) {
+    const long keys = keysFromEnvironment(20000);
+    const long checkEvery = std::max(500L, keys / 40);
+    LoggerRig rig;
+    writeFreshFileSet(rig.dir, "40CW.BND");
+    plat::ScriptedPlatform& io = rig.io;
+    io.setClock(2026, 7, 1, 18, 12, 0);
+    io.millisPerPoll = 37;  // the clock moves, so carries expire and the reminder comes and goes
+    std::mt19937 rng(20261220);
+    long baseline = 0, peak = 0;
+    for (long i = 1; i <= keys; ++i) {
+        io.press(randomKey(rng));
+        if (i % checkEvery == 0)
+            io.check([&, i](plat::ScriptedPlatform& p) {
+                expectFilesAgree(rig.dir);
+                p.tones.clear();  // what the test platform records is not the logger's memory
+                p.tones.shrink_to_fit();
+                p.printed.clear();
+                p.printed.shrink_to_fit();
+                long rss = residentKiB();
+                if (i == checkEvery * 2) baseline = rss;
+                peak = std::max(peak, rss);
+            });
+    }
+    logger::ExitStatus status = logger::startLogger(io);
+    EXPECT_EQ(status.code, 0) << status.message;
+    expectFilesAgree(rig.dir);
+    if (baseline > 0) EXPECT_LT(peak - baseline, 4096) << "resident memory grew from " << baseline << " KiB";
+    RecordProperty("keys", static_cast<int>(keys));
+}
