@@ -59,7 +59,9 @@ public:
         return platform != nullptr;
     }
     // Everything the platform wrote since the last call.
-    std::string output() {
+    // Everything the platform wrote since the last call; waits a little for stragglers
+    // unless told not to.
+    std::string output(int graceMs = 5) {
         std::string out;
         char buf[4096];
         for (;;) {
@@ -69,7 +71,7 @@ public:
                 continue;
             }
             struct pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 5) <= 0) break;
+            if (graceMs == 0 || poll(&p, 1, graceMs) <= 0) break;
         }
         return out;
     }
@@ -133,11 +135,13 @@ TEST(TerminalPty, KeystrokeAndFullScreenCost) {
     int64_t fullNs = threadCpuNs() - t0;
     size_t fullBytes = pty.output().size();
 
-    // Typing a call sign into the entry line, a character at a time with the cursor after it.
+    // Typing a call sign into the entry line, a character at a time with the cursor after it:
+    // once with a pause before each key as a typist makes, once back to back as a paste.
     s.cursorVisible = true;
-    std::vector<double> bytes, micros;
+    std::vector<double> bytes, micros[2];
     std::string call = "VE3ABCVA7XYZ/P";
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 10; ++round) {
+        bool paused = round % 2 == 0;
         text::put(s, 11, 2, 0, std::string(call.size(), ' '));
         text::locate(s, 11, 2);
         pty.platform->pollKey(0);
@@ -146,16 +150,20 @@ TEST(TerminalPty, KeystrokeAndFullScreenCost) {
             text::put(s, 11, 2 + static_cast<int>(i), 0, std::string(1, call[i]));
             int64_t a = threadCpuNs();
             pty.platform->pollKey(0);
-            micros.push_back(static_cast<double>(threadCpuNs() - a) / 1000.0);
-            bytes.push_back(static_cast<double>(pty.output().size()));
+            micros[paused].push_back(static_cast<double>(threadCpuNs() - a) / 1000.0);
+            bytes.push_back(static_cast<double>(pty.output(paused ? 5 : 0).size()));
         }
     }
     double medianBytes = sorted(bytes)[bytes.size() / 2];
-    double medianMicros = sorted(micros)[micros.size() / 2];
-    std::printf("first screen %zu bytes; changed screen %zu bytes, %.0f us CPU; keystroke median %.0f bytes, %.1f us CPU (max %.0f bytes)\n",
-                first.size(), fullBytes, static_cast<double>(fullNs) / 1000.0, medianBytes, medianMicros, sorted(bytes).back());
+    double pausedMicros = sorted(micros[1])[micros[1].size() / 2];
+    double pastedMicros = sorted(micros[0])[micros[0].size() / 2];
+    std::printf("first screen %zu bytes; changed screen %zu bytes, %.0f us CPU; keystroke median %.0f bytes "
+                "(max %.0f), CPU median %.1f us after a pause, %.1f us back to back\n",
+                first.size(), fullBytes, static_cast<double>(fullNs) / 1000.0, medianBytes, sorted(bytes).back(),
+                pausedMicros, pastedMicros);
     RecordProperty("keystroke_median_bytes", std::to_string(medianBytes));
-    RecordProperty("keystroke_median_us", std::to_string(medianMicros));
+    RecordProperty("keystroke_median_us_after_pause", std::to_string(pausedMicros));
+    RecordProperty("keystroke_median_us_back_to_back", std::to_string(pastedMicros));
     EXPECT_LE(medianBytes, 64);
     EXPECT_GT(medianBytes, 0);
     EXPECT_LE(fullBytes, 16384u);
