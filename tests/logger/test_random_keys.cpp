@@ -7,6 +7,7 @@
 #include <random>
 
 #include "logger/repair.h"
+#include "logger/scoring.h"
 #include "logger/startup.h"
 #include "tests/logger/harness.h"
 
@@ -56,6 +57,28 @@ void expectFilesAgree(const TempDir& dir) {
     EXPECT_EQ(pb.value.dxSerial, 1 + dx);
 }
 
+double number(std::string text) {
+    std::string digits;
+    for (char c : text)
+        if ((c >= '0' && c <= '9') || c == '-') digits.push_back(c);
+    return digits.empty() ? -1 : std::stod(digits);
+}
+
+// When the score box is in view, it shows what the files add up to.
+int scoreChecks = 0;
+
+void expectScoreBoxMatchesFiles(const plat::ScriptedPlatform& io, const TempDir& dir) {
+    if (io.row(2, 7, 22) != "VE's (no RAC's)=" || io.row(8, 6, 20) != " TOTAL SCORE  =") return;
+    ++scoreChecks;
+    auto bands = logfiles::readBandList(dir.path()).value;
+    auto pb = logfiles::readPresentBand(dir.path()).value;
+    logger::LogTotals t = logger::computeLogTotals(dir.path(), bands, pb.dxSerial).value;
+    EXPECT_EQ(number(io.row(5, 23, 29)), t.totalContacts);
+    EXPECT_EQ(number(io.row(6, 23, 29)), t.totalPoints);
+    EXPECT_EQ(number(io.row(7, 23, 29)), t.totalMultipliers);
+    EXPECT_EQ(number(io.row(8, 21, 29)), t.claimedScore);
+}
+
 // Keys with the weights of a busy operator: mostly call signs, reports and Enter.
 kb::Key randomKey(std::mt19937& rng) {
     static const kb::Key hot[] = {kb::f1, kb::altH, kb::altC, kb::altM, kb::altO, kb::altP, kb::altS,
@@ -88,6 +111,7 @@ TEST(RandomKeys, FilesStayInStepAndMemoryStaysFlat) {
         if (i % checkEvery == 0)
             io.check([&, i](plat::ScriptedPlatform& p) {
                 expectFilesAgree(rig.dir);
+                expectScoreBoxMatchesFiles(p, rig.dir);
                 p.tones.clear();  // what the test platform records is not the logger's memory
                 p.tones.shrink_to_fit();
                 p.printed.clear();
@@ -100,6 +124,8 @@ TEST(RandomKeys, FilesStayInStepAndMemoryStaysFlat) {
     logger::ExitStatus status = logger::startLogger(io);
     EXPECT_EQ(status.code, 0) << status.message;
     expectFilesAgree(rig.dir);
-    if (baseline > 0) EXPECT_LT(peak - baseline, 4096) << "resident memory grew from " << baseline << " KiB";
+    ASSERT_GT(baseline, 0);
+    EXPECT_LT(peak - baseline, 4096) << "resident memory grew from " << baseline << " KiB";
+    EXPECT_GT(scoreChecks, 0) << "the score box was never in view at a check";
     RecordProperty("keys", static_cast<int>(keys));
 }
