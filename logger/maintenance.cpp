@@ -1,10 +1,211 @@
 #include "logger/maintenance.h"
 
-namespace logger {
+#include <algorithm>
+#include <optional>
 
-// Placeholders until the maintenance commands land.
-Flow deleteLastContact(LoggerState&) { return Flow::restart; }
-Flow eraseAll(LoggerState&) { return Flow::restart; }
-Flow quitLogger(LoggerState&) { return Flow::quit; }
+#include "logger/entry.h"
+#include "logger/help.h"
+#include "logger/scoring.h"
+
+namespace logger {
+namespace {
+
+using logfiles::ContactRecord;
+
+// One file may exist in several letter cases; the deletion stops trying after this many.
+constexpr int maxSpellings = 16;
+
+int workedProvinces(const logfiles::PointTally& t) {
+    return static_cast<int>(std::count_if(t.province.begin(), t.province.end(), [](double v) { return v > 0; }));
+}
+
+// A point file rewritten by the logger: no radio supplies a frequency, and the reserved
+// strings are empty from the first update on.
+void markUpdated(logfiles::PointTally& t) {
+    t.frequency.clear();
+    t.reserved22.clear();
+    t.reserved23.clear();
+}
+
+// "<<DELETE Y/N" until Y or N is pressed; nothing when the program is stopping.
+std::optional<bool> confirmDelete(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    while (true) {
+        text::colours(s, 31, st.palette.background);
+        text::locate(s, 12, 40);
+        text::print(s, "<<DELETE Y/N");
+        std::optional<kb::Key> key = readKey(st);
+        setColour(st, st.palette.brightWhite);
+        if (key == kb::character('Y')) return true;
+        if (key == kb::character('N')) return false;
+        if (st.io.stopping()) return std::nullopt;
+    }
+}
+
+// The last record out of the log and out of the score. Memory follows only what reached the
+// disk; when a failed write could not be undone, the delete marker stays off, so that the
+// load after ALT K reads the files again.
+void removeLastContact(LoggerState& st) {
+    const int last = st.nextContact - 1;
+    Result<ContactRecord> rec = logfiles::readContact(st.dir, st.currentFile, last);
+    if (!rec.ok()) {
+        reportUnsaved(st, "NOT DELETED", ChangeOutcome{rec.error, st.currentFile, true});
+        st.deleteMarker = true;
+        return;
+    }
+    logfiles::PointTally tally = st.tally;
+    logfiles::PresentBandState pb = st.presband;
+    pb.dxSerial = std::max(1.0, pb.dxSerial + takeBackContact(tally, rec.value));
+    tally.contacts = std::max(0.0, tally.contacts - 1);
+    markUpdated(tally);
+
+    const std::string& dir = st.dir;
+    const std::string& file = st.currentFile;
+    std::vector<FileChange> changes = {
+        {file, [&] { return logfiles::writeErased(dir, file, last); },
+         [&] { return logfiles::writeContact(dir, file, last, rec.value); }},
+        {st.pointFile, [&] { return logfiles::writePointTally(dir, st.pointFile, tally); },
+         [&] { return logfiles::writePointTally(dir, st.pointFile, st.tally); }},
+    };
+    if (pb.dxSerial != st.presband.dxSerial)
+        changes.push_back({std::string(logfiles::presentBandFile), [&] { return logfiles::writePresentBand(dir, pb); },
+                           [&] { return logfiles::writePresentBand(dir, st.presband); }});
+    ChangeOutcome out = writeTogether(changes);
+    if (!out.ok()) {
+        reportUnsaved(st, "NOT DELETED", out);
+        st.deleteMarker = out.undone;
+        return;
+    }
+    st.tally = tally;
+    st.presband = pb;
+    st.nextContact = last;
+    if (Result<LogTotals> totals = computeLogTotals(st.dir, st.bandList, st.presband.dxSerial); totals.ok())
+        st.totals = totals.value;
+    st.deleteMarker = true;
+}
+
+// Deletes the file in every letter case it exists in; false when one of them stays.
+bool removeEverySpelling(const std::string& dir, std::string_view name) {
+    for (int i = 0; i < maxSpellings; ++i) {
+        FileError e = logfiles::removeFile(dir, name);
+        if (e == FileError::notFound) return true;
+        if (e != FileError::none) return false;
+    }
+    return !logfiles::exists(dir, name);
+}
+
+// Deletes the data files in their order and names those that could not be deleted. A file
+// that is missing is no failure.
+std::vector<std::string> deleteDataFiles(const LoggerState& st) {
+    std::vector<std::string> left;
+    auto byName = [&](std::string_view name) {
+        if (!removeEverySpelling(st.dir, name)) left.emplace_back(name);
+    };
+    byName(logfiles::presentBandFile);
+    logfiles::removeByExtension(st.dir, ".BND");
+    logfiles::removeByExtension(st.dir, ".PNT");
+    // Deletion by name ending reports nothing; the logs the logger knows are checked instead.
+    std::vector<std::string> logs = st.bandList;
+    for (std::string_view base : logfiles::standardBases) logs.push_back(std::string(base) + ".BND");
+    for (const std::string& log : logs)
+        for (const std::string& name : {log, logfiles::pointFileName(log)})
+            if (logfiles::exists(st.dir, name) && std::find(left.begin(), left.end(), name) == left.end())
+                left.push_back(name);
+    byName(logfiles::bandListFile);
+    byName(logfiles::operatorFile);
+    byName(logfiles::clubNameFile);
+    return left;
+}
+
+// Files that survived ERASEALL would bring the old contest back at the next start, so the
+// operator reads their names before the logger ends.
+Flow showUndeleted(LoggerState& st, const std::vector<std::string>& left) {
+    text::Screen& s = st.io.screen;
+    errorTone(st);
+    text::blank(s, 12, 1, 80);
+    text::put(s, 12, 22, 31, "Some DATA files could NOT be deleted:");
+    std::string names;
+    for (const std::string& n : left) names += (names.empty() ? "" : " ") + n;
+    text::put(s, 14, 6, st.palette.brightWhite, names.substr(0, 74));
+    return pressAnyKey(st);
+}
+
+}  // namespace
+
+int takeBackContact(logfiles::PointTally& t, const ContactRecord& r) {
+    int serial = unscoreClass(t, r);
+    if (int p = storedProvince(r); p >= 0) t.province[p] = std::max(0.0, t.province[p] - 1);
+    // Recounted rather than stepped down: a counter already at 0 must not cost a multiplier.
+    t.multipliers = workedProvinces(t);
+    return serial;
+}
+
+ChangeOutcome writeTogether(const std::vector<FileChange>& changes) {
+    ChangeOutcome out;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        FileError e = changes[i].write();
+        if (e == FileError::none) continue;
+        out.error = e;
+        out.file = changes[i].file;
+        for (size_t j = i; j-- > 0;)
+            if (changes[j].undo() != FileError::none) out.undone = false;
+        return out;
+    }
+    return out;
+}
+
+void reportUnsaved(LoggerState& st, std::string_view what, const ChangeOutcome& out) {
+    errorTone(st);
+    st.pendingMessage = std::string(what) + ": " + out.file + ", error " + std::to_string(errorCode(out.error)) +
+                        (out.undone ? "." : ". Restart now.");
+}
+
+Flow deleteLastContact(LoggerState& st) {
+    if (st.nextContact <= 1) return Flow::done;
+    std::optional<bool> yes = confirmDelete(st);
+    if (!yes) return Flow::quit;
+    text::blank(st.io.screen, 12, 40, 12);
+    if (*yes) removeLastContact(st);
+    return Flow::done;
+}
+
+Flow eraseAll(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    setColour(st, st.palette.brightWhite);
+    text::setWindow(s, 1, 25);
+    text::clear(s);
+    text::colours(s, 31, st.palette.background);
+    text::locate(s, 12, 28);
+    text::print(s, "A R E   Y O U   S U R E ?");
+    text::put(s, 14, 38, st.palette.brightWhite, "Y/n");
+    // The any-key prompt, with the key it takes kept for the answer.
+    text::put(s, 24, 25, 0, "< Press any key to continue >");
+    std::optional<kb::Key> key = waitKey(st);
+    if (!key) return Flow::quit;
+    if (*key != kb::character('Y')) return Flow::restart;
+
+    setColour(st, st.palette.brightWhite);
+    text::clear(s);
+    text::put(s, 12, 24, st.palette.brightWhite, "All DATA files have been deleted");
+    std::vector<std::string> left = deleteDataFiles(st);
+    if (!left.empty()) showUndeleted(st, left);
+    return Flow::quit;
+}
+
+Flow quitLogger(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    setColour(st, st.palette.brightWhite);
+    text::setWindow(s, 1, 25);
+    text::clear(s);
+    drawBox(st, BoxParams{9, 20, 41, 3});
+    text::put(s, 10, 21, st.palette.brightWhite, "All data has already been saved to disk.");
+    text::put(s, 11, 25, 31, "   Quit and Exit to DOS Y/N");
+    setColour(st, st.palette.brightWhite);
+    while (true) {
+        std::optional<kb::Key> key = readKey(st);
+        if (key) return *key == kb::character('Y') ? Flow::quit : Flow::restart;
+        if (st.io.stopping()) return Flow::quit;
+    }
+}
 
 }  // namespace logger

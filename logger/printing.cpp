@@ -1,11 +1,221 @@
 #include "logger/printing.h"
 
-namespace logger {
+#include <cstdlib>
+#include <string>
 
-// Placeholders until printing lands.
-void togglePrinter(LoggerState& st) { st.printerFlag = st.printerFlag ? 0 : 1; }
-void printPageHeader(LoggerState&) {}
-void printContactLine(LoggerState&, int) {}
-void printWholeLog(LoggerState&) {}
+#include "platform/format.h"
+
+namespace logger {
+namespace {
+
+constexpr int pageLength = 50;  // contact lines to a page
+constexpr std::string_view formFeed = "\f";
+constexpr std::string_view selectPrinterHint = "Select Printer or Check for paper.";
+constexpr std::string_view checkPrinterHint = "CHECK Printer is SELECTED & has paper.";
+
+// A line for the printer, sent in print steps. Tab stops count from the column the printer
+// stands at. A step the printer refuses is skipped and the position stays where it was, so
+// the next step still lands in its column.
+class Printer {
+public:
+    explicit Printer(plat::Platform& io) : io_(io) {}
+
+    // The next text starts at column col. A column the line has passed gets a single blank,
+    // so that fields never run together and one contact stays on one paper line.
+    Printer& tab(int col) {
+        tab_ = col;
+        return *this;
+    }
+    // A tab with nothing after it puts no blanks on the paper.
+    Printer& text(std::string_view s) {
+        if (s.empty()) return *this;
+        if (tab_ > 0) {
+            int pad = tab_ > at_ ? tab_ - at_ : tab_ == at_ ? 0 : 1;
+            step_.append(static_cast<size_t>(pad), ' ');
+            at_ += pad;
+            tab_ = 0;
+        }
+        step_ += s;
+        at_ += static_cast<int>(s.size());
+        return *this;
+    }
+    // Control characters that do not move the print position (form feed, line feed).
+    Printer& control(std::string_view s) {
+        step_ += s;
+        return *this;
+    }
+    Printer& endLine() {
+        tab_ = 0;
+        step_ += "\r\n";
+        at_ = 1;
+        return *this;
+    }
+    void send() {
+        if (!step_.empty()) {
+            if (io_.print(step_)) {
+                column_ = at_;
+            } else {
+                refused_ = true;
+                at_ = column_;
+            }
+        }
+        step_.clear();
+        tab_ = 0;
+    }
+    bool refused() const { return refused_; }
+
+private:
+    plat::Platform& io_;
+    std::string step_;
+    int column_ = 1;  // where the printer stands
+    int at_ = 1;      // where it will stand once the step is sent
+    int tab_ = 0;
+    bool refused_ = false;
+};
+
+double numericValue(std::string_view s) { return std::strtod(std::string(s).c_str(), nullptr); }
+
+bool radioSelected(const LoggerState& st) { return st.presband.radioModel != 0; }
+
+// The printer hints sit on the prompt row; printing removes them again.
+void showHint(LoggerState& st, std::string_view hint) {
+    text::Screen& s = st.io.screen;
+    uint8_t fg = s.fg, bg = s.bg;
+    setColour(st, st.palette.brightWhite);
+    text::locate(s, 10, 2);
+    text::print(s, hint);
+    text::colours(s, fg, bg);
+}
+
+void clearHint(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    uint8_t fg = s.fg, bg = s.bg;
+    setColour(st, st.palette.brightWhite);
+    text::blank(s, 10, 2, 51);
+    text::colours(s, fg, bg);
+}
+
+// Nothing the printer refused may go unnoticed: the hint comes back after the redraw.
+void keepHintIfRefused(LoggerState& st, const Printer& p, std::string_view hint) {
+    if (p.refused() && st.pendingMessage.empty()) st.pendingMessage = std::string(hint);
+}
+
+void header(LoggerState& st, Printer& p) {
+    p.tab(10).text("Canada Day Log listing for " + st.base + " as of " + plat::hoursMinutes(st.io)).send();
+    clearHint(st);
+    p.control("\n").endLine().send();
+    p.text("  Cont").tab(10).text("Callsign").tab(25).text("RST-Prov").tab(39).text("G.M.T.");
+    p.tab(48).text("Points").tab(62).text("Frequency").endLine().send();
+    p.text(std::string(75, '=')).endLine().send();
+}
+
+void newPage(LoggerState& st, Printer& p) {
+    p.control(formFeed).endLine().send();
+    header(st, p);
+}
+
+// A portable station's report holds "/" and its prefix: the prefix goes with the call, the
+// rest stays in the report column.
+struct SplitReport {
+    std::string portable;  // from the first "/" to the end, or empty
+    std::string exchange;  // before the first "/"
+};
+
+SplitReport splitReport(const std::string& trimmed, const std::string& whole) {
+    size_t slash = trimmed.find('/');
+    if (slash == std::string::npos) return {"", whole};
+    if (slash == 0) return {trimmed, whole};
+    return {trimmed.substr(slash), trimmed.substr(0, slash)};
+}
+
+}  // namespace
+
+void togglePrinter(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    uint8_t fg = s.fg, bg = s.bg;
+    st.printerFlag = st.printerFlag == 1 ? 0 : 1;
+    text::locate(s, 11, 41);
+    text::print(s, "Printer ");
+    text::print(s, OnOffTexts[st.printerFlag]);
+    if (st.printerFlag == 1) {
+        printPageHeader(st);
+        risingSweep(st, st.soundFlag);
+    } else {
+        fallingSweep(st);
+    }
+    text::colours(s, fg, bg);
+}
+
+void printPageHeader(LoggerState& st) {
+    Printer p(st.io);
+    header(st, p);
+}
+
+void printContactLine(LoggerState& st, int points) {
+    if (st.printerFlag != 1) return;
+    Printer p(st.io);
+    if (st.printedLines == 0) newPage(st, p);
+    showHint(st, selectPrinterHint);
+    p.text(fmt::masked("#,###", st.nextContact)).send();
+    clearHint(st);
+
+    std::string received = logfiles::trimRight(st.contact.received);
+    SplitReport r = splitReport(received, received);
+    p.tab(10).text(st.call.call + r.portable).send();
+    p.tab(25).text(r.exchange).send();
+    if (st.call.dx) p.text("/" + fmt::zeroPadded(static_cast<long>(st.presband.dxSerial), 4)).send();
+    p.tab(40).text(plat::hoursMinutes(st.io)).send();
+    p.tab(50).text(fmt::masked("##", points)).send();
+
+    std::string frequency;  // no radio interface supplies one
+    double value = numericValue(frequency);
+    if (radioSelected(st) && value > 6) {
+        p.tab(62).text(frequency + " kHz");
+    } else if (value != 0) {
+        p.tab(62).text(frequency + " Metres");
+    } else {
+        p.text(" ");
+    }
+    p.endLine().send();
+
+    st.printedLines += 1;
+    if (st.printedLines >= pageLength) st.printedLines = 0;
+    keepHintIfRefused(st, p, selectPrinterHint);
+}
+
+void printWholeLog(LoggerState& st) {
+    st.printedLines = 0;
+    showHint(st, checkPrinterHint);
+    Printer p(st.io);
+    header(st, p);
+    for (int n = 1; n < st.nextContact; ++n) {
+        Result<logfiles::ContactRecord> rec = logfiles::readContact(st.dir, st.currentFile, n);
+        if (!rec.ok() || logfiles::isErased(rec.value)) continue;
+        const logfiles::ContactRecord& c = rec.value;
+        SplitReport r = splitReport(logfiles::trimRight(c.report), c.report);
+        std::string frequency = logfiles::trimRight(c.frequency);
+        double value = numericValue(frequency);
+        p.tab(2).text(fmt::masked("#,###", n));
+        p.tab(10).text(c.call + r.portable);
+        p.tab(25).text(r.exchange);
+        p.tab(39).text(c.time);
+        p.tab(52).text(fmt::plain(c.points));
+        p.tab(62).text(frequency);
+        if (radioSelected(st) && value != 0 && value < 7) {
+            p.text(" Metres");
+        } else if (radioSelected(st) && value > 6) {
+            p.text(" kHz.");
+        }
+        p.endLine().send();
+        if (++st.printedLines == pageLength) {
+            newPage(st, p);
+            st.printedLines = 0;
+        }
+    }
+    p.endLine().send();
+    p.tab(10).text("END OF LOG PRINT FOR " + st.currentFile.substr(0, st.currentFile.find('.'))).endLine().send();
+    p.control(formFeed).endLine().send();
+    keepHintIfRefused(st, p, checkPrinterHint);
+}
 
 }  // namespace logger

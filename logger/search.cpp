@@ -1,9 +1,489 @@
 #include "logger/search.h"
 
-namespace logger {
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
 
-// Placeholders until search and edit land.
-Flow showLogList(LoggerState&) { return Flow::restart; }
-Flow searchAndEdit(LoggerState&, std::string_view) { return Flow::restart; }
+#include "logger/callsign.h"
+#include "logger/displays.h"
+#include "logger/entry.h"
+#include "logger/help.h"
+#include "logger/maintenance.h"
+#include "logger/scoring.h"
+#include "platform/format.h"
+
+namespace logger {
+namespace {
+
+using logfiles::ContactRecord;
+
+constexpr size_t maxSearchText = 6;
+constexpr int pageLines = 10;
+constexpr BoxParams listBox{9, 1, 78, 16};
+
+struct Heading {
+    int col;
+    std::string_view text;
+};
+
+constexpr std::array<Heading, 6> logListHeadings = {{
+    {6, "Cont.#"}, {13, "  G.M.T."}, {23, "Call Sign"}, {37, "Points"}, {48, "Report/Sec"}, {64, "Frequency"},
+}};
+
+constexpr std::array<Heading, 5> searchHeadings = {{
+    {6, "Cont.#"}, {20, "  G.M.T."}, {35, "Call Sign"}, {50, "Points"}, {60, "Report/Sec"},
+}};
+
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// The leading whole number of a text, as a prompt answer or a report gives it: "599-ONT" is 599.
+int leadingNumber(std::string_view s) {
+    size_t i = s.find_first_not_of(' ');
+    if (i == std::string_view::npos) return 0;
+    long value = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) value = std::min(value * 10 + (s[i] - '0'), 1'000'000L);
+    return static_cast<int>(value);
+}
+
+size_t leadingDigits(std::string_view s) {
+    size_t n = 0;
+    while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
+    return n;
+}
+
+// Where text goes in the current colours.
+void at(text::Screen& s, int row, int col, std::string_view bytes) {
+    text::locate(s, row, col);
+    text::print(s, bytes);
+}
+
+void drawListWindow(LoggerState& st, const auto& headings, int headingFg) {
+    text::Screen& s = st.io.screen;
+    drawBox(st, listBox);
+    setColour(st, headingFg);
+    for (const Heading& h : headings) at(s, 10, h.col, h.text);
+    setColour(st, st.palette.brightWhite);
+    at(s, 11, 6, ">" + std::string(69, '-') + "<");
+}
+
+// The frequency column of the log list: kHz from a radio, metres otherwise, blank without one.
+std::string frequencyText(const LoggerState& st, std::string_view stored) {
+    std::string f = logfiles::trimRight(stored);
+    double value = std::strtod(f.c_str(), nullptr);
+    if (st.presband.radioModel != 0 && value > 6) return f + " kHz";
+    if (value != 0) return f + " Metres";
+    return "";
+}
+
+// ---- The log list ---------------------------------------------------------------------------
+
+void drawLogListWindow(LoggerState& st) {
+    setColour(st, st.palette.white);
+    text::clear(st.io.screen);  // the text window: rows 9 to 24
+    drawListWindow(st, logListHeadings, st.palette.brightWhite);
+    setColour(st, st.palette.white);
+}
+
+// One contact of the log list, in the colour of its class. A portable station shows its call
+// as call/prefix and the report without the prefix, as the paper log prints them.
+void printListLine(LoggerState& st, int row, int n, const ContactRecord& r) {
+    text::Screen& s = st.io.screen;
+    if (r.points == 2) text::colour(s, st.palette.lightRed);
+    else if (r.points == 10) text::colour(s, st.palette.lightGreen);
+    else if (r.points > 10) text::colour(s, st.palette.blinkYellow);
+    std::string report = logfiles::trimRight(r.report);
+    size_t slash = report.find('/');
+    std::string portable = slash == std::string::npos ? "" : report.substr(slash);
+    std::string exchange = slash == std::string::npos ? r.report : report.substr(0, slash);
+    at(s, row, 6, fmt::masked("####,", n));
+    at(s, row, 11, r.time);
+    at(s, row, 21, r.call + portable + std::string(8, ' '));
+    at(s, row, 35, fmt::masked("##", r.points));
+    at(s, row, 49, exchange + std::string(6, ' '));
+    at(s, row, 65, frequencyText(st, r.frequency));
+}
+
+// ---- The search -----------------------------------------------------------------------------
+
+// The window is cleared and drawn inside rows 9 to 25; text runs over the whole screen again.
+void drawSearchWindow(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    text::setWindow(s, 9, 25);
+    setColour(st, st.palette.white);
+    text::clear(s);
+    drawListWindow(st, searchHeadings, 0);
+    text::setWindow(s, 1, 25);
+}
+
+void printSearchLine(LoggerState& st, int row, int n, const ContactRecord& r) {
+    text::Screen& s = st.io.screen;
+    setColour(st, st.palette.white);
+    at(s, row, 5, fmt::masked("####,", n));
+    at(s, row, 20, r.time);
+    at(s, row, 35, r.call);
+    at(s, row, 50, fmt::plain(r.points));
+    at(s, row, 60, r.report);
+}
+
+void promptLine(LoggerState& st, int row, std::string_view before, std::string_view wanted, std::string_view after) {
+    text::Screen& s = st.io.screen;
+    setColour(st, st.palette.brightWhite);
+    at(s, row, 8, before);
+    text::colour(s, st.palette.blinkYellow);
+    text::print(s, wanted);
+    text::colour(s, st.palette.brightWhite);
+    text::print(s, after);
+}
+
+struct Answer {
+    Flow flow = Flow::done;
+    std::string text;
+};
+
+// A field of the search and edit screens; the characters allowed are the caller's.
+Answer askField(LoggerState& st, int row, int col, int maxLength) {
+    FieldRequest req;
+    req.row = row;
+    req.col = col;
+    req.maxLength = maxLength;
+    Answer a;
+    a.flow = editField(st, req);
+    a.text = req.text;
+    return a;
+}
+
+// ---- The edit -------------------------------------------------------------------------------
+
+void drawEditScreen(LoggerState& st, int n, const ContactRecord& r) {
+    text::Screen& s = st.io.screen;
+    risingSweep(st, st.soundFlag);
+    drawSearchWindow(st);
+    setColour(st, st.palette.white);
+    at(s, 14, 5, fmt::masked("####,", n));
+    at(s, 14, 20, r.time);
+    text::put(s, 14, 35, 0, "<" + r.call + " >");
+    text::put(s, 14, 50, st.palette.white, fmt::plain(r.points));
+    at(s, 14, 60, r.report);
+    text::put(s, 16, 35, 0, "<       >");
+    text::put(s, 16, 24, st.palette.brightWhite, "New Data>>");
+}
+
+// A special prefix was given its call area by the operator, and the province text in the report
+// tells which: the choice whose text it begins with (whatever was typed after it), or call
+// area 1 when the province was typed. The point files are recounted by the same rule.
+std::string callAreaFor(std::string_view report) {
+    std::string exchange(report.substr(0, report.find('/')));
+    size_t dash = exchange.find('-');
+    std::string text = dash == std::string::npos ? "" : exchange.substr(dash + 1);
+    for (int choice = 1; choice <= 12; ++choice) {
+        std::string_view area = specialPrefixFor(choice);
+        std::string given = provinceText(area);
+        if (!given.empty() && text.compare(0, given.size(), given) == 0) return std::string(area);
+    }
+    return std::string(specialPrefixFor(1));
+}
+
+// The analysis of a logged contact whose call stays. Its class stays with it: a stored 2 is
+// DX, anything more Canadian, in the call area it was scored in (a portable station's from
+// the "/" in its report, a special prefix's from its province text). The counts then come
+// back as they were taken.
+CallAnalysis keptAnalysis(const ContactRecord& r) {
+    CallAnalysis a;
+    a.call = r.call;
+    if (r.points <= 2) {
+        a.dx = true;
+        return a;
+    }
+    std::string report = logfiles::trimRight(r.report);
+    std::string tail = r.call.size() > 3 ? r.call.substr(3) : "";
+    size_t slash = report.find('/');
+    std::string portable = slash == std::string::npos ? "" : report.substr(slash + 1);
+    if (portable.size() == 3 && canadianPrefixPosition(portable) > 0) {
+        a.call = portable + tail;
+    } else if (canadianPrefixPosition(r.call) == 0) {
+        std::string area = callAreaFor(report);
+        a.savedCall = r.call;
+        a.prefixOverride = area;
+        a.call = area + tail;
+    }
+    classifyCall(a);
+    return a;
+}
+
+// The report that goes into the record. A kept Canadian contact whose signal report changed
+// keeps the rest of its old report: 599-ONT with 579 gives 579-ONT. A kept call keeps its
+// portable prefix, which the edit has no field for.
+std::string reportToStore(const ContactRecord& old, const std::string& typed, bool keepCall, bool keptCanadian) {
+    std::string oldReport = logfiles::trimRight(old.report);
+    if (typed.empty()) return oldReport;
+    if (keptCanadian && leadingNumber(typed) != leadingNumber(oldReport))
+        return typed.substr(0, leadingDigits(typed)) + oldReport.substr(leadingDigits(oldReport));
+    size_t slash = oldReport.find('/');
+    if (keepCall && slash != std::string::npos && typed.find('/') == std::string::npos)
+        return typed + oldReport.substr(slash);
+    return typed;
+}
+
+// A VE1 station's report must end in its maritime province, as contact entry demands.
+bool maritimeProvinceGiven(std::string_view report) {
+    std::string_view exchange = report.substr(0, report.find('/'));
+    if (exchange.empty()) return true;
+    std::string_view lastTwo = exchange.size() >= 2 ? exchange.substr(exchange.size() - 2) : exchange;
+    return std::string_view("NB NS PEI NFLD").find(lastTwo) != std::string_view::npos;
+}
+
+// The new report, with the keystroke rules of contact entry; asked again after a wipe or a
+// VE1 report without its province.
+Answer askNewReport(LoggerState& st, const ContactRecord& old, bool keepCall, bool keptCanadian) {
+    while (true) {
+        st.allowedSet = std::string(LetterDigitChars);
+        st.contact.inReportField = true;
+        st.contact.editingLogged = true;
+        st.contact.wiped = false;
+        setColour(st, st.palette.brightWhite);
+        Answer a = askField(st, 16, 60, 9);
+        st.contact.inReportField = false;
+        st.contact.editingLogged = false;
+        if (a.flow != Flow::done) return a;
+        if (st.contact.wiped) continue;
+        a.text = reportToStore(old, a.text, keepCall, keptCanadian);
+        if (st.call.typedProvinceRequired && !maritimeProvinceGiven(a.text)) {
+            ve1RefusalTone(st);
+            continue;
+        }
+        return a;
+    }
+}
+
+// The old contact's counts taken back and the new ones credited; the record, the point file
+// and PresentBandState are written together or not at all.
+void storeEdit(LoggerState& st, int n, const ContactRecord& old, const std::string& call, const std::string& report) {
+    logfiles::PointTally tally = st.tally;
+    logfiles::PresentBandState pb = st.presband;
+    pb.dxSerial += takeBackContact(tally, old);
+    bool newMultiplier = st.newMultiplier;  // an edit raises no new-multiplier alert
+    ScoreOutcome score = scoreContact(tally, st.call, report, pointValues(st), st.bonusText, newMultiplier);
+    if (score.racStation) twoToneAlert(st);
+    if (st.call.dx && !startsWith(call, "VE0")) pb.dxSerial += 1;
+    pb.dxSerial = std::max(1.0, pb.dxSerial);
+    tally.frequency.clear();
+    tally.reserved22.clear();
+    tally.reserved23.clear();
+
+    ContactRecord rec = old;
+    rec.call = call;
+    rec.report = report;
+    rec.points = static_cast<int16_t>(score.points);
+    const std::string& dir = st.dir;
+    const std::string& file = st.currentFile;
+    std::vector<FileChange> changes = {
+        {file, [&] { return logfiles::writeContact(dir, file, n, rec); },
+         [&] { return logfiles::writeContact(dir, file, n, old); }},
+        {st.pointFile, [&] { return logfiles::writePointTally(dir, st.pointFile, tally); },
+         [&] { return logfiles::writePointTally(dir, st.pointFile, st.tally); }},
+    };
+    if (pb.dxSerial != st.presband.dxSerial)
+        changes.push_back({std::string(logfiles::presentBandFile), [&] { return logfiles::writePresentBand(dir, pb); },
+                           [&] { return logfiles::writePresentBand(dir, st.presband); }});
+    if (ChangeOutcome out = writeTogether(changes); !out.ok()) {
+        reportUnsaved(st, "NOT CHANGED", out);
+        return;
+    }
+    st.tally = tally;
+    st.presband = pb;
+    if (static_cast<int>(st.callList.size()) <= n) st.callList.resize(n + 1);
+    st.callList[n] = call.substr(0, logfiles::callField.width);
+    drawMultiplierGrid(st);
+}
+
+// "DELETE": the contact leaves the log, the later ones move down a place, and the record
+// after the last one (all NUL) takes the former last place.
+void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
+    const int last = st.nextContact - 1;
+    std::vector<ContactRecord> records(static_cast<size_t>(last) + 1);
+    records[n] = old;
+    for (int k = n + 1; k <= last; ++k) {
+        Result<ContactRecord> r = logfiles::readContact(st.dir, st.currentFile, k);
+        if (!r.ok()) {
+            reportUnsaved(st, "NOT ERASED", ChangeOutcome{r.error, st.currentFile, true});
+            return;
+        }
+        records[k] = r.value;
+    }
+    logfiles::PointTally tally = st.tally;
+    logfiles::PresentBandState pb = st.presband;
+    pb.dxSerial = std::max(1.0, pb.dxSerial + takeBackContact(tally, old));
+    tally.contacts = std::max(0.0, tally.contacts - 1);
+    tally.frequency.clear();
+    tally.reserved22.clear();
+    tally.reserved23.clear();
+
+    const std::string& dir = st.dir;
+    const std::string& file = st.currentFile;
+    std::vector<FileChange> changes;
+    for (int k = n; k < last; ++k)
+        changes.push_back({file, [&, k] { return logfiles::writeContact(dir, file, k, records[k + 1]); },
+                           [&, k] { return logfiles::writeContact(dir, file, k, records[k]); }});
+    changes.push_back({file, [&] { return logfiles::writeErased(dir, file, last); },
+                       [&] { return logfiles::writeContact(dir, file, last, records[last]); }});
+    changes.push_back({st.pointFile, [&] { return logfiles::writePointTally(dir, st.pointFile, tally); },
+                       [&] { return logfiles::writePointTally(dir, st.pointFile, st.tally); }});
+    if (pb.dxSerial != st.presband.dxSerial)
+        changes.push_back({std::string(logfiles::presentBandFile), [&] { return logfiles::writePresentBand(dir, pb); },
+                           [&] { return logfiles::writePresentBand(dir, st.presband); }});
+    if (ChangeOutcome out = writeTogether(changes); !out.ok()) {
+        reportUnsaved(st, "NOT ERASED", out);
+        return;
+    }
+    st.tally = tally;
+    st.presband = pb;
+    st.callList.resize(std::max(st.callList.size(), static_cast<size_t>(last) + 1));
+    for (int k = n; k < last; ++k) st.callList[k] = st.callList[k + 1];
+    st.callList[last].clear();
+    st.nextContact = last;
+}
+
+// The edit for the new call sign (empty: the call stays): the analysis, the new report and
+// the store.
+Flow changeContact(LoggerState& st, int n, const ContactRecord& old, const std::string& typed) {
+    const bool keepCall = typed.empty();
+    const bool keptCanadian = keepCall && old.points > 2;
+    const std::string call = keepCall ? old.call : typed;
+    if (keepCall) {
+        st.call = keptAnalysis(old);
+    } else {
+        st.call = CallAnalysis{};
+        st.call.call = call;
+        classifyCall(st.call);
+        if (Flow f = askSpecialPrefix(st); f != Flow::done) return f;
+    }
+    st.call.typedProvinceRequired = startsWith(call, "VE1") || st.call.prefixOverride == "VE1";
+    Answer report = askNewReport(st, old, keepCall, keptCanadian);
+    if (report.flow != Flow::done) return report.flow;
+    storeEdit(st, n, old, call, report.text);
+    return Flow::done;
+}
+
+Flow editContact(LoggerState& st, int n) {
+    Result<ContactRecord> r = logfiles::readContact(st.dir, st.currentFile, n);
+    if (!r.ok()) {
+        reportUnsaved(st, "NOT READ", ChangeOutcome{r.error, st.currentFile, true});
+        return Flow::done;
+    }
+    if (logfiles::isErased(r.value)) return Flow::done;
+    const ContactRecord old = r.value;
+    while (true) {
+        drawEditScreen(st, n, old);
+        st.call = CallAnalysis{};
+        st.allowedSet = std::string(CallSignChars);
+        Answer call = askField(st, 16, 36, 8);
+        if (call.flow != Flow::done) return call.flow;
+        if (call.text == "DELETE") {
+            eraseContact(st, n, old);
+            return Flow::done;
+        }
+        // A part of the old call is a correction of it and needs no dupe check.
+        bool partOfOld = old.call.find(call.text) != std::string::npos;
+        if (!partOfOld && findDupe(st.callList, st.nextContact - 1, call.text) != 0) {
+            text::put(st.io.screen, 17, 35, st.palette.blinkYellow, call.text + " is a dupe");
+            if (pressAnyKey(st) == Flow::quit) return Flow::quit;
+            continue;
+        }
+        return changeContact(st, n, old, call.text);
+    }
+}
+
+Flow chooseContact(LoggerState& st, const Answer& a) {
+    if (a.flow != Flow::done) return a.flow;
+    int n = leadingNumber(a.text);
+    if (n >= 1 && n < st.nextContact) return editContact(st, n);
+    return Flow::done;
+}
+
+Flow runSearch(LoggerState& st, const std::string& wanted) {
+    const int last = std::min<int>(st.nextContact - 1, static_cast<int>(st.callList.size()) - 1);
+    auto matches = [&](int n) { return st.callList[n].find(wanted) != std::string::npos; };
+    auto matchAfter = [&](int n) {
+        for (int k = n + 1; k <= last; ++k)
+            if (matches(k)) return true;
+        return false;
+    };
+    drawSearchWindow(st);
+    int lines = 0;
+    for (int n = 1; n <= last; ++n) {
+        if (!matches(n)) continue;
+        ++lines;
+        printSearchLine(st, 11 + lines, n, logfiles::readContact(st.dir, st.currentFile, n).value);
+        // A full page asks for more only when there is more; the last page ends below.
+        if (lines < pageLines || !matchAfter(n)) continue;
+        promptLine(st, 23, "<Enter> for more <", wanted, "'s>.   Or, enter contact for edit.");
+        Answer a = askField(st, 23, 63, 3);
+        if (a.flow == Flow::done && leadingNumber(a.text) == 0) {
+            lines = 1;  // the next pages start a row lower and hold nine
+            drawSearchWindow(st);
+            continue;
+        }
+        return chooseContact(st, a);
+    }
+    promptLine(st, 24, " No more <", wanted, "'s> found. <ENTER> Or, enter contact for edit.");
+    return chooseContact(st, askField(st, 24, 70, 3));
+}
+
+}  // namespace
+
+Flow showLogList(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    setColour(st, st.palette.white);
+    risingSweep(st, st.soundFlag);
+    text::setWindow(s, 9, 24);
+    drawLogListWindow(st);
+    int line = 0;
+    for (int n = st.nextContact - 1; n >= 1; --n) {
+        ++line;
+        printListLine(st, 11 + line, n, logfiles::readContact(st.dir, st.currentFile, n).value);
+        // A full page waits only when older contacts follow; the last page ends below.
+        if (line < pageLines || n == 1) continue;
+        text::put(s, 24, 21, 0, "Press any key to continue, <ESC> to quit");
+        setColour(st, st.palette.brightWhite);
+        at(s, 23, 15, "NOTE: For a Search Filter use F8 and enter search field");
+        setColour(st, st.palette.white);
+        std::optional<kb::Key> key = waitKey(st);
+        if (!key) return Flow::quit;
+        if (*key == kb::esc) {
+            fallingSweep(st);
+            text::clear(s);
+            return Flow::done;
+        }
+        risingSweep(st, st.soundFlag);
+        drawLogListWindow(st);
+        line = 0;
+    }
+    Flow f = pressAnyKey(st);
+    fallingSweep(st);
+    return f == Flow::quit ? Flow::quit : Flow::done;
+}
+
+Flow searchAndEdit(LoggerState& st, std::string_view searchText) {
+    // The contact in progress is abandoned: none of its field rules may reach these fields.
+    st.contact = ContactInProgress{};
+    st.call = CallAnalysis{};
+    if (searchText.size() > maxSearchText) {
+        errorTone(st);
+        text::blank(st.io.screen, 10, 2, 51);
+        return Flow::restart;
+    }
+    Flow f = runSearch(st, std::string(searchText));
+    st.contact = ContactInProgress{};
+    st.call = CallAnalysis{};
+    if (f == Flow::quit) return f;
+    text::Screen& s = st.io.screen;
+    text::setWindow(s, 9, 25);
+    setColour(st, st.palette.white);
+    text::clear(s);
+    text::setWindow(s, 1, 25);
+    fallingSweep(st);
+    return Flow::restart;
+}
 
 }  // namespace logger

@@ -1,0 +1,234 @@
+// Deleting the last contact (ALT K), erasing every data file (ERASEALL) and leaving (ALT Q).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "logger/repair.h"
+#include "logger/startup.h"
+#include "tests/logger/harness.h"
+
+using namespace testing_support;
+using logfiles::ContactRecord;
+
+namespace {
+
+const std::string emptyPointFile = "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"\",\"\",\"\"\r\n";
+
+// The current log 40CW holding records, beside the point file and DX counter they give.
+void prepare(const TempDir& dir, const std::vector<ContactRecord>& records) {
+    writeFreshFileSet(dir, "40CW.BND");
+    int n = 0;
+    for (const auto& r : records) ASSERT_EQ(logfiles::writeContact(dir.path(), "40CW.BND", ++n, r), FileError::none);
+    auto pb = logfiles::readPresentBand(dir.path()).value;
+    pb.dxSerial = 1 + std::count_if(records.begin(), records.end(), [](const auto& r) { return r.points == 2; });
+    ASSERT_EQ(logfiles::writePresentBand(dir.path(), pb), FileError::none);
+    ASSERT_EQ(logfiles::writePointTally(dir.path(), "40CW.PNT", logger::recountTally(records, pb)), FileError::none);
+}
+
+ContactRecord contact(const std::string& call, const std::string& report, int points) {
+    return record(call, report, "599", "17:00", points);
+}
+
+// Every file of the directory with its content.
+std::string snapshot(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const std::string& name : names) out += name + ":" + dir.read(name) + "\n";
+    return out;
+}
+
+void quit(plat::ScriptedPlatform& io) {
+    io.press(kb::altQ);
+    io.type("Y");
+}
+
+bool asking(const plat::ScriptedPlatform& io) { return screenRow(io, 12, 40, 51) == "<<DELETE Y/N"; }
+
+}  // namespace
+
+TEST(DeleteLast, OneContactLogLeavesAnErasedRecordThatTheNextContactTakes) {
+    LoggerRig r;
+    prepare(r.dir, {contact("VE3XYZ", "599-ONT", 10)});
+    r.io.press(kb::altK);
+    r.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_TRUE(asking(io));
+        EXPECT_EQ(io.cell(12, 40).fg, 31);
+    });
+    r.io.type("Y");
+    quit(r.io);
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    EXPECT_EQ(r.dir.read("40CW.BND"), std::string(41, '\0'));
+    EXPECT_EQ(r.dir.read("40CW.PNT"), emptyPointFile);
+
+    plat::ScriptedPlatform again(r.dir.path());  // the logger started anew
+    again.type("VE3ABC\r\r\r\r\r");
+    quit(again);
+    ASSERT_EQ(logger::startLogger(again).code, 0);
+    EXPECT_EQ(r.dir.size("40CW.BND"), 41u);
+    EXPECT_EQ(logfiles::readContact(r.dir.path(), "40CW.BND", 1).value.call, "VE3ABC");
+    EXPECT_EQ(logfiles::readPointTally(r.dir.path(), "40CW.PNT").value.contacts, 1);
+}
+
+TEST(DeleteLast, AfterARestartTheLogStillCountsNone) {
+    LoggerRig r;
+    prepare(r.dir, {contact("VE3XYZ", "599-ONT", 10)});
+    r.io.press(kb::altK);
+    r.io.type("Y");
+    quit(r.io);
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    plat::ScriptedPlatform again(r.dir.path());
+    auto st = loadState(again);
+    EXPECT_EQ(st->nextContact, 1);
+    EXPECT_EQ(st->tally.contacts, 0);
+    EXPECT_EQ(st->tally.points, 0);
+}
+
+TEST(DeleteLast, QuestionStandsUntilYOrN) {
+    struct Case {
+        std::string keys;
+        bool deleted;
+    };
+    const Case cases[] = {{"N", false}, {"n", false}, {"X7 Y", true}, {"q\ry", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        LoggerRig r;
+        prepare(r.dir, {contact("VE3AAA", "599-ONT", 10), contact("DL1AB", "599-#1", 2)});
+        const std::string before = snapshot(r.dir);
+        r.io.press(kb::altK);
+        r.io.idle(3);  // no key: still asking
+        for (char k : c.keys) {
+            r.io.check([](plat::ScriptedPlatform& io) { EXPECT_TRUE(asking(io)); });
+            r.io.type(std::string(1, k));
+        }
+        r.io.check([](plat::ScriptedPlatform& io) { EXPECT_FALSE(asking(io)); });
+        quit(r.io);
+        ASSERT_EQ(logger::startLogger(r.io).code, 0);
+        if (!c.deleted) {
+            EXPECT_EQ(snapshot(r.dir), before);
+            continue;
+        }
+        EXPECT_EQ(r.dir.read("40CW.BND").substr(41), std::string(41, '\0'));
+        EXPECT_EQ(logfiles::readPresentBand(r.dir.path()).value.dxSerial, 1);  // the DX contact's serial back
+        auto t = logfiles::readPointTally(r.dir.path(), "40CW.PNT").value;
+        EXPECT_EQ(t.contacts, 1);
+        EXPECT_EQ(t.points, 10);
+    }
+}
+
+TEST(DeleteLast, EmptyLogAsksNothing) {
+    LoggerRig r;
+    prepare(r.dir, {});
+    std::string before;
+    r.io.check([&](plat::ScriptedPlatform&) { before = snapshot(r.dir); });  // loading made 40CW.BND
+    r.io.press(kb::altK);
+    r.io.check([](plat::ScriptedPlatform& io) { EXPECT_FALSE(asking(io)); });
+    r.io.type("Y");  // typed into the call field, not an answer
+    r.io.press(kb::altW);
+    quit(r.io);
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    EXPECT_EQ(snapshot(r.dir), before);
+}
+
+// The point file after the delete is the one the remaining records give: the province comes
+// back from where the contact was counted, and a DX contact gives back its serial, not a province.
+TEST(DeleteLast, TakesBackWhatTheContactCountedFor) {
+    const ContactRecord cases[] = {
+        contact("VE3BBB", "599-ONT", 10),      // one of two ON: the multiplier stays
+        contact("VE3RAC", "599-ONT", 20),      // a RAC station
+        contact("W1AW", "599-ONT/VE3", 10),    // portable in Ontario
+        contact("VE3XYZ", "599-#12/W4", 2),    // portable outside Canada: DX, no province
+        contact("CK2ABC", "599-PQ", 10),       // a special prefix, counted for QU
+        contact("VE1ABC", "599-NB", 10),
+    };
+    for (const ContactRecord& last : cases) {
+        SCOPED_TRACE(last.call);
+        LoggerRig r;
+        prepare(r.dir, {contact("VE3AAA", "599-ONT", 10), contact("DL1AA", "599-#1", 2)});
+        const std::string expected = r.dir.read("40CW.PNT");
+        const double serial = logfiles::readPresentBand(r.dir.path()).value.dxSerial;
+        prepare(r.dir, {contact("VE3AAA", "599-ONT", 10), contact("DL1AA", "599-#1", 2), last});
+        r.io.press(kb::altK);
+        r.io.type("Y");
+        quit(r.io);
+        ASSERT_EQ(logger::startLogger(r.io).code, 0);
+        EXPECT_EQ(r.dir.read("40CW.PNT"), expected);
+        EXPECT_EQ(logfiles::readPresentBand(r.dir.path()).value.dxSerial, serial);
+    }
+}
+
+TEST(EraseAll, DeletesTheDataFilesAndEndsTheLogger) {
+    struct Case {
+        std::string clubFile;  // empty: none
+        std::string answer;
+        bool erased;
+    };
+    const Case cases[] = {
+        {"", "y", true},
+        {"CLUBNAME.DAT", "Y", true},
+        {"ClubName.DAT", "n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        LoggerRig r;
+        prepare(r.dir, {contact("VE3AAA", "599-ONT", 10)});
+        r.dir.write("Bonus.Dat", "RAC\r\n");
+        r.dir.write("read.me", "news\r\n");
+        r.dir.write("VE3ABC.sum", "summary");
+        r.dir.write("VE3ABC.cbr", "START-OF-LOG: 2.0");
+        r.dir.write("Old.bnd", std::string(41, 'x'));  // any letter case
+        if (!c.clubFile.empty()) r.dir.write(c.clubFile, "\"Club\"\r\n");
+        const std::string before = snapshot(r.dir);
+        r.io.type("ERASEALL\r");
+        r.io.check([](plat::ScriptedPlatform& io) {
+            EXPECT_EQ(screenRow(io, 12, 28, 52), "A R E   Y O U   S U R E ?");
+            EXPECT_EQ(io.cell(12, 28).fg, 31);
+            EXPECT_EQ(screenRow(io, 14, 38, 40), "Y/n");
+            EXPECT_EQ(screenRow(io, 24, 25, 53), "< Press any key to continue >");
+        });
+        r.io.type(c.answer);
+        if (c.erased) r.io.type("VE3ZZZ\r\r\r\r\r");  // never reached: the logger has ended
+        else quit(r.io);
+        ASSERT_EQ(logger::startLogger(r.io).code, 0);
+        if (c.erased) {
+            EXPECT_EQ(r.dir.listing(), "Bonus.Dat\nVE3ABC.cbr\nVE3ABC.sum\nread.me\n");
+            EXPECT_EQ(screenRow(r.io, 12, 24, 55), "All DATA files have been deleted");
+            EXPECT_FALSE(r.io.scriptDone());
+        } else {
+            EXPECT_EQ(snapshot(r.dir), before);
+        }
+    }
+}
+
+TEST(Quit, OnlyYEndsTheLogger) {
+    LoggerRig r;
+    prepare(r.dir, {contact("VE3AAA", "599-ONT", 10)});
+    std::string before;
+    r.io.check([&](plat::ScriptedPlatform&) { before = snapshot(r.dir); });
+    r.io.press(kb::altQ);
+    r.io.idle(5);  // no key: the question stands
+    r.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(io.cell(9, 20).ch, 218);
+        EXPECT_EQ(io.cell(12, 61).ch, 217);
+        EXPECT_EQ(screenRow(io, 10, 21, 60), "All data has already been saved to disk.");
+        EXPECT_EQ(screenRow(io, 11, 25, 51), "   Quit and Exit to DOS Y/N");
+        EXPECT_EQ(io.cell(11, 28).fg, 31);
+    });
+    r.io.type("N");
+    r.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(screenRow(io, 10, 21, 60).find("All data"), std::string::npos);
+    });
+    r.io.press(kb::altQ);
+    r.io.press(kb::f1);  // any other key as well
+    r.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(screenRow(io, 11, 25, 51).find("Quit and Exit"), std::string::npos);
+    });
+    r.io.press(kb::altQ);
+    r.io.type("y");
+    r.io.type("VE3ZZZ\r\r\r\r\r");  // never reached
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    EXPECT_FALSE(r.io.scriptDone());
+    EXPECT_EQ(snapshot(r.dir), before);
+}
