@@ -215,6 +215,7 @@ void printWholeLog(LoggerState& st) {
     p.endLine().send();
     p.tab(10).text("END OF LOG PRINT FOR " + st.currentFile.substr(0, st.currentFile.find('.'))).endLine().send();
     p.control(formFeed).endLine().send();
+    st.printedLines = 0;  // the form feed has begun a new page
     keepHintIfRefused(st, p, checkPrinterHint);
 }
 

@@ -96,7 +96,8 @@ void printListLine(LoggerState& st, int row, int n, const ContactRecord& r) {
     size_t slash = report.find('/');
     std::string portable = slash == std::string::npos ? "" : report.substr(slash);
     std::string exchange = slash == std::string::npos ? r.report : report.substr(0, slash);
-    at(s, row, 6, fmt::masked("####,", n));
+    // Four places, not "####,": a fifth would run the number into the time at column 11.
+    at(s, row, 6, fmt::masked("####", n));
     at(s, row, 11, r.time);
     at(s, row, 21, r.call + portable + std::string(8, ' '));
     at(s, row, 35, fmt::masked("##", r.points));

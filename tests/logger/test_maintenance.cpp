@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "logger/maintenance.h"
 #include "logger/repair.h"
 #include "logger/startup.h"
 #include "tests/logger/harness.h"
@@ -231,4 +232,25 @@ TEST(Quit, OnlyYEndsTheLogger) {
     ASSERT_EQ(logger::startLogger(r.io).code, 0);
     EXPECT_FALSE(r.io.scriptDone());
     EXPECT_EQ(snapshot(r.dir), before);
+}
+
+// A point file that cannot be rewritten (a directory stands in its way) undoes the erased
+// record: the files stay as they were, memory too, and row 10 will say why.
+TEST(DeleteLast, FailedPointFileWriteUndoesTheRecord) {
+    LoggerRig r;
+    prepare(r.dir, {contact("VE3AAA", "599-ONT", 10), contact("DL1AA", "599-#1", 2)});
+    auto st = loadState(r.io);
+    const std::string records = r.dir.read("40CW.BND");
+    const std::string presband = r.dir.read("Presband.dat");
+    std::filesystem::remove(r.dir.file("40CW.PNT"));
+    std::filesystem::create_directory(r.dir.file("40CW.PNT"));
+    r.io.type("Y");
+    EXPECT_EQ(logger::deleteLastContact(*st), logger::Flow::done);
+    EXPECT_EQ(r.dir.read("40CW.BND"), records);
+    EXPECT_EQ(r.dir.read("Presband.dat"), presband);
+    EXPECT_EQ(st->nextContact, 3);
+    EXPECT_EQ(st->tally.contacts, 2);
+    EXPECT_EQ(st->presband.dxSerial, 2);
+    EXPECT_EQ(st->pendingMessage.rfind("NOT DELETED: 40CW.PNT, error ", 0), 0u) << st->pendingMessage;
+    EXPECT_TRUE(st->deleteMarker);  // memory agrees with the files: no reload needed
 }

@@ -93,6 +93,7 @@ TEST(WholeLog, FrequencyEndingsWithARadio) {
     writeLog(r.dir, "40CW.BND", {kHz, metres});
     auto st = loadState(r.io);
     logger::printWholeLog(*st);
+    EXPECT_EQ(st->printedLines, 0);  // the closing form feed began a new page
     Lines lines = r.io.printedLines();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[3], number(1) + "   VE3AAA         599-ONT       17:00         10       7025 kHz.");

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "logger/repair.h"
+#include "logger/search.h"
 #include "logger/startup.h"
 #include "tests/logger/harness.h"
 
@@ -285,27 +287,27 @@ TEST(LogList, NewestFirstTenToAPage) {
     s.io.press(kb::altL);
     s.io.check([](plat::ScriptedPlatform& io) {
         EXPECT_EQ(row(io, 10, 6, 11), "Cont.#");
-        EXPECT_EQ(row(io, 12, 6, 10), "   25");
+        EXPECT_EQ(row(io, 12, 6, 15), "  25 17:00");  // the number stays clear of the time
         EXPECT_EQ(row(io, 12, 21, 27), "VE3A125");
         EXPECT_EQ(row(io, 12, 35, 36), "10");
         EXPECT_EQ(io.cell(12, 21).fg, 10);  // a Canadian contact in light green
-        EXPECT_EQ(row(io, 21, 6, 10), "   16");
+        EXPECT_EQ(row(io, 21, 6, 9), "  16");
         EXPECT_EQ(row(io, 24, 21, 60), "Press any key to continue, <ESC> to quit");
         EXPECT_EQ(row(io, 23, 15, 69), "NOTE: For a Search Filter use F8 and enter search field");
     });
     s.io.type(" ");
     s.io.check([](plat::ScriptedPlatform& io) {
-        EXPECT_EQ(row(io, 12, 6, 10), "   15");
-        EXPECT_EQ(row(io, 21, 6, 10), "    6");
+        EXPECT_EQ(row(io, 12, 6, 9), "  15");
+        EXPECT_EQ(row(io, 21, 6, 9), "   6");
         EXPECT_EQ(row(io, 21, 49, 54), "599-#1");
         EXPECT_EQ(io.cell(21, 21).fg, 12);  // DX in light red
     });
     s.io.type(" ");
     s.io.check([](plat::ScriptedPlatform& io) {
-        EXPECT_EQ(row(io, 12, 6, 10), "    5");
+        EXPECT_EQ(row(io, 12, 6, 9), "   5");
         EXPECT_EQ(row(io, 12, 21, 28), "W1AW/VE3");  // a portable call as the paper log has it
         EXPECT_EQ(row(io, 12, 49, 56), "599-ONT ");
-        EXPECT_EQ(row(io, 16, 6, 10), "    1");
+        EXPECT_EQ(row(io, 16, 6, 9), "   1");
         EXPECT_EQ(row(io, 17, 2, 78), std::string(77, ' '));
         EXPECT_EQ(row(io, 24, 25, 53), "< Press any key to continue >");
     });
@@ -317,4 +319,23 @@ TEST(LogList, NewestFirstTenToAPage) {
         EXPECT_EQ(row(io, 24, 21, 60).find("Press any key"), std::string::npos);
     });
     ASSERT_EQ(s.run().code, 0);
+}
+
+// An erase moves several records; when the point file cannot follow, every moved record is put
+// back and nothing in memory changes.
+TEST(Erase, FailedPointFileWriteMovesTheRecordsBack) {
+    Contest s({contact("VE3AAA", "599-ONT", 10), contact("VE3BBB", "599-ONT", 10), contact("VE7DDD", "599-BC", 10),
+               contact("DL1ABC", "599-#1", 2)});
+    auto st = loadState(s.io);
+    const std::string records = s.dir.read(s.file);
+    std::filesystem::remove(s.dir.file(s.pointFile()));
+    std::filesystem::create_directory(s.dir.file(s.pointFile()));
+    st->allowedSet = std::string(logger::CallSignChars);  // F8 is pressed in the call field
+    s.io.type("2\rDELETE\r");                        // contact 2 at the last prompt, then erased
+    EXPECT_EQ(logger::searchAndEdit(*st, "VE"), logger::Flow::restart);
+    EXPECT_EQ(s.dir.read(s.file), records);
+    EXPECT_EQ(st->nextContact, 5);
+    EXPECT_EQ(st->callList[2], "VE3BBB");
+    EXPECT_EQ(st->tally.contacts, 4);
+    EXPECT_EQ(st->pendingMessage.rfind("NOT ERASED: 40CW.PNT, error ", 0), 0u) << st->pendingMessage;
 }
