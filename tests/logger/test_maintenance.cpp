@@ -254,3 +254,23 @@ TEST(DeleteLast, FailedPointFileWriteUndoesTheRecord) {
     EXPECT_EQ(st->pendingMessage.rfind("NOT DELETED: 40CW.PNT, error ", 0), 0u) << st->pendingMessage;
     EXPECT_TRUE(st->deleteMarker);  // memory agrees with the files: no reload needed
 }
+
+// A data file that cannot be deleted would bring the old contest back; the operator is told
+// which before the logger ends.
+TEST(EraseAll, NamesTheFilesItCouldNotDelete) {
+    LoggerRig r;
+    prepare(r.dir, {contact("VE3AAA", "599-ONT", 10)});
+    std::filesystem::create_directory(r.dir.file("ClubName.Dat"));
+    std::filesystem::create_directory(r.dir.file("ClubName.Dat/x"));  // no plain delete removes it
+    r.io.type("ERASEALL\rY");
+    r.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(screenRow(io, 12, 22, 58), "Some DATA files could NOT be deleted:");
+        EXPECT_EQ(screenRow(io, 14, 6, 17), "ClubName.DAT");
+        EXPECT_EQ(screenRow(io, 24, 25, 53), "< Press any key to continue >");
+    });
+    r.io.type(" ");
+    r.io.type("VE3ZZZ\r\r\r\r\r");  // never reached
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    EXPECT_FALSE(r.io.scriptDone());
+    EXPECT_EQ(r.dir.listing(), "Bonus.Dat\nClubName.Dat\n");
+}
