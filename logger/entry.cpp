@@ -178,11 +178,12 @@ void startField(LoggerState& st, FieldRequest& req, bool callSignField) {
     drawEmptyField(st, req, callSignField);
 }
 
-// The clock, the band title and the half-hour CW reminder, refreshed on every pass.
-void refreshPass(LoggerState& st, bool& reminderBeeped) {
+// The clock, the band title and the half-hour CW reminder, refreshed on every pass. The clock
+// belongs to the entry line: fields elsewhere (the search and edit window) leave it alone.
+void refreshPass(LoggerState& st, const FieldRequest& req, bool& reminderBeeped) {
     text::Screen& s = st.io.screen;
     std::string now = plat::timeOfDay(st.io);
-    if (st.timeEntryFlag != 1) text::put(s, 11, 11, st.palette.brightWhite, now);
+    if (st.timeEntryFlag != 1 && req.row == 11) text::put(s, 11, 11, st.palette.brightWhite, now);
     text::put(s, 6, 35, st.palette.brightWhite, st.bandTitle);
     std::string minutes = now.substr(3, 2);
     if (st.phoneLog && (minutes == "30" || minutes == "00") && now.substr(6, 2) < "10") {
@@ -241,7 +242,10 @@ std::optional<kb::Key> readKey(LoggerState& st) {
 
 std::optional<kb::Key> waitKey(LoggerState& st) {
     while (!st.io.stopping()) {
-        if (auto k = readKey(st)) return k;
+        if (auto k = readKey(st)) {
+            st.lastKey = *k;
+            return k;
+        }
     }
     return std::nullopt;
 }
@@ -258,7 +262,7 @@ Flow editField(LoggerState& st, FieldRequest& req) {
         std::optional<kb::Key> key = readKey(st);
         rulesAfterKey(st, req);
         if (callSignField) crossModeAlert(st, req);
-        refreshPass(st, reminderBeeped);
+        refreshPass(st, req, reminderBeeped);
         if (req.position < 2) st.contact.serialMarker = false;
         reportPrompt(st, req);
         if (!key) continue;

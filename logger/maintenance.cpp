@@ -15,10 +15,6 @@ using logfiles::ContactRecord;
 // One file may exist in several letter cases; the deletion stops trying after this many.
 constexpr int maxSpellings = 16;
 
-int workedProvinces(const logfiles::PointTally& t) {
-    return static_cast<int>(std::count_if(t.province.begin(), t.province.end(), [](double v) { return v > 0; }));
-}
-
 // A point file rewritten by the logger: no radio supplies a frequency, and the reserved
 // strings are empty from the first update on.
 void markUpdated(logfiles::PointTally& t) {
@@ -132,14 +128,6 @@ Flow showUndeleted(LoggerState& st, const std::vector<std::string>& left) {
 
 }  // namespace
 
-int takeBackContact(logfiles::PointTally& t, const ContactRecord& r) {
-    int serial = unscoreClass(t, r);
-    if (int p = storedProvince(r); p >= 0) t.province[p] = std::max(0.0, t.province[p] - 1);
-    // Recounted rather than stepped down: a counter already at 0 must not cost a multiplier.
-    t.multipliers = workedProvinces(t);
-    return serial;
-}
-
 ChangeOutcome writeTogether(const std::vector<FileChange>& changes) {
     ChangeOutcome out;
     for (size_t i = 0; i < changes.size(); ++i) {
@@ -178,16 +166,14 @@ Flow eraseAll(LoggerState& st) {
     text::locate(s, 12, 28);
     text::print(s, "A R E   Y O U   S U R E ?");
     text::put(s, 14, 38, st.palette.brightWhite, "Y/n");
-    // The any-key prompt, with the key it takes kept for the answer.
-    text::put(s, 24, 25, 0, "< Press any key to continue >");
-    std::optional<kb::Key> key = waitKey(st);
-    if (!key) return Flow::quit;
-    if (*key != kb::character('Y')) return Flow::restart;
+    if (pressAnyKey(st) == Flow::quit) return Flow::quit;
+    if (st.lastKey != kb::character('Y')) return Flow::restart;
 
     setColour(st, st.palette.brightWhite);
     text::clear(s);
     text::put(s, 12, 24, st.palette.brightWhite, "All DATA files have been deleted");
     std::vector<std::string> left = deleteDataFiles(st);
+    st.exitMessage = left.empty() ? "All DATA files have been deleted" : "Some DATA files could not be deleted";
     if (!left.empty()) showUndeleted(st, left);
     return Flow::quit;
 }

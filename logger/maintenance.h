@@ -13,11 +13,6 @@ Flow deleteLastContact(LoggerState& st);  // ALT K
 Flow eraseAll(LoggerState& st);           // "ERASEALL": quit when the files were deleted
 Flow quitLogger(LoggerState& st);         // ALT Q: quit on Y
 
-// Takes a stored contact out of a tally: its points, its class counter and the province it
-// counts for, with the multipliers recounted. Value 16 is the caller's. Returns the change of
-// the DX serial counter (-1 for a DX contact, else 0).
-int takeBackContact(logfiles::PointTally& t, const logfiles::ContactRecord& r);
-
 // Writes that must land together. Each carries the undo that puts its file back as it was, so
 // that a failed write can take back the ones before it and the files never disagree.
 struct FileChange {

@@ -39,6 +39,8 @@ logfiles::PointTally recountTally(const std::vector<logfiles::ContactRecord>& re
 
 RepairReport repairInterruptedSaves(LoggerState& st) {
     RepairReport report;
+    // A rewrite killed before its rename leaves its temporary file; the data file is whole.
+    logfiles::removeStaleTemporaries(st.dir);
     int dxRecords = 0;
     for (const std::string& name : st.bandList) {
         // A log never opened has no contact file yet; reading would create one.

@@ -103,28 +103,53 @@ int provinceOf(std::string_view call, std::string_view prefixOverride, std::stri
     return -1;
 }
 
+std::string specialCallArea(std::string_view report) {
+    std::string exchange(report.substr(0, report.find('/')));
+    size_t dash = exchange.find('-');
+    std::string text = dash == std::string::npos ? "" : exchange.substr(dash + 1);
+    for (int choice = 1; choice <= 12; ++choice) {
+        std::string_view area = specialPrefixFor(choice);
+        std::string given = provinceText(area);
+        if (!given.empty() && text.compare(0, given.size(), given) == 0) return std::string(area);
+    }
+    return std::string(specialPrefixFor(1));
+}
+
+CallAnalysis storedAnalysis(const logfiles::ContactRecord& r) {
+    CallAnalysis a;
+    a.call = logfiles::trimRight(r.call);
+    if (r.points == 2) {
+        a.dx = true;
+        return a;
+    }
+    std::string report = logfiles::trimRight(r.report);
+    std::string tail = a.call.size() > 3 ? a.call.substr(3) : "";
+    size_t slash = report.find('/');
+    std::string portable = slash == std::string::npos ? "" : report.substr(slash + 1);
+    if (portable.size() == 3 && canadianPrefixPosition(portable) > 0) {
+        a.call = portable + tail;
+    } else if (canadianPrefixPosition(a.call) == 0) {
+        std::string area = specialCallArea(report);
+        a.savedCall = a.call;
+        a.prefixOverride = area;
+        a.call = area + tail;
+    }
+    classifyCall(a);
+    return a;
+}
+
 int storedProvince(const logfiles::ContactRecord& r) {
     if (r.points == 2) return -1;
-    std::string call = logfiles::trimRight(r.call);
-    std::string report = logfiles::trimRight(r.report);
-    size_t slash = report.find('/');
-    if (slash != std::string::npos) {
-        std::string portable = report.substr(slash + 1);
-        if (portable.size() == 3 && canadianPrefixPosition(portable) > 0)
-            call = portable + (call.size() > 3 ? call.substr(3) : "");
-    }
-    if (canadianPrefixPosition(call) > 0) return provinceOf(call, "", report);
-    // A special prefix: the call area that gives the province text the report holds.
-    static const std::pair<std::string_view, std::string_view> areaByText[] = {
-        {"NFLD", "VO1"}, {"PQ", "VE2"}, {"ONT", "VE3"}, {"MAN", "VE4"}, {"SASK", "VE5"}, {"ALB", "VE6"},
-        {"BC", "VE7"},   {"NT", "VE8"}, {"YU", "VY1"},  {"NU", "VY0"},  {"NS", "CY0"},
-    };
-    std::string exchange = report.substr(0, slash);
-    size_t dash = exchange.find('-');
-    exchange = dash == std::string::npos ? "" : logfiles::trimRight(exchange.substr(dash + 1));
-    for (const auto& [text, area] : areaByText)  // what the operator typed after it does not matter
-        if (exchange.compare(0, text.size(), text) == 0) return provinceOf(area, "", report);
-    return provinceOf("VE1", "", report);  // call area 1: the province was typed
+    CallAnalysis a = storedAnalysis(r);
+    return provinceOf(a.call, a.prefixOverride, logfiles::trimRight(r.report));
+}
+
+int takeBackContact(logfiles::PointTally& t, const logfiles::ContactRecord& r) {
+    int serial = unscoreClass(t, r);
+    if (int p = storedProvince(r); p >= 0) t.province[p] = std::max(0.0, t.province[p] - 1);
+    // Recounted rather than stepped down: a counter already at 0 must not cost a multiplier.
+    t.multipliers = countWorked(t);
+    return serial;
 }
 
 bool isRacStation(std::string_view call, std::string_view savedCall, std::string_view bonusText) {
@@ -156,7 +181,10 @@ bool countProvince(logfiles::PointTally& t, std::string_view call, std::string_v
 ScoreOutcome scoreContact(logfiles::PointTally& t, const CallAnalysis& a, std::string_view report,
                           const PointValues& v, std::string_view bonusText, bool& newMultiplier) {
     const double before = t.points;
-    const std::string& c = !a.prefixOverride.empty() ? a.prefixOverride : !a.savedCall.empty() ? a.savedCall : a.call;
+    // The record keeps only the call as typed and the report, so a special prefix counts for the
+    // call area its report shows: the point file can then always be recounted from the records.
+    const std::string area = a.prefixOverride.empty() ? "" : specialCallArea(report);
+    const std::string& c = !area.empty() ? area : !a.savedCall.empty() ? a.savedCall : a.call;
     ScoreOutcome out;
     if (a.dx && !startsWith(c, "VE0")) {
         t.points += v.dx;
@@ -169,10 +197,10 @@ ScoreOutcome scoreContact(logfiles::PointTally& t, const CallAnalysis& a, std::s
             t.racStations += 1;
             out.racStation = true;
         }
-        newMultiplier = countProvince(t, c, a.prefixOverride, report, true);
+        newMultiplier = countProvince(t, c, area, report, true);
     } else {
         t.points += v.dx;
-        newMultiplier = countProvince(t, c, a.prefixOverride, report, true);
+        newMultiplier = countProvince(t, c, area, report, true);
     }
     out.points = static_cast<int>(t.points - before);
     return out;

@@ -42,10 +42,18 @@ bool isRacStation(std::string_view call, std::string_view savedCall, std::string
 bool countProvince(logfiles::PointTally& t, std::string_view call, std::string_view prefixOverride,
                    std::string_view report, bool add);
 
-// The province a stored contact counts for, or -1. The record keeps the call as typed, so the
-// call area of a portable station comes back from the "/" in its report, and that of a special
-// prefix from the province text it was given. A DX contact (stored 2) counts none.
+// The call area a special prefix was given: the one whose province text the report's exchange
+// begins with (whatever was typed after it), or call area 1 when the province was typed.
+std::string specialCallArea(std::string_view report);
+// The analysis a stored contact was scored with. The record keeps the call as typed, so the call
+// area of a portable station comes back from the "/" in its report, and that of a special prefix
+// from its province text; a stored 2 is DX.
+CallAnalysis storedAnalysis(const logfiles::ContactRecord& r);
+// The province a stored contact counts for, or -1 (a DX contact counts none).
 int storedProvince(const logfiles::ContactRecord& r);
+// Takes a stored contact out of a tally: its points, its class counter and its province, with
+// the multipliers recounted. Value 16 is the caller's. Returns the DX serial counter's change.
+int takeBackContact(logfiles::PointTally& t, const logfiles::ContactRecord& r);
 
 // Takes a stored contact's points and class counters back (not the province, not value 16).
 // Returns the change of the DX serial counter (-1 for a stored 2, else 0).

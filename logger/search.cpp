@@ -170,48 +170,6 @@ void drawEditScreen(LoggerState& st, int n, const ContactRecord& r) {
     text::put(s, 16, 24, st.palette.brightWhite, "New Data>>");
 }
 
-// A special prefix was given its call area by the operator, and the province text in the report
-// tells which: the choice whose text it begins with (whatever was typed after it), or call
-// area 1 when the province was typed. The point files are recounted by the same rule.
-std::string callAreaFor(std::string_view report) {
-    std::string exchange(report.substr(0, report.find('/')));
-    size_t dash = exchange.find('-');
-    std::string text = dash == std::string::npos ? "" : exchange.substr(dash + 1);
-    for (int choice = 1; choice <= 12; ++choice) {
-        std::string_view area = specialPrefixFor(choice);
-        std::string given = provinceText(area);
-        if (!given.empty() && text.compare(0, given.size(), given) == 0) return std::string(area);
-    }
-    return std::string(specialPrefixFor(1));
-}
-
-// The analysis of a logged contact whose call stays. Its class stays with it: a stored 2 is
-// DX, anything more Canadian, in the call area it was scored in (a portable station's from
-// the "/" in its report, a special prefix's from its province text). The counts then come
-// back as they were taken.
-CallAnalysis keptAnalysis(const ContactRecord& r) {
-    CallAnalysis a;
-    a.call = r.call;
-    if (r.points <= 2) {
-        a.dx = true;
-        return a;
-    }
-    std::string report = logfiles::trimRight(r.report);
-    std::string tail = r.call.size() > 3 ? r.call.substr(3) : "";
-    size_t slash = report.find('/');
-    std::string portable = slash == std::string::npos ? "" : report.substr(slash + 1);
-    if (portable.size() == 3 && canadianPrefixPosition(portable) > 0) {
-        a.call = portable + tail;
-    } else if (canadianPrefixPosition(r.call) == 0) {
-        std::string area = callAreaFor(report);
-        a.savedCall = r.call;
-        a.prefixOverride = area;
-        a.call = area + tail;
-    }
-    classifyCall(a);
-    return a;
-}
-
 // The report that goes into the record. A kept Canadian contact whose signal report changed
 // keeps the rest of its old report: 599-ONT with 579 gives 579-ONT. A kept call keeps its
 // portable prefix, which the edit has no field for.
@@ -302,16 +260,20 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const std::stri
 // after the last one (all NUL) takes the former last place.
 void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     const int last = st.nextContact - 1;
-    std::vector<ContactRecord> records(static_cast<size_t>(last) + 1);
-    records[n] = old;
-    for (int k = n + 1; k <= last; ++k) {
-        Result<ContactRecord> r = logfiles::readContact(st.dir, st.currentFile, k);
-        if (!r.ok()) {
-            reportUnsaved(st, "NOT ERASED", ChangeOutcome{r.error, st.currentFile, true});
-            return;
-        }
-        records[k] = r.value;
+    const std::string& dir = st.dir;
+    const std::string& file = st.currentFile;
+    // The whole file is rewritten at once, same length and bytes as moving the records one by
+    // one would give: one sync, and a crash leaves the old log or the new one, never a mix.
+    Result<std::string> before = logfiles::readFile(dir, file, size_t(logfiles::recordSize) * logfiles::maxRecords);
+    const size_t size = logfiles::recordSize;
+    if (!before.ok() || before.value.size() < size * last) {
+        reportUnsaved(st, "NOT ERASED", ChangeOutcome{before.ok() ? FileError::endedEarly : before.error, file, true});
+        return;
     }
+    std::string after = before.value;
+    after.erase(size * (n - 1), size);
+    after.insert(size * (last - 1), std::string(size, '\0'));
+
     logfiles::PointTally tally = st.tally;
     logfiles::PresentBandState pb = st.presband;
     pb.dxSerial = std::max(1.0, pb.dxSerial + takeBackContact(tally, old));
@@ -320,16 +282,12 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     tally.reserved22.clear();
     tally.reserved23.clear();
 
-    const std::string& dir = st.dir;
-    const std::string& file = st.currentFile;
-    std::vector<FileChange> changes;
-    for (int k = n; k < last; ++k)
-        changes.push_back({file, [&, k] { return logfiles::writeContact(dir, file, k, records[k + 1]); },
-                           [&, k] { return logfiles::writeContact(dir, file, k, records[k]); }});
-    changes.push_back({file, [&] { return logfiles::writeErased(dir, file, last); },
-                       [&] { return logfiles::writeContact(dir, file, last, records[last]); }});
-    changes.push_back({st.pointFile, [&] { return logfiles::writePointTally(dir, st.pointFile, tally); },
-                       [&] { return logfiles::writePointTally(dir, st.pointFile, st.tally); }});
+    std::vector<FileChange> changes = {
+        {file, [&] { return logfiles::replaceFile(dir, file, after); },
+         [&] { return logfiles::replaceFile(dir, file, before.value); }},
+        {st.pointFile, [&] { return logfiles::writePointTally(dir, st.pointFile, tally); },
+         [&] { return logfiles::writePointTally(dir, st.pointFile, st.tally); }},
+    };
     if (pb.dxSerial != st.presband.dxSerial)
         changes.push_back({std::string(logfiles::presentBandFile), [&] { return logfiles::writePresentBand(dir, pb); },
                            [&] { return logfiles::writePresentBand(dir, st.presband); }});
@@ -352,7 +310,7 @@ Flow changeContact(LoggerState& st, int n, const ContactRecord& old, const std::
     const bool keptCanadian = keepCall && old.points > 2;
     const std::string call = keepCall ? old.call : typed;
     if (keepCall) {
-        st.call = keptAnalysis(old);
+        st.call = storedAnalysis(old);
     } else {
         st.call = CallAnalysis{};
         st.call.call = call;

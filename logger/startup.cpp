@@ -88,7 +88,7 @@ ExitStatus startLogger(plat::Platform& io) {
     }
     entryLoop(st);
     if (st.fatal != FileError::none) return fatalExit(st);
-    return ExitStatus{};
+    return ExitStatus{0, st.exitMessage};
 }
 
 Flow signInOperator(LoggerState& st) {

@@ -120,6 +120,8 @@ struct LoggerState {
     bool deleteMarker = false;  // set by a confirmed delete; the next load keeps memory
     std::string bonusText = "RAC";
 
+    kb::Key lastKey{};  // the key waitKey last read, upper-cased
+
     ScreenPalette palette;
     bool reminderBeeped = false;  // the half-hour reminder beeps once per field
 
@@ -127,6 +129,8 @@ struct LoggerState {
     std::string pendingMessage;
     // A loading failure that ends the program ("Error" and its code).
     FileError fatal = FileError::none;
+    // What the terminal shows after the program ended (the screen itself is gone by then).
+    std::string exitMessage;
 };
 
 }  // namespace logger
