@@ -104,10 +104,14 @@ TEST(RandomKeys, FilesStayInStepAndMemoryStaysFlat) {
     plat::ScriptedPlatform& io = rig.io;
     io.setClock(2026, 7, 1, 18, 12, 0);
     io.millisPerPoll = 37;  // the clock moves, so carries expire and the reminder comes and goes
-    std::mt19937 rng(20261220);
+    const char* seed = std::getenv("KESTREL_SOAK_SEED");
+    std::mt19937 rng(seed ? static_cast<unsigned>(std::atol(seed)) : 20261220u);
     long baseline = 0, peak = 0;
     for (long i = 1; i <= keys; ++i) {
-        io.press(randomKey(rng));
+        if (rng() % 200 == 0)
+            io.type("DELETE");  // erases a contact when it lands in the edit's call field
+        else
+            io.press(randomKey(rng));
         if (i % checkEvery == 0)
             io.check([&, i](plat::ScriptedPlatform& p) {
                 expectFilesAgree(rig.dir);
