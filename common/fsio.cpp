@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -360,6 +362,22 @@ void removeBySuffix(const std::string& dir, std::string_view suffix) {
 bool exists(const std::string& dir, std::string_view name) {
     std::string found;
     return findEntry(dir, name, found);
+}
+
+void removeStaleTemporaries(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::string> stale;
+    while (struct dirent* e = ::readdir(d)) {
+        std::string_view entry(e->d_name);
+        if (!entry.starts_with(tempPrefix)) continue;
+        // tempName() puts the writer's process id right after the prefix.
+        long pid = std::atol(std::string(entry.substr(tempPrefix.size())).c_str());
+        if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+        stale.emplace_back(entry);
+    }
+    ::closedir(d);
+    for (const std::string& entry : stale) ::unlink(join(dir, entry).c_str());
 }
 
 }  // namespace fsio

@@ -58,4 +58,8 @@ void removeBySuffix(const std::string& dir, std::string_view suffix);
 
 bool exists(const std::string& dir, std::string_view name);
 
+// Deletes the temporary files of replace() left by a writer that died before its rename; the
+// files of a process still running are kept.
+void removeStaleTemporaries(const std::string& dir);
+
 }  // namespace fsio

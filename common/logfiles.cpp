@@ -457,4 +457,9 @@ bool exists(const std::string& dir, std::string_view name) {
     return usable(dir, name) && fsio::exists(dir, name);
 }
 
+void removeStaleTemporaries(const std::string& dir) {
+    if (dir.empty() || dir.find('\0') != std::string::npos) return;
+    fsio::removeStaleTemporaries(dir);
+}
+
 }  // namespace logfiles

@@ -198,5 +198,7 @@ FileError removeFile(const std::string& dir, std::string_view name);
 // Deletes every file whose name ends in extension (any letter case, e.g. ".BND").
 void removeByExtension(const std::string& dir, std::string_view extension);
 bool exists(const std::string& dir, std::string_view name);
+// Deletes what a rewrite cut short by a crash left behind: its temporary file.
+void removeStaleTemporaries(const std::string& dir);
 
 }  // namespace logfiles

@@ -21,7 +21,8 @@ struct RepairReport {
 logfiles::PointTally recountTally(const std::vector<logfiles::ContactRecord>& records,
                                   const logfiles::PresentBandState& values);
 
-// Checks every log of st.bandList and repairs what is out of step.
+// Checks every log of st.bandList and repairs what is out of step; stale temporary files of
+// rewrites cut short go as well.
 RepairReport repairInterruptedSaves(LoggerState& st);
 
 }  // namespace logger
