@@ -1,0 +1,125 @@
+// A contest's worth of data for the benchmarks: the sixteen band/mode logs with their records,
+// point files that agree with them (recounted by the logger's own rules), BandList,
+// PresentBandState with the DX counter of the records, Operator.dat and Bonus.Dat.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/logfiles.h"
+#include "logger/repair.h"
+
+namespace benchset {
+
+struct SetShape {
+    int contactsPerLog = 1000;
+    std::string currentFile = "40CW.BND";
+    // The current log may be kept one short, so that a contact can still be saved to it.
+    int currentLogContacts = 1000;
+    std::string operatorCall = "VE3OP";
+};
+
+// Three letters from n, so that every contact of a log has a call of its own.
+inline std::string suffix(int n) {
+    std::string s(3, 'A');
+    for (int i = 2; i >= 0; --i, n /= 26) s[i] = static_cast<char>('A' + n % 26);
+    return s;
+}
+
+struct AreaText {
+    std::string_view prefix;
+    std::string_view text;  // the province text contact entry puts in the report
+};
+inline constexpr std::array<AreaText, 15> areas = {{
+    {"VO1", "NFLD"}, {"VE1", "NS"}, {"VE9", "NB"}, {"VY2", "PEI"}, {"VE2", "PQ"},
+    {"VE3", "ONT"},  {"VA3", "ONT"}, {"VE4", "MAN"}, {"VE5", "SASK"}, {"VE6", "ALB"},
+    {"VE7", "BC"},   {"VA7", "BC"}, {"VE8", "NT"},  {"VY1", "YU"},   {"VY0", "NU"},
+}};
+
+// Contact i of a log: a few RAC stations, a quarter DX with serial numbers, Canadians otherwise.
+inline logfiles::ContactRecord contact(int i, bool phone, int& dxSerial) {
+    std::string rst = phone ? "59" : "599";
+    int minute = i * 1440 / 1000;  // spread over the 24 hours of the contest
+    char time[8];
+    std::snprintf(time, sizeof time, "%02d:%02d", (minute / 60) % 24, minute % 60);
+    logfiles::ContactRecord r;
+    r.sent = rst;
+    r.time = time;
+    if (i < static_cast<int>(areas.size())) {
+        r.call = std::string(areas[i].prefix) + "RAC";
+        r.report = rst + "-" + std::string(areas[i].text);
+        r.points = 20;
+    } else if (i % 4 == 0) {
+        r.call = "W" + std::to_string(i % 10) + suffix(i);
+        r.report = rst + "-#" + std::to_string(dxSerial++);
+        r.points = 2;
+    } else {
+        const AreaText& a = areas[i % areas.size()];
+        r.call = std::string(a.prefix) + suffix(i);
+        r.report = rst + "-" + std::string(a.text);
+        r.points = 10;
+    }
+    return r;
+}
+
+// Writes the set into dir (which must exist). Returns false and prints why on failure.
+inline bool writeContestSet(const std::string& dir, const SetShape& shape = {}) {
+    auto fail = [](const char* what, FileError e) {
+        std::fprintf(stderr, "logset: %s failed, error %d\n", what, errorCode(e));
+        return false;
+    };
+    std::vector<std::string> names;
+    for (std::string_view b : logfiles::standardBases) names.push_back(std::string(b) + ".BND");
+    if (FileError e = logfiles::writeBandList(dir, names); e != FileError::none) return fail("BandList", e);
+
+    logfiles::PresentBandState pb;
+    pb.currentFile = shape.currentFile;
+    pb.operatorCall = shape.operatorCall;
+    int dxSerial = 1;
+    for (const std::string& name : names) {
+        int count = name == shape.currentFile ? shape.currentLogContacts : shape.contactsPerLog;
+        std::vector<logfiles::ContactRecord> records;
+        std::string bytes;
+        for (int i = 0; i < count; ++i) {
+            records.push_back(contact(i, logfiles::isPhoneLog(name), dxSerial));
+            logfiles::RecordBytes b = logfiles::encodeContact(records.back());
+            bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+        }
+        // One write per file: a record at a time would cost an fsync per record.
+        if (FileError e = logfiles::replaceFile(dir, name, bytes); e != FileError::none) return fail("a contact file", e);
+        logfiles::PointTally t = logger::recountTally(records, pb);
+        if (FileError e = logfiles::writePointTally(dir, logfiles::pointFileName(name), t); e != FileError::none)
+            return fail("a point file", e);
+    }
+    pb.dxSerial = dxSerial;
+    if (FileError e = logfiles::writePresentBand(dir, pb); e != FileError::none) return fail("Presband.dat", e);
+    if (FileError e = logfiles::writeFirstSignIn(dir, "17:00:00"); e != FileError::none) return fail("Operator.dat", e);
+    if (FileError e = logfiles::ensureBonusFile(dir); e != FileError::none) return fail("Bonus.Dat", e);
+    return true;
+}
+
+// A fresh directory under the system's temporary directory, removed when it goes.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kestrel-bench-XXXXXX").string();
+        if (mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace benchset

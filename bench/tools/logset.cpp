@@ -1,0 +1,25 @@
+// Writes a contest directory for the measurements: logset DIR [CONTACTS [CURRENT-LOG-CONTACTS]].
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench/logset.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: %s DIR [CONTACTS-PER-LOG [CONTACTS-IN-CURRENT-LOG]]\n", argv[0]);
+        return 2;
+    }
+    benchset::SetShape shape;
+    if (argc > 2) shape.contactsPerLog = shape.currentLogContacts = std::atoi(argv[2]);
+    if (argc > 3) shape.currentLogContacts = std::atoi(argv[3]);
+    if (shape.contactsPerLog < 0 || shape.contactsPerLog > 1000 || shape.currentLogContacts < 0 ||
+        shape.currentLogContacts > 1000) {
+        std::fprintf(stderr, "%s: a log holds 0 to 1000 contacts\n", argv[0]);
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(argv[1], ec);
+    return benchset::writeContestSet(argv[1], shape) ? 0 : 1;
+}
