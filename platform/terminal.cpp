@@ -157,6 +157,11 @@ bool Terminal::startCurses(int inFd, int outFd, std::string& error) {
         return false;
     }
     set_term(curses_->screen);
+    // Until its first endwin ncurses flushes at every cursor move, so one update reached the
+    // terminal in several writes, each costly on a pty; leaving and resuming once, before
+    // anything is drawn, makes every update a single write.
+    endwin();
+    doupdate();
     outFd_ = outFd;
     return true;
 }
