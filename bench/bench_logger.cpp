@@ -34,42 +34,20 @@ double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// A data directory with the full set, and a logger state loaded on it as start-up leaves it.
-struct LoadedSet {
-    benchset::ScratchDir dir;
-    plat::ScriptedPlatform io{dir.path()};
-    std::unique_ptr<logger::LoggerState> st;
-
-    explicit LoadedSet(const benchset::SetShape& shape = {}) {
-        if (!benchset::writeContestSet(dir.path(), shape)) return;
-        st = std::make_unique<logger::LoggerState>(io);
-        st->bonusText = logfiles::readBonusText(st->dir);
-        logger::applyColourPalette(st->palette);
-        if (logger::loadBandMode(*st) != FileError::none) st.reset();
-    }
+// The full set loaded; a benchmark without it reports an error instead of a figure.
+struct LoadedSet : benchset::LoadedSet {
+    using benchset::LoadedSet::LoadedSet;
     bool ok(benchmark::State& state) {
         if (!st) state.SkipWithError("the contest set could not be written or loaded");
         return st != nullptr;
     }
 };
 
-// The drawing of one pass of the entry loop at its next-contact point, in the loop's order.
-void mainScreenPass(logger::LoggerState& st) {
-    logger::drawScorePanel(st);
-    logger::drawMultiplierGrid(st);
-    st.bandTitle = std::string(logger::BandTitles[st.bandPosition]);
-    logger::drawProvinceTable(st);
-    logger::drawBox(st, logger::BoxParams{9, 1, 52, 6});
-    logger::drawFrameJunctions(st);
-    text::blank(st.io.screen, 10, 2, 51);
-    text::blank(st.io.screen, 11, 11, 42);
-}
-
 void BM_MainScreenPass(benchmark::State& state) {
     LoadedSet set;
     if (!set.ok(state)) return;
     for (auto _ : state) {
-        mainScreenPass(*set.st);
+        benchset::mainScreenPass(*set.st);
         benchmark::DoNotOptimize(set.io.screen.cells.data());
     }
     if (!set.st->pendingMessage.empty()) state.SkipWithError(set.st->pendingMessage.c_str());

@@ -1,6 +1,6 @@
-// The ncurses backend on a pseudo-terminal: the cost of bringing the terminal up to date after
-// a keystroke in a field (one character and the field marker after it), typed after a pause as
-// an operator types, or back to back as a paste; and a whole screen of changed cells.
+// The ncurses backend on a pseudo-terminal, showing the logger's main screen of a full contest:
+// the cost of bringing the terminal up to date after a keystroke in the call field, typed after
+// a pause as an operator types or back to back as a paste, and after a change of every cell.
 #include <benchmark/benchmark.h>
 
 #include "bench/stats.h"
@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/logset.h"
 #include "platform/realplatform.h"
 
 namespace {
@@ -56,14 +57,14 @@ private:
     int master_ = -1, slave_ = -1;
 };
 
-// The entry line as the logger has it: the call field in black on the field colour.
-void drawEntryLine(text::Screen& s) {
-    text::colours(s, 15, 1);
-    text::clear(s);
-    for (int r = 1; r <= 25; ++r) text::put(s, r, 1, 14, "Contest log row " + std::to_string(r));
-    text::colours(s, 0, 7);
-    text::put(s, 11, 20, 0, "........");
-    s.cursorVisible = true;
+// The logger's main screen on the full contest, as one pass of its entry loop draws it.
+bool drawMainScreen(text::Screen& s) {
+    benchset::LoadedSet set;
+    if (!set.st) return false;
+    benchset::mainScreenPass(*set.st);
+    s = set.io.screen;
+    s.cursorVisible = false;  // the call field shows its marker, not the cursor
+    return true;
 }
 
 int64_t threadCpuNs() {
@@ -72,8 +73,9 @@ int64_t threadCpuNs() {
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// One iteration: a character typed at the next position of the field, the marker after it
-// moved on, the cursor after the marker; then the terminal brought up to date. The time of an
+// One iteration: a character typed into the call field of the main screen as the field
+// editor types it (bright white, the blinking marker moved on after it); then the terminal
+// brought up to date. The time of an
 // iteration is the thread's CPU time for exactly that, so the benchmark's own clock reads
 // and the pause stay out of it.
 void keystroke(benchmark::State& state, bool paused) {
@@ -83,22 +85,26 @@ void keystroke(benchmark::State& state, bool paused) {
         return;
     }
     text::Screen& s = pty.platform->screen;
-    drawEntryLine(s);
+    if (!drawMainScreen(s)) {
+        state.SkipWithError("the contest set could not be written or loaded");
+        return;
+    }
     pty.platform->pollKey(0);
     pty.drain();
-    const std::string call = "VE3ABCVA7";
+    const std::string call = "VE3ABCVA";
     size_t i = 0;
     double bytes = 0, keys = 0;
     for (auto _ : state) {
         if (i == call.size()) {
             text::put(s, 11, 20, 0, "........ ");
+            text::put(s, 11, 20, 31, "\x10");
             pty.platform->pollKey(0);
             pty.drain();
             i = 0;
         }
         if (paused) usleep(20'000);
         int64_t start = threadCpuNs();
-        text::put(s, 11, 20 + static_cast<int>(i), 0, std::string(1, call[i]));
+        text::put(s, 11, 20 + static_cast<int>(i), 15, std::string(1, call[i]));
         text::put(s, 11, 21 + static_cast<int>(i), 31, "\x10");
         text::locate(s, 11, 21 + static_cast<int>(i));
         pty.platform->pollKey(0);
@@ -123,7 +129,10 @@ void BM_WholeScreenChanged(benchmark::State& state) {
         return;
     }
     text::Screen& s = pty.platform->screen;
-    drawEntryLine(s);
+    if (!drawMainScreen(s)) {
+        state.SkipWithError("the contest set could not be written or loaded");
+        return;
+    }
     pty.platform->pollKey(0);
     pty.drain();
     double bytes = 0, updates = 0;

@@ -7,12 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/logfiles.h"
+#include "logger/bandmode.h"
+#include "logger/displays.h"
 #include "logger/repair.h"
+#include "logger/tables.h"
+#include "platform/scripted.h"
 
 namespace benchset {
 
@@ -120,6 +125,33 @@ public:
 
 private:
     std::string path_;
+};
+
+// The drawing of one pass of the entry loop at its next-contact point, in the loop's order.
+inline void mainScreenPass(logger::LoggerState& st) {
+    logger::drawScorePanel(st);
+    logger::drawMultiplierGrid(st);
+    st.bandTitle = std::string(logger::BandTitles[st.bandPosition]);
+    logger::drawProvinceTable(st);
+    logger::drawBox(st, logger::BoxParams{9, 1, 52, 6});
+    logger::drawFrameJunctions(st);
+    text::blank(st.io.screen, 10, 2, 51);
+    text::blank(st.io.screen, 11, 11, 42);
+}
+
+// A data directory with the full set, and a logger state loaded on it as start-up leaves it.
+struct LoadedSet {
+    ScratchDir dir;
+    plat::ScriptedPlatform io{dir.path()};
+    std::unique_ptr<logger::LoggerState> st;
+
+    explicit LoadedSet(const SetShape& shape = {}) {
+        if (!writeContestSet(dir.path(), shape)) return;
+        st = std::make_unique<logger::LoggerState>(io);
+        st->bonusText = logfiles::readBonusText(st->dir);
+        logger::applyColourPalette(st->palette);
+        if (logger::loadBandMode(*st) != FileError::none) st.reset();
+    }
 };
 
 }  // namespace benchset
