@@ -1,0 +1,83 @@
+// Drives the real programs in a private tmux server: one 80 x 25 pane per test, keys in by
+// their tmux names, the screen and the files read back. Every wait has a time-out.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+// One screen cell as capture-pane -e shows it; -1 is the pane's default colour.
+struct Cell {
+    char32_t ch = U' ';
+    int fg = -1, bg = -1;
+    bool bold = false, blink = false;
+};
+
+std::u32string decode(const std::string& s);
+std::string encode(const std::u32string& s);
+std::string readFile(const fs::path& p);  // empty when missing
+void writeFile(const fs::path& p, const std::string& bytes);
+// The names in a directory, sorted, one per line.
+std::string listing(const fs::path& dir);
+
+class Pane {
+public:
+    // A fresh temporary directory holds the tmux socket, its configuration and `work`,
+    // the directory the programs run in.
+    explicit Pane(std::string term, int width = 80, int height = 25);
+    ~Pane();
+    Pane(const Pane&) = delete;
+    Pane& operator=(const Pane&) = delete;
+
+    const fs::path& work() const { return work_; }
+    fs::path file(const std::string& name) const { return work_ / name; }
+
+    // Starts a program in a new pane (ending the one before); a shell stays behind it and
+    // prints "exit=<status>" when it ends.
+    void run(const std::string& program);
+    // tmux key names (M-q, PPage, C-w, Enter, ...), or literal text.
+    void keys(const std::string& names);
+    void type(const std::string& text);
+
+    std::vector<std::string> screen();  // the rows, each padded with blanks to the pane width
+    std::vector<std::vector<Cell>> cells();
+    // Columns col .. col + n - 1 (1-based) of a row.
+    std::string at(int row, int col, int n);
+    std::string format(const std::string& f);
+    std::string dump();
+
+    // Polls the screen until the condition holds; the failure carries the screen.
+    ::testing::AssertionResult waitFor(const std::function<bool()>& done, const std::string& what, int ms = 5000);
+    ::testing::AssertionResult waitAt(int row, int col, const std::string& text, int ms = 5000);
+    ::testing::AssertionResult waitShown(const std::string& text, int ms = 5000);
+    ::testing::AssertionResult waitGone(const std::string& text, int ms = 5000);
+    // The program has ended: its status as the shell printed it.
+    ::testing::AssertionResult waitExit(std::string& status, int ms = 5000);
+
+    // What the normal screen holds after the program, besides the shell's "exit=" line.
+    std::string leftover();
+
+    void resize(int width, int height);
+    pid_t programPid();  // the program, child of the pane's shell; 0 when none
+
+private:
+    std::string tmux(const std::string& args);
+    void startWatchdog();
+
+    fs::path dir_, work_;
+    std::string socket_;
+    int width_, height_;
+    int watchdogFd_ = -1;
+    pid_t watchdog_ = 0;
+};
+
+}  // namespace e2e
