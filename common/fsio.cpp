@@ -128,9 +128,11 @@ FileError openForWrite(const std::string& dir, std::string_view name, int extraF
                        bool& created, struct stat& st) {
     std::string path = existingPath(dir, name);
     created = false;
-    fd = Fd(openRetry(path, writeFlags | extraFlags));
+    // O_RDWR in extraFlags asks for reading as well.
+    const int flags = (extraFlags & O_RDWR) ? (writeFlags & ~O_WRONLY) | extraFlags : writeFlags | extraFlags;
+    fd = Fd(openRetry(path, flags));
     if (!fd.valid() && errno == ENOENT) {
-        fd = Fd(openRetry(path, writeFlags | extraFlags | O_CREAT | O_EXCL, 0666));
+        fd = Fd(openRetry(path, flags | O_CREAT | O_EXCL, 0666));
         if (!fd.valid()) return errno == EEXIST ? FileError::accessDenied : errorOf(errno);
         created = true;
     }
@@ -291,10 +293,23 @@ FileError writeAt(const std::string& dir, std::string_view name, uint64_t offset
     Fd fd;
     bool created = false;
     struct stat st;
-    if (FileError e = openForWrite(dir, name, 0, fd, created, st); e != FileError::none) return e;
+    if (FileError e = openForWrite(dir, name, O_RDWR, fd, created, st); e != FileError::none) return e;
+    // The bytes this write goes over: a write that fails part-way puts them back, so that no
+    // record is left half old and half new.
+    std::string old;
+    if (offset < static_cast<uint64_t>(st.st_size)) {
+        old.resize(std::min<uint64_t>(bytes.size(), static_cast<uint64_t>(st.st_size) - offset));
+        ssize_t n = ::pread(fd.get(), old.data(), old.size(), static_cast<off_t>(offset));
+        old.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    }
     if (FileError e = writeSyncClose(fd, bytes, static_cast<int64_t>(offset), st.st_size);
-        e != FileError::none)
+        e != FileError::none) {
+        if (!old.empty()) {
+            (void)writeAll(fd.get(), old, static_cast<int64_t>(offset));
+            (void)syncFile(fd.get());
+        }
         return e;
+    }
     return created ? syncDir(dir) : FileError::none;
 }
 

@@ -39,10 +39,23 @@ FileError storeCurrentTally(LoggerState& st) {
     return logfiles::writePointTally(st.dir, st.pointFile, st.tally);
 }
 
-void noteFailure(LoggerState& st, std::string_view file, FileError e) {
+void noteFailure(LoggerState& st, std::string_view what, std::string_view file, FileError e) {
     if (e == FileError::none) return;
     errorTone(st);
-    st.pendingMessage = "WRITE FAILED: " + std::string(file) + ", error " + std::to_string(errorCode(e)) + ".";
+    st.pendingMessage = std::string(what) + ": " + std::string(file) + ", error " + std::to_string(errorCode(e)) + ".";
+}
+
+// The current file becomes file once Presband.dat names it; memory stays put when it cannot.
+FileError moveTo(LoggerState& st, const std::string& file, std::string_view refusal) {
+    logfiles::PresentBandState pb = st.presband;
+    pb.currentFile = file;
+    if (FileError e = logfiles::writePresentBand(st.dir, pb); e != FileError::none) {
+        noteFailure(st, refusal, logfiles::presentBandFile, e);
+        return e;
+    }
+    setCurrent(st, file);
+    printBandChange(st);
+    return FileError::none;
 }
 
 }  // namespace
@@ -130,25 +143,20 @@ FileError loadBandMode(LoggerState& st) {
 }
 
 FileError stepBand(LoggerState& st, int direction) {
-    noteFailure(st, st.pointFile, storeCurrentTally(st));
+    noteFailure(st, "WRITE FAILED", st.pointFile, storeCurrentTally(st));
     text::put(st.io.screen, 10, 12, st.palette.brightWhite, "Changing bands....please standby...");
     int count = static_cast<int>(st.bandList.size());
     int i = positionOf(st, st.currentFile);
     int next = (i == 1 && direction == -1) ? count : i + direction;
     if (next < 1 || next > count) next = 1;
-    setCurrent(st, st.bandList[next - 1]);
-    printBandChange(st);
-    FileError e = logfiles::writePresentBand(st.dir, st.presband);
-    noteFailure(st, logfiles::presentBandFile, e);
-    return e;
+    return moveTo(st, st.bandList[next - 1], "BAND NOT CHANGED");
 }
 
 FileError switchMode(LoggerState& st) {
     std::string other = logfiles::otherModeFile(st.currentFile);
     if (!usableLogName(other)) return FileError::badFileName;
-    setCurrent(st, other);
-    printBandChange(st);
-    noteFailure(st, logfiles::presentBandFile, logfiles::writePresentBand(st.dir, st.presband));
+    // A refused switch is on row 10 already; the log stays loaded as it is.
+    if (moveTo(st, other, "MODE NOT CHANGED") != FileError::none) return FileError::none;
     if (FileError e = loadBandMode(st); e != FileError::none) return e;
     drawScorePanel(st);
     return FileError::none;

@@ -12,10 +12,12 @@ FileError createFileSet(LoggerState& st);
 // set and reads again. Any other failure is returned and is fatal at start-up.
 FileError loadBandMode(LoggerState& st);
 
-// PgUp (+1) / PgDn (-1): rewrites the point file being left and PresentBandState.
+// PgUp (+1) / PgDn (-1): rewrites the point file being left and PresentBandState. When
+// PresentBandState cannot be written the band stays as it was, and row 10 will say so.
 FileError stepBand(LoggerState& st, int direction);
 
-// HOME: the other mode of the same band, loaded, with the score box redrawn.
+// HOME: the other mode of the same band, loaded, with the score box redrawn. A switch that
+// PresentBandState cannot record is refused on row 10; the result is a loading failure only.
 FileError switchMode(LoggerState& st);
 
 // The three printer lines of a band or mode change, when the printer is on.

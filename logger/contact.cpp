@@ -6,6 +6,7 @@
 #include "logger/callsign.h"
 #include "logger/entry.h"
 #include "logger/help.h"
+#include "logger/maintenance.h"
 #include "logger/printing.h"
 #include "logger/scoring.h"
 #include "platform/format.h"
@@ -38,20 +39,17 @@ void append(LoggerState& st, FieldRequest& req, std::string_view s) {
     req.position += static_cast<int>(s.size());
 }
 
+// Short enough for row 10's 51 columns.
+std::string logFullMessage(const LoggerState& st) {
+    return "LOG FULL: " + st.base + " holds " + std::to_string(maxContacts) + " contacts. Change band.";
+}
+
 void prompt(LoggerState& st, std::string_view what) {
     text::colours(st.io.screen, 15, st.palette.background);
     text::locate(st.io.screen, 10, 10);
     text::print(st.io.screen, what);
     text::print(st.io.screen, defaultReport(st));
     text::print(st.io.screen, " or enter manually");
-}
-
-// A failed write on the way to disk: the operator hears it and reads it on row 10.
-ContactEnd saveFailed(LoggerState& st, std::string_view what, FileError e) {
-    errorTone(st);
-    st.pendingMessage = "NOT SAVED: " + std::string(what) + " write failed, error " +
-                        std::to_string(errorCode(e)) + ". Check the disk.";
-    return ContactEnd::restart;
 }
 
 // Section B: the checks on the call sign and the dupe search; nothing when the contact goes on.
@@ -75,8 +73,7 @@ std::optional<ContactEnd> checkCall(LoggerState& st, FieldRequest& callField) {
     if (c.maritimeMobile) text::put(st.io.screen, 11, 20, st.palette.brightWhite, st.call.call);
     if (st.nextContact > maxContacts) {
         errorTone(st);
-        st.pendingMessage = "LOG FULL: " + st.base + " holds " + std::to_string(maxContacts) +
-                            " contacts. Change band or mode.";
+        st.pendingMessage = logFullMessage(st);
         return ContactEnd::restart;
     }
     if (int dupe = findDupe(st.callList, st.nextContact - 1, st.call.call)) {
@@ -189,7 +186,7 @@ Step sentReport(LoggerState& st) {
 ContactEnd save(LoggerState& st) {
     if (st.nextContact > maxContacts) {
         errorTone(st);
-        st.pendingMessage = "LOG FULL: " + st.base + " holds " + std::to_string(maxContacts) + " contacts.";
+        st.pendingMessage = logFullMessage(st);
         return ContactEnd::restart;
     }
     logfiles::PointTally tally = st.tally;
@@ -211,30 +208,34 @@ ContactEnd save(LoggerState& st) {
 
     logfiles::PresentBandState presband = st.presband;
     bool countsDx = a.dx && !startsWith(a.call, "VE0");
-    if (countsDx) {
-        presband.dxSerial += 1;
-        if (FileError e = logfiles::writePresentBand(st.dir, presband); e != FileError::none)
-            return saveFailed(st, "Presband.dat", e);
-    }
+    if (countsDx) presband.dxSerial += 1;
     a.dx = false;
 
     text::put(st.io.screen, 10, 12, 15, "Saving " + a.call + " to disk ....standby");
     if (st.contact.time.empty()) st.contact.time = plat::hoursMinutes(st.io);
     logfiles::ContactRecord rec{a.call, st.contact.received, st.contact.sent, st.contact.time, frequency,
                                 static_cast<int16_t>(score.points)};
-    if (FileError e = logfiles::writeContact(st.dir, st.currentFile, st.nextContact, rec); e != FileError::none) {
-        if (countsDx) logfiles::writePresentBand(st.dir, st.presband);
-        return saveFailed(st, st.currentFile, e);
-    }
-
     tally.contacts += 1;
     tally.frequency = frequency;
     tally.reserved22.clear();
     tally.reserved23.clear();
-    if (FileError e = logfiles::writePointTally(st.dir, st.pointFile, tally); e != FileError::none) {
-        logfiles::writeErased(st.dir, st.currentFile, st.nextContact);
-        if (countsDx) logfiles::writePresentBand(st.dir, st.presband);
-        return saveFailed(st, st.pointFile, e);
+
+    // The DX counter, the record and the point file, in that order; a failed write takes
+    // back the ones before it, so that the files never count a contact they do not hold.
+    const std::string& dir = st.dir;
+    const std::string& file = st.currentFile;
+    const int n = st.nextContact;
+    std::vector<FileChange> changes;
+    if (countsDx)
+        changes.push_back({std::string(logfiles::presentBandFile), [&] { return logfiles::writePresentBand(dir, presband); },
+                           [&] { return logfiles::writePresentBand(dir, st.presband); }});
+    changes.push_back({file, [&] { return logfiles::writeContact(dir, file, n, rec); },
+                       [&] { return logfiles::writeErased(dir, file, n); }});
+    changes.push_back({st.pointFile, [&] { return logfiles::writePointTally(dir, st.pointFile, tally); },
+                       [&] { return logfiles::writePointTally(dir, st.pointFile, st.tally); }});
+    if (ChangeOutcome out = writeTogether(changes); !out.ok()) {
+        reportUnsaved(st, "NOT SAVED", out);
+        return ContactEnd::restart;
     }
 
     st.tally = tally;

@@ -96,14 +96,21 @@ void putHighlighted(LoggerState& st, int row, int col, std::string_view s) {
     text::print(st.io.screen, s);
 }
 
+constexpr std::string_view readFailed = "READ FAILED: ";
+
+// A read failure waits for the entry line unless a failed write does: that one is told.
+void noteReadFailure(LoggerState& st, std::string what, FileError e) {
+    if (!st.pendingMessage.empty() && !st.pendingMessage.starts_with(readFailed)) return;
+    st.pendingMessage = std::string(readFailed) + what + ", error " + std::to_string(errorCode(e)) + "; counted as 0.";
+}
+
 // A point file that cannot be read counts as zeros on the screen, and the operator is told
 // once the entry line is back.
 logfiles::PointTally readTallyOrZero(LoggerState& st, std::string_view contactFile) {
     std::string name = logfiles::pointFileName(contactFile);
     Result<logfiles::PointTally> t = logfiles::readPointTally(st.dir, name);
     if (t.ok()) return t.value;
-    st.pendingMessage = "READ FAILED: " + name + ", error " + std::to_string(errorCode(t.error)) +
-                        "; counted as 0.";
+    noteReadFailure(st, name, t.error);
     return {};
 }
 
@@ -250,9 +257,7 @@ void drawScorePanel(LoggerState& st) {
     drawProvinceTable(st);
     Result<LogTotals> totals = computeLogTotals(st.dir, st.bandList, st.presband.dxSerial);
     st.totals = totals.value;
-    if (!totals.ok())
-        st.pendingMessage = "READ FAILED: a point file, error " + std::to_string(errorCode(totals.error)) +
-                            "; counted as 0.";
+    if (!totals.ok()) noteReadFailure(st, "a point file", totals.error);
     drawScoreBox(st);
     drawTitleBlock(st);
     if (st.totals.totalContacts == 0)

@@ -2,6 +2,7 @@
 
 #include "logger/bandmode.h"
 #include "logger/entry.h"
+#include "logger/maintenance.h"
 #include "logger/repair.h"
 #include "platform/format.h"
 
@@ -113,14 +114,22 @@ Flow signInOperator(LoggerState& st) {
     Flow f = editField(st, req);
     if (f != Flow::done) return f;
     if (!req.text.empty()) {
-        st.presband.operatorCall = req.text;
-        st.lastSignedIn = req.text;
-        FileError e = logfiles::writePresentBand(st.dir, st.presband);
-        FileError a = logfiles::appendSignIn(st.dir, {plat::timeOfDay(st.io), req.text, st.currentFile});
-        if (e != FileError::none || a != FileError::none) {
-            errorTone(st);
-            st.pendingMessage = "Sign-in not saved: write error " +
-                                std::to_string(errorCode(e != FileError::none ? e : a)) + ".";
+        // A sign-in is the operator in Presband.dat and its line in Operator.dat, both or neither;
+        // memory takes the operator only when the files have it.
+        logfiles::PresentBandState pb = st.presband;
+        pb.operatorCall = req.text;
+        const logfiles::SignIn line{plat::timeOfDay(st.io), req.text, st.currentFile};
+        const std::string& dir = st.dir;
+        ChangeOutcome out = writeTogether({
+            {std::string(logfiles::presentBandFile), [&] { return logfiles::writePresentBand(dir, pb); },
+             [&] { return logfiles::writePresentBand(dir, st.presband); }},
+            {std::string(logfiles::operatorFile), [&] { return logfiles::appendSignIn(dir, line); }, [] { return FileError::none; }},
+        });
+        if (out.ok()) {
+            st.presband = pb;
+            st.lastSignedIn = req.text;
+        } else {
+            reportUnsaved(st, "NOT SIGNED IN", out);
         }
     }
     st.call.call.clear();
