@@ -77,7 +77,7 @@ for ((i = 0; i < reps; i++)); do
   rm -rf "$room" && "$build/bench/bench_logset" "$room" 1000 950
   (cd "$room" && "$drive" memory -- "$kestrel") >>"$work/memory.txt"
 done
-sed -E 's/.*rss_after_contact= *([0-9]+) kB.*hwm= *([0-9]+) kB.*/\1 \2/' "$work/memory.txt" | sort -n |
+sed -E 's/.*rss_after_contact=[[:space:]]*([0-9]+) kB.*hwm=[[:space:]]*([0-9]+) kB.*/\1 \2/' "$work/memory.txt" | sort -n |
   awk '{r[NR]=$1; if ($2>h) h=$2} END {printf "%-28s median of %d runs %8d kB (%d .. %d kB); highest VmHWM %d kB\n",
        "resident_memory", NR, r[int((NR+1)/2)], r[1], r[NR], h}'
 
