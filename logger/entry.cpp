@@ -313,12 +313,16 @@ void clearContact(LoggerState& st) {
     text::blank(st.io.screen, 11, 11, 42);
 }
 
+// The band title of the list position the grid recorded.
+void chooseBandTitle(LoggerState& st) {
+    bool known = st.bandPosition >= 1 && st.bandPosition < static_cast<int>(BandTitles.size());
+    st.bandTitle = known ? std::string(BandTitles[st.bandPosition]) : std::string();
+}
+
 void redrawMainScreen(LoggerState& st) {
     drawScorePanel(st);
     drawMultiplierGrid(st);
-    st.bandTitle = (st.bandPosition >= 1 && st.bandPosition < static_cast<int>(BandTitles.size()))
-                       ? std::string(BandTitles[st.bandPosition])
-                       : std::string();
+    chooseBandTitle(st);
     drawProvinceTable(st);
     drawBox(st, BoxParams{9, 1, 52, 6});
     drawFrameJunctions(st);
@@ -331,6 +335,27 @@ void showPendingMessage(LoggerState& st) {
     text::put(st.io.screen, 10, 2, st.palette.blinkLightRed, st.pendingMessage.substr(0, 51));
     setColour(st, st.palette.brightWhite);
     st.pendingMessage.clear();
+}
+
+// Step 4 and 5: the call-sign field's flags and the entry banner of a young log.
+void prepareCallField(LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    st.contact.inCallField = true;
+    st.contact.inReportField = false;
+    st.call.canadian = false;
+    text::blank(s, 10, 2, 51);
+    if (st.tally.contacts < 4) text::put(s, 10, 12, 14, "> " + st.base + " Contact Data Entry <");
+    setColour(st, st.palette.brightWhite);
+}
+
+// Back on the log a carried call came from: the title, the banner and the frame junctions
+// follow the log now in use, and a typed time stays in view.
+void showReturnedLog(LoggerState& st) {
+    chooseBandTitle(st);
+    drawFrameJunctions(st);
+    prepareCallField(st);
+    if (st.timeEntryFlag == 1 && !st.contact.time.empty())
+        text::put(st.io.screen, 11, 11, st.palette.brightWhite, st.contact.time);
 }
 
 enum class Command { none, eraseAll, printLog, clockOn, clockOff };
@@ -346,7 +371,6 @@ Command typedCommand(std::string_view text) {
 }  // namespace
 
 void entryLoop(LoggerState& st) {
-    text::Screen& s = st.io.screen;
     Point at = Point::restart;
     while (!st.io.stopping() && st.fatal == FileError::none) {
         if (at == Point::restart) {
@@ -372,13 +396,8 @@ void entryLoop(LoggerState& st) {
         field.col = 20;
         field.maxLength = 9;
         field.isCallField = true;
-        st.contact.inCallField = true;
-        st.contact.inReportField = false;
-        st.call.canadian = false;
-        text::blank(s, 10, 2, 51);
-        if (st.tally.contacts < 4) text::put(s, 10, 12, 14, "> " + st.base + " Contact Data Entry <");
+        prepareCallField(st);
         showPendingMessage(st);
-        setColour(st, st.palette.brightWhite);
         if (st.presband.operatorCall.empty() && st.lastSignedIn.empty()) {
             Flow f = signInOperator(st);
             if (f == Flow::quit) return;
@@ -387,7 +406,10 @@ void entryLoop(LoggerState& st) {
                 continue;
             }
         }
-        if (Flow f = returnIfPending(st); f == Flow::quit) return;
+        if (st.returnPending) {
+            if (returnIfPending(st) == Flow::quit) return;
+            showReturnedLog(st);
+        }
         st.allowedSet = std::string(CallSignChars);
         Flow f = editField(st, field);
         if (f == Flow::quit) return;

@@ -138,6 +138,12 @@ Flow signInOperator(LoggerState& st) {
 }
 
 Flow setClock(LoggerState& st) {
+    // The field the dialog was opened from takes its own characters again afterwards.
+    struct KeepAllowedSet {
+        LoggerState& st;
+        std::string saved;
+        ~KeepAllowedSet() { st.allowedSet = saved; }
+    } keep{st, st.allowedSet};
     text::Screen& s = st.io.screen;
     while (true) {
         drawClockTemplate(st);

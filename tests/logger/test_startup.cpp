@@ -232,3 +232,15 @@ TEST(Startup, LoadingFailuresEndWithTheErrorCode) {
         EXPECT_EQ(r.io.row(1, 1, 8), c.message) << c.name;
     }
 }
+
+TEST(ClockDialog, TheFieldTakesItsOwnCharactersAgainAfterwards) {
+    LoggerRig r;
+    writeFreshFileSet(r.dir, "40CW.BND");
+    r.io.type("VE");
+    r.io.press(kb::altT);
+    r.io.press(kb::esc);
+    r.io.type("VE3XYZ\r\r\r\r\r");
+    quit(r.io);
+    logger::startLogger(r.io);
+    EXPECT_EQ(logfiles::readContact(r.dir.path(), "40CW.BND", 1).value.call, "VE3XYZ");
+}
