@@ -1,19 +1,28 @@
+// What goes wrong with the files, and what the logger does about it.
+//
 // Writes that fail are never taken for success: the operator hears the error tone and reads on
 // row 10 what was not written, the files stay as they were, and memory keeps only what is on
-// disk, so the next contact goes to the right record and the score box shows the files.
+// disk, so the next contact goes to the right record and the score box shows the files. Two
+// ways of making a write fail that work for root as well: a file-size limit (RLIMIT_FSIZE),
+// under which a write past the limit fails as on a full disk (error 61) while reads go on; and
+// a directory where the file should be (error 75).
 //
-// Two ways of making a write fail that work for root as well: a file-size limit
-// (RLIMIT_FSIZE), under which a write that would make a file longer fails as on a full disk
-// (error 61) while reads go on; and a directory where the file should be (error 75).
+// Damaged files at start-up give the case the logger names (a new file set, Operator.dat
+// written anew, the default BonusText, a recount) or "Error" with its code and a clean end.
+// Names read from the files are names in the data directory and nothing else.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 
 #include "logger/repair.h"
 #include "logger/scoring.h"
@@ -299,4 +308,333 @@ TEST(FailedWrites, AreReportedAndChangeNeitherTheFilesNorMemory) {
         EXPECT_EQ(logfiles::readPresentBand(r.dir.path()).value.operatorCall, operatorCall) << "an operator not signed in";
         expectFilesAgree(r.dir);
     }
+}
+
+// ---- Bad files at start-up ----------------------------------------------------------------
+
+namespace {
+
+enum class Damage { missing, empty, truncated, binary, oversized, directory, wrongItems };
+
+const char* damageName(Damage d) {
+    switch (d) {
+        case Damage::missing: return "missing";
+        case Damage::empty: return "empty";
+        case Damage::truncated: return "truncated";
+        case Damage::binary: return "binary";
+        case Damage::oversized: return "oversized";
+        case Damage::directory: return "a directory";
+        case Damage::wrongItems: return "wrong items";
+    }
+    return "";
+}
+
+// 700 bytes of every kind: NUL, control characters, quotes, commas, line ends, high bytes.
+std::string binaryBytes() {
+    std::mt19937 rng(4711);
+    std::string s(700, '\0');
+    for (char& c : s) c = static_cast<char>(rng() & 0xff);
+    return s;
+}
+
+// What each file holds when its items have the wrong kind: strings for numbers and the other
+// way round; a contact file gets a text file.
+std::string wrongItemsFor(const std::string& file) {
+    if (file == "Presband.dat") return "40CW.BND,VE3OP,\"2\"\r\n\"2\",\"10\",\"10\"\r\n0,0,0,0,0\r\n1,2,3,4,5\r\n";
+    if (file == "BandList.dat") {
+        std::string out;
+        for (std::string_view b : logfiles::standardBases) out += std::string(b) + ".BND\r\n";
+        return out;
+    }
+    if (file == "Operator.dat") return "1,2,3\r\n4,5,6\r\n";
+    if (file == "Bonus.Dat") return "12,34\r\n";
+    if (file.ends_with(".PNT")) return "\"10\",\"0\",\"0\",\"0\",\"0\",\"0\",\"1\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"1\",\"1\",\"0\",\"1\",\"0\",\"0\",1,2,3\r\n";
+    return "\"160PH.BND\"\r\n\"160CW.BND\"\r\n\"80PH.BND\"\r\n\"80CW.BND\"\r\n";
+}
+
+void damage(const TempDir& dir, const std::string& file, Damage d) {
+    std::string bytes = dir.read(file);
+    fs::remove(dir.file(file));
+    switch (d) {
+        case Damage::missing: break;
+        case Damage::empty: dir.write(file, ""); break;
+        case Damage::truncated: dir.write(file, bytes.substr(0, bytes.size() / 2 + 5)); break;  // within an item
+        case Damage::binary: dir.write(file, binaryBytes()); break;
+        case Damage::oversized: {
+            std::string big;
+            while (big.size() < 5u << 20) big += bytes.empty() ? std::string(4096, 'x') : bytes;
+            dir.write(file, big);
+            break;
+        }
+        case Damage::directory:
+            fs::create_directory(dir.file(file));
+            dir.write(file + "/inside", "x");
+            break;
+        case Damage::wrongItems: dir.write(file, wrongItemsFor(file)); break;
+    }
+}
+
+// The contacts the loading rule counts in the bytes of a contact file.
+int countedRecords(const std::string& bytes) {
+    int n = static_cast<int>(bytes.size() / logfiles::recordSize);
+    while (n > 0 && bytes.compare(static_cast<size_t>(n - 1) * logfiles::recordSize, 9, std::string(9, '\0')) == 0) --n;
+    return n;
+}
+
+// A contest under way: 40CW current with three contacts, 20PH with two, Bonus "RAC".
+void prepareContest(const TempDir& dir) {
+    prepare(dir, {contact("VE3AAA", "599-ONT", 10), contact("DL1AA", "599-#1", 2), contact("VE7BBB", "599-BC", 10)},
+            false);
+    std::vector<ContactRecord> phone = {record("VE2CCC", "59-PQ", "59", "17:05", 10), record("W1AW", "59-#2", "59", "17:06", 2)};
+    writeLog(dir, "20PH.BND", phone);
+    auto pb = logfiles::readPresentBand(dir.path()).value;
+    pb.dxSerial = 3;
+    ASSERT_EQ(logfiles::writePresentBand(dir.path(), pb), FileError::none);
+    dir.write("Bonus.Dat", "RAC\r\n");
+}
+
+struct BadFileCase {
+    std::string file;
+    Damage damage;
+    int error;  // the "Error" code start-up ends with; 0 when the logger runs
+};
+
+// Every reader of start-up against every kind of damage. Where the logger runs, a RAC station
+// is logged and the files are checked; where it cannot, it ends with "Error" and its code.
+std::vector<BadFileCase> badFileCases() {
+    using D = Damage;
+    std::vector<BadFileCase> v;
+    auto add = [&](std::string file, std::initializer_list<std::pair<Damage, int>> outcomes) {
+        for (auto [d, e] : outcomes) v.push_back({file, d, e});
+    };
+    add("Presband.dat", {{D::missing, 0}, {D::empty, 62}, {D::truncated, 62}, {D::binary, 62}, {D::oversized, 6},
+                         {D::directory, 75}, {D::wrongItems, 13}});
+    add("BandList.dat", {{D::missing, 53}, {D::empty, 62}, {D::truncated, 52}, {D::binary, 52}, {D::oversized, 6},
+                         {D::directory, 75}, {D::wrongItems, 0}});
+    for (const char* point : {"40CW.PNT", "20PH.PNT"})
+        add(point, {{D::missing, 53}, {D::empty, 62}, {D::truncated, 62}, {D::binary, 13}, {D::oversized, 6},
+                    {D::directory, 75}, {D::wrongItems, 13}});
+    add("Operator.dat", {{D::missing, 0}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 0},
+                         {D::directory, 0}, {D::wrongItems, 0}});
+    add("Bonus.Dat", {{D::missing, 0}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 0},
+                      {D::directory, 0}, {D::wrongItems, 0}});
+    add("40CW.BND", {{D::missing, 0}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 6},
+                     {D::directory, 75}, {D::wrongItems, 0}});
+    add("20PH.BND", {{D::missing, 0}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 0},
+                     {D::directory, 0}, {D::wrongItems, 0}});
+    return v;
+}
+
+}  // namespace
+
+TEST(BadFiles, StartUpNamesItsCaseOrEndsWithTheErrorCode) {
+    for (const BadFileCase& c : badFileCases()) {
+        SCOPED_TRACE(c.file + ", " + damageName(c.damage));
+        LoggerRig r;
+        r.io.setClock(2026, 7, 1, 18, 12, 0);
+        prepareContest(r.dir);
+        damage(r.dir, c.file, c.damage);
+        const std::string damaged = fs::is_regular_file(r.dir.file(c.file)) ? r.dir.read(c.file) : "";
+        const bool newFileSet = c.file == "Presband.dat" && c.damage == Damage::missing;
+        const int next = c.file == "40CW.BND" ? countedRecords(damaged) + 1 : 4;
+
+        if (newFileSet) r.io.type("NN");  // the title screen and its page
+        r.io.type(canadianKeys("VE4RAC"));
+        r.io.press(kb::altQ);
+        r.io.type("Y");
+        logger::ExitStatus status = logger::startLogger(r.io);
+
+        if (c.error != 0) {
+            EXPECT_EQ(status.code, 1);
+            EXPECT_EQ(status.message, "Error " + std::to_string(c.error));
+            EXPECT_EQ(screenRow(r.io, 1, 1, static_cast<int>(status.message.size())), status.message);
+            EXPECT_EQ(r.dir.read("Operator.dat").find("VE4RAC"), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(status.code, 0) << status.message;
+        auto pb = logfiles::readPresentBand(r.dir.path()).value;
+        const std::string log = newFileSet ? "40PH.BND" : current;
+        const int at = newFileSet ? 1 : next;
+        ContactRecord saved = logfiles::readContact(r.dir.path(), log, at).value;
+        EXPECT_EQ(saved.call, "VE4RAC");
+        EXPECT_EQ(logfiles::loadCallList(r.dir.path(), log).value.count, at);
+        // The RAC bonus needs the call to contain BonusText, the first item of Bonus.Dat or "RAC".
+        const bool oddBonus = c.file == "Bonus.Dat" && (c.damage == Damage::binary || c.damage == Damage::wrongItems);
+        EXPECT_EQ(saved.points, oddBonus ? 10 : 20);
+        if (c.file == "Operator.dat") {
+            // The binary bytes hold a Ctrl-Z, the end of a DOS text file, before a third item.
+            const bool unreadable = c.damage == Damage::missing || c.damage == Damage::empty ||
+                                    c.damage == Damage::oversized || c.damage == Damage::binary;
+            if (unreadable) {
+                EXPECT_EQ(r.dir.read(c.file), "\"18:12:00\",\"OPERATOR\",\"FIRST-OP\"\r\n") << "written anew";
+            } else if (c.damage != Damage::directory) {
+                EXPECT_EQ(r.dir.read(c.file), damaged) << "a readable file is kept";
+            }
+        }
+        if (c.file == "Bonus.Dat" && c.damage != Damage::directory) {
+            EXPECT_EQ(r.dir.read(c.file), c.damage == Damage::missing ? "" : damaged) << "never written but when missing";
+        }
+        // The logs still agree with their records, the damaged one recounted at start-up.
+        const bool unreadableLog = c.file == "20PH.BND" && (c.damage == Damage::oversized || c.damage == Damage::directory);
+        if (!unreadableLog) expectFilesAgree(r.dir);
+        EXPECT_EQ(pb.operatorCall, newFileSet ? "" : "VE3OP");
+    }
+}
+
+// Records of garbage (NULs, control and high bytes, huge and negative points) load, count and
+// show on the last-contacts rows and in the log list inside their frames.
+TEST(BadFiles, AContactFileOfGarbageLoadsAndDisplays) {
+    LoggerRig r;
+    r.io.setClock(2026, 7, 1, 18, 12, 0);
+    prepareContest(r.dir);
+    r.dir.write(current, binaryBytes().substr(0, 10 * logfiles::recordSize));
+    const int next = countedRecords(r.dir.read(current)) + 1;
+    ASSERT_GT(next, 3);
+    auto framed = [](const plat::ScriptedPlatform& io, int top, int bottom, std::initializer_list<int> columns) {
+        for (int row = top; row <= bottom; ++row)
+            for (int col : columns) EXPECT_EQ(io.cell(row, col).ch, 179) << "row " << row << ", column " << col;
+    };
+    r.io.check([&](plat::ScriptedPlatform& io) {
+        framed(io, 10, 14, {1, 53});
+        EXPECT_EQ(screenRow(io, 11, 6, 9), fmt::masked("####", next));
+        EXPECT_NE(screenRow(io, 10, 2, 52).find("Repaired after an interrupted run"), std::string::npos);
+    });
+    r.io.press(kb::altL);  // the log list, newest first, ten to a page
+    r.io.check([&](plat::ScriptedPlatform& io) { framed(io, 10, 23, {1}); });
+    r.io.press(kb::esc);
+    r.io.type(canadianKeys("VE4RAC"));
+    r.io.press(kb::altQ);
+    r.io.type("Y");
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    EXPECT_EQ(logfiles::readContact(r.dir.path(), current, next).value.call, "VE4RAC");
+    expectFilesAgree(r.dir);
+}
+
+// ---- Names from the files are names in the directory ----------------------------------------
+
+namespace {
+
+// Reports every access to the files of a directory (open, read, write, create, delete, move)
+// and every entry created beside it.
+class AccessWatch {
+public:
+    AccessWatch(const std::string& watched, const std::string& parent, std::string ownEntry)
+        : own_(std::move(ownEntry)) {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(fd_, watched.c_str(), IN_ALL_EVENTS);
+        parentWatch_ = inotify_add_watch(fd_, parent.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM);
+    }
+    ~AccessWatch() {
+        if (fd_ >= 0) close(fd_);
+    }
+    // The events since the last call, one line each; empty when nothing happened.
+    std::string events() {
+        std::string out;
+        alignas(struct inotify_event) char buf[8192];
+        for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;) {
+            for (char* p = buf; p < buf + n;) {
+                auto* e = reinterpret_cast<struct inotify_event*>(p);
+                std::string name = e->len ? e->name : "";
+                // The data directory itself comes and goes beside the watched one.
+                if (!(e->wd == parentWatch_ && name == own_))
+                    out += (e->wd == parentWatch_ ? "beside: " : "in: ") + name + " mask " + std::to_string(e->mask) + "\n";
+                p += sizeof(struct inotify_event) + e->len;
+            }
+        }
+        return out;
+    }
+
+private:
+    int fd_ = -1;
+    int parentWatch_ = -1;
+    std::string own_;
+};
+
+void writeFile(const std::string& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A contest directory and, beside it, a sibling holding files of the same names.
+struct Neighbours {
+    TempDir root;
+    std::string contest = root.file("contest");
+    std::string sibling = root.file("sibling");
+    Neighbours() {
+        fs::create_directory(contest);
+        fs::create_directory(sibling);
+        fs::create_directory(contest + "/sub");
+        for (const char* name : {"40PH.BND", "40PH.PNT", "Presband.dat", "BandList.dat", "Operator.dat", "x.BND"})
+            writeFile(sibling + "/" + name, std::string("sibling's ") + name);
+    }
+};
+
+}  // namespace
+
+TEST(FileNames, APathInPresbandOrBandListIsRefusedAndNothingBesideIsTouched) {
+    const std::vector<std::string> badNames = {
+        "../sibling/40PH.BND", "..\\sibling\\40PH.BND", "sub/40PH.BND", "..", "../sibling/x.BND",
+        std::string("40PH.BND\0/../../sibling/x.BND", 30), std::string("40\0PH.BND", 9), "",
+    };
+    {
+        Neighbours n;
+        AccessWatch watch(n.sibling, n.root.path(), "contest");
+        std::ifstream(n.sibling + "/40PH.BND").get();
+        EXPECT_NE(watch.events(), "") << "the watch must see a read";
+    }
+    for (bool inPresband : {true, false}) {
+        for (const std::string& bad : badNames) {
+            SCOPED_TRACE(std::string(inPresband ? "Presband.dat: " : "BandList.dat: ") + ::testing::PrintToString(bad));
+            Neighbours n;
+            plat::ScriptedPlatform io(n.contest);
+            // A working file set with the bad name put in.
+            std::string band;
+            for (std::string_view b : logfiles::standardBases) band += "\"" + std::string(b) + ".BND\"\r\n";
+            std::string presband = "\"40PH.BND\",\"VE3OP\",1\r\n2,10,10\r\n0,0,0,0,0\r\n\"\",\"\",\"\",\"\",\"\"\r\n";
+            if (inPresband) presband.replace(1, 8, bad);
+            else band.insert(0, "\"" + bad + "\"\r\n");
+            writeFile(n.contest + "/Presband.dat", presband);
+            writeFile(n.contest + "/BandList.dat", band);
+            for (std::string_view b : logfiles::standardBases)
+                writeFile(n.contest + "/" + std::string(b) + ".PNT", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"\",\"\",\"\"\r\n");
+            AccessWatch watch(n.sibling, n.root.path(), "contest");
+            io.press(kb::altQ);
+            io.type("Y");
+            logger::ExitStatus status = logger::startLogger(io);
+            // An empty current file name has no log to open; an empty BandList entry is no log.
+            EXPECT_EQ(status.message, "Error 52");
+            EXPECT_EQ(watch.events(), "");
+            EXPECT_FALSE(fs::exists(n.contest + "/sub/40PH.BND"));
+        }
+    }
+}
+
+// ERASEALL deletes by name ending in the directory: a link to a file beside it goes, the file
+// it points to stays, and a directory with a data file's ending is not emptied.
+TEST(FileNames, EraseAllDeletesNothingOutsideTheDirectory) {
+    Neighbours n;
+    TempDir contestFiles;
+    writeFreshFileSet(contestFiles);
+    for (const auto& e : fs::directory_iterator(contestFiles.path()))
+        fs::copy_file(e.path(), n.contest + "/" + e.path().filename().string());
+    fs::create_symlink("../sibling/40PH.BND", n.contest + "/LINK.BND");
+    fs::create_symlink("../sibling", n.contest + "/DIR.PNT");
+    fs::create_directory(n.contest + "/sub.BND");
+    writeFile(n.contest + "/sub.BND/40PH.BND", "inside");
+    plat::ScriptedPlatform io(n.contest);
+    AccessWatch watch(n.sibling, n.root.path(), "contest");
+    io.type("ERASEALL\rY");
+    io.press(kb::esc);  // past the list of files that could not be deleted, should it come
+    ASSERT_EQ(logger::startLogger(io).code, 0);
+    EXPECT_EQ(watch.events(), "");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(n.contest + "/LINK.BND")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(n.contest + "/DIR.PNT")));
+    EXPECT_FALSE(fs::exists(n.contest + "/Presband.dat"));
+    EXPECT_EQ(readFile(n.contest + "/sub.BND/40PH.BND"), "inside");
+    for (const char* name : {"40PH.BND", "40PH.PNT", "Presband.dat", "BandList.dat", "Operator.dat", "x.BND"})
+        EXPECT_TRUE(fs::exists(n.sibling + "/" + name)) << name;
 }
