@@ -1,0 +1,265 @@
+// The preparation program's readers against damaged files: BandList, a point file and a
+// contact file each missing, empty, cut short within an item, binary, oversized, a directory
+// or holding items of the wrong kind. Menu items 2 and 3 show the score, report the log with
+// no data, or abandon and draw the menu afresh; the program never crashes, and the mail-in
+// files are written only from what could be read. Names from BandList and the chief
+// operator's call stay names in the data directory.
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "prep/tallyup.h"
+#include "tests/prep/prep_support.h"
+
+namespace {
+
+using namespace prep_test;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+// Two logs with contacts, as the logger leaves them.
+void contestLogs(const TempDir& d) {
+    d.write("BandList.Dat", bandList({"20PH.BND", "40CW.BND"}));
+    d.write("20PH.PNT", pointLine("22,0,0,0,0,1,0,0,0,0,0,0,0,0,1,2,0,1,0,0"));
+    d.write("40CW.PNT", pointLine("10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0"));
+    d.write("20PH.BND", record("VE2AAA", "59-PQ", "59", "14:07", 10) + record("K1ABC", "59-#12", "59", "14:10", 2));
+    d.write("40CW.BND", record("VE3XYZ", "599-ONT", "599", "15:30", 10));
+}
+
+enum class Damage { missing, empty, truncated, binary, oversized, directory, wrongItems };
+
+const char* damageName(Damage d) {
+    switch (d) {
+        case Damage::missing: return "missing";
+        case Damage::empty: return "empty";
+        case Damage::truncated: return "truncated";
+        case Damage::binary: return "binary";
+        case Damage::oversized: return "oversized";
+        case Damage::directory: return "a directory";
+        case Damage::wrongItems: return "wrong items";
+    }
+    return "";
+}
+
+std::string binaryBytes() {
+    std::mt19937 rng(4711);
+    std::string s(700, '\0');
+    for (char& c : s) c = static_cast<char>(rng() & 0xff);
+    return s;
+}
+
+std::string wrongItemsFor(const std::string& file) {
+    if (file == "BandList.Dat") return "20PH.BND\r\n40CW.BND\r\n";  // names without quotes
+    if (file == "20PH.PNT") return "\"22\",\"0\",\"0\",\"0\",\"0\",\"1\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"1\",\"2\",\"0\",\"1\",\"0\",\"0\"\r\n";
+    return pointLine("22,0,0,0,0,1,0,0,0,0,0,0,0,0,1,2,0,1,0,0");  // a text file for a contact file
+}
+
+void damage(const TempDir& dir, const std::string& file, Damage d) {
+    std::string bytes = dir.read(file);
+    fs::remove(dir.file(file));
+    switch (d) {
+        case Damage::missing: break;
+        case Damage::empty: dir.write(file, ""); break;
+        case Damage::truncated: dir.write(file, bytes.substr(0, bytes.size() / 2 + 5)); break;
+        case Damage::binary: dir.write(file, binaryBytes()); break;
+        case Damage::oversized: {
+            std::string big;
+            while (big.size() < 5u << 20) big += bytes;
+            dir.write(file, big);
+            break;
+        }
+        case Damage::directory:
+            fs::create_directory(dir.file(file));
+            dir.write(file + "/inside", "x");
+            break;
+        case Damage::wrongItems: dir.write(file, wrongItemsFor(file)); break;
+    }
+}
+
+// What menu item 2 shows first.
+enum class Shown { score, noDataReport, menu };
+
+Shown shownAfterItem2(const plat::ScriptedPlatform& io) {
+    if (io.row(5, 29, 52) == "< M E N U    I T E M S >") return Shown::menu;
+    if (io.row(6, 3, 14) == "No data for ") return Shown::noDataReport;
+    return Shown::score;
+}
+
+const char* shownName(Shown s) { return s == Shown::score ? "score" : s == Shown::noDataReport ? "no-data report" : "menu"; }
+
+struct BadFileCase {
+    std::string file;
+    Damage damage;
+    Shown item2;
+    bool mailInFiles;  // item 3 writes both files
+};
+
+std::vector<BadFileCase> badFileCases() {
+    using D = Damage;
+    using S = Shown;
+    return {
+        // No BandList, or one that cannot be read, ends both items; an empty one lists no logs.
+        {"BandList.Dat", D::missing, S::menu, false},
+        {"BandList.Dat", D::empty, S::score, true},
+        {"BandList.Dat", D::truncated, S::menu, false},  // "40C": no "." for a point-file name
+        {"BandList.Dat", D::binary, S::menu, false},
+        {"BandList.Dat", D::oversized, S::menu, false},
+        {"BandList.Dat", D::directory, S::menu, false},
+        {"BandList.Dat", D::wrongItems, S::score, true},
+        // A point file not found or without numbers is reported and counts as zeros; a file
+        // that ends early, cannot be read or is far too long abandons the calculation.
+        {"20PH.PNT", D::missing, S::noDataReport, true},
+        {"20PH.PNT", D::empty, S::menu, false},
+        {"20PH.PNT", D::truncated, S::menu, false},
+        {"20PH.PNT", D::binary, S::noDataReport, true},
+        {"20PH.PNT", D::oversized, S::menu, false},
+        {"20PH.PNT", D::directory, S::menu, false},
+        {"20PH.PNT", D::wrongItems, S::noDataReport, true},
+        // Contact files are read for the Cabrillo file only: whole records count, garbage
+        // included; one that cannot be read abandons the export after the summary.
+        {"20PH.BND", D::missing, S::score, true},
+        {"20PH.BND", D::empty, S::score, true},
+        {"20PH.BND", D::truncated, S::score, true},
+        {"20PH.BND", D::binary, S::score, true},
+        {"20PH.BND", D::oversized, S::score, false},
+        {"20PH.BND", D::directory, S::score, false},
+        {"20PH.BND", D::wrongItems, S::score, true},
+    };
+}
+
+bool menuShown(const plat::ScriptedPlatform& io) { return io.row(5, 29, 52) == "< M E N U    I T E M S >"; }
+
+// QSO lines of a Cabrillo file.
+int qsoLines(const std::string& cabrillo) {
+    int n = 0;
+    for (size_t p = cabrillo.find("\r\nQSO: "); p != std::string::npos; p = cabrillo.find("\r\nQSO: ", p + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(BadFiles, ScoreAndMailInFilesReportAbandonOrGoOn) {
+    for (const BadFileCase& c : badFileCases()) {
+        SCOPED_TRACE(c.file + ", " + damageName(c.damage));
+        TempDir tmp;
+        contestLogs(tmp);
+        damage(tmp, c.file, c.damage);
+        const std::string damaged = fs::is_regular_file(tmp.file(c.file)) ? tmp.read(c.file) : "";
+        plat::ScriptedPlatform io(tmp.path());
+        io.setClock(2026, 7, 2, 9, 30, 0);
+        typeEntry(io, Answers{});
+        io.type("2");
+        io.check([&](plat::ScriptedPlatform& p) { EXPECT_STREQ(shownName(shownAfterItem2(p)), shownName(c.item2)); });
+        io.type("  ");  // the score screen and the breakdown; the menu takes blanks as nothing
+        io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
+        io.type("3   ");
+        io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
+        io.type("4");
+        EXPECT_EQ(prep::runTallyup(io), 0);
+        EXPECT_TRUE(io.scriptDone());
+
+        EXPECT_EQ(tmp.has("VE3ABC.cbr"), c.mailInFiles);
+        if (c.mailInFiles) {
+            EXPECT_TRUE(tmp.has("VE3ABC.sum"));
+            const std::string cabrillo = tmp.read("VE3ABC.cbr");
+            EXPECT_EQ(cabrillo.rfind("START-OF-LOG: 2.0\r\n", 0), 0u);
+            EXPECT_TRUE(cabrillo.ends_with("END-OF-LOG:\r\n"));
+            // One line per whole record that is not erased; 40CW's one contact always.
+            int records = 1;
+            if (c.file != "20PH.BND") records += c.file == "BandList.Dat" && c.damage == Damage::empty ? -1 : 2;
+            else if (c.damage != Damage::missing) {
+                for (size_t i = 0; i + 41 <= damaged.size(); i += 41) records += damaged.compare(i, 9, std::string(9, '\0')) != 0;
+            }
+            EXPECT_EQ(qsoLines(cabrillo), records);
+        }
+        // The preparation program writes no data file of the logger's.
+        if (fs::is_regular_file(tmp.file(c.file)) && c.damage != Damage::missing) {
+            EXPECT_EQ(tmp.read(c.file), damaged);
+        }
+    }
+}
+
+// ---- Names --------------------------------------------------------------------------------
+
+namespace {
+
+// Every event in a directory, and every entry made or removed beside it (but own).
+class AccessWatch {
+public:
+    AccessWatch(const std::string& watched, const std::string& parent, std::string own) : own_(std::move(own)) {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(fd_, watched.c_str(), IN_ALL_EVENTS);
+        parentWatch_ = inotify_add_watch(fd_, parent.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM);
+    }
+    ~AccessWatch() { close(fd_); }
+    std::string events() {
+        std::string out;
+        alignas(struct inotify_event) char buf[8192];
+        for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;) {
+            for (char* p = buf; p < buf + n;) {
+                auto* e = reinterpret_cast<struct inotify_event*>(p);
+                std::string name = e->len ? e->name : "";
+                if (!(e->wd == parentWatch_ && name == own_))
+                    out += (e->wd == parentWatch_ ? "beside: " : "in: ") + name + " mask " + std::to_string(e->mask) + "\n";
+                p += sizeof(struct inotify_event) + e->len;
+            }
+        }
+        return out;
+    }
+
+private:
+    int fd_ = -1;
+    int parentWatch_ = -1;
+    std::string own_;
+};
+
+}  // namespace
+
+// BandList entries that are paths, a backslash, ".." or a NUL, and a chief operator's call that
+// looks like a path: the score and the mail-in files come from the data directory alone.
+TEST(BadFiles, PathsInBandListAndTheCallStayInTheDirectory) {
+    TempDir root;
+    const std::string contest = root.file("contest"), sibling = root.file("sibling");
+    fs::create_directory(contest);
+    fs::create_directory(sibling);
+    fs::create_directory(contest + "/sub");
+    TempDir files;
+    contestLogs(files);
+    for (const auto& e : fs::directory_iterator(files.path())) {
+        fs::copy_file(e.path(), contest + "/" + e.path().filename().string());
+        fs::copy_file(e.path(), sibling + "/" + e.path().filename().string());
+    }
+    fs::copy_file(contest + "/20PH.PNT", contest + "/sub/20PH.PNT");
+    const std::vector<std::string> entries = {"../sibling/20PH.BND", "..\\sibling\\40CW.BND", "sub/20PH.BND",
+                                              sibling + "/40CW.BND", std::string("40CW\0.BND", 9),
+                                              std::string("40CW.BND\0/../sibling/x", 22)};
+    std::string list = "\"40CW.BND\"\r\n";
+    for (const std::string& e : entries) list += "\"" + e + "\"\r\n";
+    std::ofstream(contest + "/BandList.Dat", std::ios::binary | std::ios::trunc) << list;
+
+    AccessWatch watch(sibling, root.path(), "contest");
+    std::ifstream(sibling + "/20PH.PNT").get();
+    ASSERT_NE(watch.events(), "") << "the watch must see a read";
+
+    plat::ScriptedPlatform io(contest);
+    io.setClock(2026, 7, 2, 9, 30, 0);
+    Answers a;
+    a.call = "../SIBLING/VE3";  // letters and digits only are kept for the file names
+    typeEntry(io, a);
+    io.type("2");
+    io.check([](plat::ScriptedPlatform& p) {
+        // The entries whose names are no plain file names have no data in this directory.
+        EXPECT_EQ(p.row(6, 3, 14), "No data for ");
+    });
+    io.type("  3   4");
+    EXPECT_EQ(prep::runTallyup(io), 0);
+    EXPECT_EQ(watch.events(), "");
+    EXPECT_FALSE(fs::exists(contest + "/sub/20PH.BND"));
+    EXPECT_FALSE(fs::exists(contest + "/SIBLINGVE3.cbr")) << "an entry that is no name abandons the export";
+    EXPECT_TRUE(fs::exists(contest + "/SIBLINGVE3.sum"));
+}
