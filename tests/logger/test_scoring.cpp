@@ -69,6 +69,9 @@ TEST(ScoreContact, ClassesPointsAndCounters) {
         {analysed("VE2ABC", false, "CK2ABC", "VE2"), "599-PQ", "RAC", 10, 0, 1, logfiles::QU},
         {analysed("VE1XYZ", false, "VA1XYZ", "VE1"), "599-NS", "RAC", 10, 0, 1, logfiles::NS},
         {analysed("VE1ABC"), "599-NFLD", "RAC", 10, 0, 1, -1},
+        // A special prefix whose inserted province was typed over counts what its record shows.
+        {analysed("VE2ABC", false, "CK2ABC", "VE2"), "599-ON", "RAC", 10, 0, 1, -1},
+        {analysed("VE2ABC", false, "CK2ABC", "VE2"), "599-BC", "RAC", 10, 0, 1, logfiles::BC},
         {analysed("K1ABC"), "599", "RAC", 2, 0, 0, -1},  // not DX, yet no Canadian prefix
     };
     for (const Case& c : cases) {
