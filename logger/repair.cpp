@@ -10,12 +10,12 @@ bool endsWithRac(std::string_view call) {
     return c.size() >= 3 && c.compare(c.size() - 3, 3, "RAC") == 0;
 }
 
-// The contacts the loading rule counts: up to the last ordinary record.
-int ordinaryCount(const std::vector<logfiles::ContactRecord>& records) {
-    int count = 0;
-    for (size_t i = 0; i < records.size(); ++i)
-        if (!logfiles::isErased(records[i])) count = static_cast<int>(i) + 1;
-    return count;
+// Whether a point file counts what its records give. An edit cut short between the record and
+// the point file leaves the number of contacts as it was and changes the rest.
+bool countsItsRecords(const logfiles::PointTally& file, const logfiles::PointTally& recount) {
+    return file.points == recount.points && file.province == recount.province &&
+           file.multipliers == recount.multipliers && file.contacts == recount.contacts &&
+           file.racStations == recount.racStations && file.canadianNoRac == recount.canadianNoRac;
 }
 
 }  // namespace
@@ -52,8 +52,8 @@ RepairReport repairInterruptedSaves(LoggerState& st) {
                 ++dxRecords;
         std::string pointFile = logfiles::pointFileName(name);
         auto tally = logfiles::readPointTally(st.dir, pointFile);
-        if (!tally.ok() || tally.value.contacts == ordinaryCount(records.value)) continue;
         logfiles::PointTally fixed = recountTally(records.value, st.presband);
+        if (!tally.ok() || countsItsRecords(tally.value, fixed)) continue;
         fixed.frequency = tally.value.frequency;
         if (FileError e = logfiles::writePointTally(st.dir, pointFile, fixed); e != FileError::none) {
             report.error = e;

@@ -1,6 +1,6 @@
-// Start-up check after an interrupted run: a save cut short between the contact record and
-// the point file leaves the two out of step; the point file is counted again from the records
-// by the rules the save uses, and the DX serial counter with it.
+// Start-up check after an interrupted run: a save, delete, edit or erase cut short between the
+// contact record and the point file leaves the two out of step; the point file is counted
+// again from the records by the rules the save uses, and the DX serial counter with it.
 #pragma once
 
 #include <string>

@@ -157,6 +157,36 @@ public:
         }
         pid_ = 0;
     }
+    // Starts the program under a shell that stays once it has ended and prints its exit status,
+    // so that the pane shows what the program left of the terminal.
+    void startInShell(const std::string& workDir) {
+        std::string cmd = "env " + environment_ + " LANG=C.UTF-8 " + quote(program_) + "; echo exit=$?; exec sleep 600";
+        if (!started_) {
+            tmux("new-session -d -s k -x 80 -y 25 -c " + quote(workDir) + " " + quote(cmd));
+            started_ = true;
+        } else {
+            tmux("respawn-pane -k -t k -c " + quote(workDir) + " " + quote(cmd));
+        }
+        pid_ = 0;
+    }
+    // The program under the shell of startInShell; 0 once it has ended.
+    pid_t programPid() {
+        std::string shellPid = format("#{pane_pid}");
+        std::ifstream f("/proc/" + shellPid + "/task/" + shellPid + "/children");
+        pid_t child = 0;
+        f >> child;
+        return child;
+    }
+    // The exit status the shell printed after the program; empty while it runs.
+    std::string shellExitStatus() {
+        Pane p = capture();
+        for (const auto& r : p.rows) {
+            std::string row = encodeUtf8(r);
+            if (row.rfind("exit=", 0) == 0) return row.substr(5);
+        }
+        return "";
+    }
+
     // The program's process (the pane runs it without a shell in between).
     pid_t pid() {
         if (pid_ == 0) pid_ = static_cast<pid_t>(std::atol(format("#{pane_pid}").c_str()));

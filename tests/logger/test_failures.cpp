@@ -638,3 +638,40 @@ TEST(FileNames, EraseAllDeletesNothingOutsideTheDirectory) {
     for (const char* name : {"40PH.BND", "40PH.PNT", "Presband.dat", "BandList.dat", "Operator.dat", "x.BND"})
         EXPECT_TRUE(fs::exists(n.sibling + "/" + name)) << name;
 }
+
+// ---- Changes cut short ------------------------------------------------------------------------
+
+// An edit writes the record, then the point file, then Presband. Killed after the record, it
+// leaves as many contacts as before, but other points, classes and provinces: the next start
+// counts the log again, as it does for a save or delete cut short.
+TEST(CutShort, AnEditBetweenItsRecordAndItsPointFileIsRecountedAtTheNextStart) {
+    struct Case {
+        const char* name;
+        ContactRecord edited;  // record 2 as the edit left it
+    } cases[] = {
+        {"DX to Canadian", contact("VE4NEW", "599-MAN", 10)},
+        {"Canadian to RAC", contact("VE7RAC", "599-BC", 20)},
+        {"another call, same points", contact("OK1NEW", "599-#1", 2)},
+        {"another province", contact("VE6NEW", "599-ALB", 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoggerRig r;
+        r.io.setClock(2026, 7, 1, 18, 12, 0);
+        const std::vector<ContactRecord> log = {contact("VE3AAA", "599-ONT", 10), contact("DL1AA", "599-#1", 2),
+                                                contact("VE7BBB", "599-BC", 10)};
+        prepare(r.dir, log, false);
+        ASSERT_EQ(logfiles::writeContact(r.dir.path(), current, 2, c.edited), FileError::none);
+        const std::string stale = r.dir.read("40CW.PNT");
+        // A DX call for a DX call changes no count: nothing to repair.
+        const bool counts = c.edited.points != 2;
+        r.io.check([counts](plat::ScriptedPlatform& io) {
+            EXPECT_EQ(screenRow(io, 10, 2, 52).find("Repaired after an interrupted run") == 0, counts) << screenRow(io, 10);
+        });
+        r.io.press(kb::altQ);
+        r.io.type("Y");
+        ASSERT_EQ(logger::startLogger(r.io).code, 0);
+        EXPECT_EQ(r.dir.read("40CW.PNT") != stale, counts);
+        expectFilesAgree(r.dir);
+    }
+}
