@@ -102,8 +102,9 @@ Flow signInOperator(LoggerState& st) {
     st.allowedSet = std::string(LetterDigitChars);
     text::colour(s, 0);
     text::blank(s, 10, 2, 51);
+    // Operator.dat may hold anything; a call and a time of day fit their places on row 10.
     text::locate(s, 10, 2);
-    text::print(s, st.lastSignedIn + " | " + lastTime);
+    text::print(s, st.lastSignedIn.substr(0, logfiles::callField.width) + " | " + lastTime.substr(0, 8));
     text::colour(s, st.palette.blinkYellow);
     text::print(s, "   Enter YOUR CALL for log.");
 

@@ -675,3 +675,50 @@ TEST(CutShort, AnEditBetweenItsRecordAndItsPointFileIsRecountedAtTheNextStart) {
         expectFilesAgree(r.dir);
     }
 }
+
+// The sign-in shows the last line of Operator.dat on row 10, whatever that line holds.
+TEST(BadFiles, ALongSignInLineStaysOnItsRow) {
+    LoggerRig r;
+    r.io.setClock(2026, 7, 1, 18, 12, 0);
+    writeFreshFileSet(r.dir, current);
+    r.dir.write("Operator.dat", "\"17:00:00\",\"OPERATOR\",\"FIRST-OP\"\r\n\"17:30:00" + std::string(100, '9') + "\",\"" +
+                                    std::string(300, 'Q') + "\",\"40CW.BND\"\r\n");
+    r.io.press(kb::altO);
+    r.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(screenRow(io, 10, 2, 48), "QQQQQQQQQ | 17:30:00   Enter YOUR CALL for log.");
+        for (int row = 10; row <= 14; ++row) {
+            EXPECT_EQ(io.cell(row, 1).ch, 179) << row;
+            EXPECT_EQ(io.cell(row, 53).ch, 179) << row;
+        }
+        EXPECT_EQ(screenRow(io, 12, 14, 36), "No contacts logged for ");
+    });
+    r.io.type("\r");
+    r.io.press(kb::altQ);
+    r.io.type("Y");
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+}
+
+// The first start's news file: shown when it can be read and is of a reasonable size, else
+// "No READ.ME file available."; the file set is created either way.
+TEST(BadFiles, TheNewsFileOfTheFirstStart) {
+    for (Damage d : {Damage::missing, Damage::empty, Damage::binary, Damage::oversized, Damage::directory}) {
+        SCOPED_TRACE(damageName(d));
+        LoggerRig r;
+        r.io.setClock(2026, 7, 1, 18, 12, 0);
+        r.dir.write("read.me", "Line one of the news\r\nLine two\r\n");
+        damage(r.dir, "read.me", d);
+        const bool readable = d == Damage::empty || d == Damage::binary;
+        r.io.type(" ");
+        r.io.check([&](plat::ScriptedPlatform& io) {
+            EXPECT_EQ(screenRow(io, 24, 25, 53), "< Press any key to continue >");
+            EXPECT_EQ(screenRow(io, 14, 25, 50) == "No READ.ME file available.", !readable);
+        });
+        r.io.type("xN");
+        r.io.type("VE3OP\r");
+        r.io.press(kb::altQ);
+        r.io.type("Y");
+        ASSERT_EQ(logger::startLogger(r.io).code, 0);
+        EXPECT_EQ(logfiles::readPresentBand(r.dir.path()).value.operatorCall, "VE3OP");
+        EXPECT_EQ(logfiles::readBandList(r.dir.path()).value.size(), 16u);
+    }
+}
