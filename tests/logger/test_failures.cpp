@@ -641,37 +641,43 @@ TEST(FileNames, EraseAllDeletesNothingOutsideTheDirectory) {
 
 // ---- Changes cut short ------------------------------------------------------------------------
 
-// An edit writes the record, then the point file, then Presband. Killed after the record, it
-// leaves as many contacts as before, but other points, classes and provinces: the next start
-// counts the log again, as it does for a save or delete cut short.
-TEST(CutShort, AnEditBetweenItsRecordAndItsPointFileIsRecountedAtTheNextStart) {
+// Every change writes its contact file first and the point file after it (Presband last).
+// Killed in between, the contact file holds the change and the point file does not: the next
+// start counts the log again. An edit keeps the number of contacts, so that count alone
+// cannot tell.
+TEST(CutShort, AChangeBetweenItsContactFileAndItsPointFileIsRecountedAtTheNextStart) {
+    const std::vector<ContactRecord> log = {contact("VE3AAA", "599-ONT", 10), contact("DL1AA", "599-#1", 2),
+                                            contact("VE7BBB", "599-BC", 10)};
+    const ContactRecord erased{std::string(9, '\0'), std::string(11, '\0'), std::string(3, '\0'),
+                               std::string(8, '\0'), std::string(8, '\0'), 0};
     struct Case {
         const char* name;
-        ContactRecord edited;  // record 2 as the edit left it
+        std::vector<ContactRecord> after;  // the contact file as the change left it
+        bool counts;                       // the change alters what the point file counts
     } cases[] = {
-        {"DX to Canadian", contact("VE4NEW", "599-MAN", 10)},
-        {"Canadian to RAC", contact("VE7RAC", "599-BC", 20)},
-        {"another call, same points", contact("OK1NEW", "599-#1", 2)},
-        {"another province", contact("VE6NEW", "599-ALB", 10)},
+        {"save", {log[0], log[1], log[2], contact("VE2NEW", "599-PQ", 10)}, true},
+        {"ALT K", {log[0], log[1], erased}, true},
+        {"erase of the DX contact", {log[0], log[2], erased}, true},
+        {"edit, DX to Canadian", {log[0], contact("VE4NEW", "599-MAN", 10), log[2]}, true},
+        {"edit, Canadian to RAC", {log[0], log[1], contact("VE7RAC", "599-BC", 20)}, true},
+        {"edit, to another province", {log[0], log[1], contact("VE6NEW", "599-ALB", 10)}, true},
+        {"edit, a DX call for a DX call", {log[0], contact("OK1NEW", "599-#1", 2), log[2]}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoggerRig r;
         r.io.setClock(2026, 7, 1, 18, 12, 0);
-        const std::vector<ContactRecord> log = {contact("VE3AAA", "599-ONT", 10), contact("DL1AA", "599-#1", 2),
-                                                contact("VE7BBB", "599-BC", 10)};
         prepare(r.dir, log, false);
-        ASSERT_EQ(logfiles::writeContact(r.dir.path(), current, 2, c.edited), FileError::none);
+        int n = 0;
+        for (const auto& rec : c.after) ASSERT_EQ(logfiles::writeContact(r.dir.path(), current, ++n, rec), FileError::none);
         const std::string stale = r.dir.read("40CW.PNT");
-        // A DX call for a DX call changes no count: nothing to repair.
-        const bool counts = c.edited.points != 2;
-        r.io.check([counts](plat::ScriptedPlatform& io) {
-            EXPECT_EQ(screenRow(io, 10, 2, 52).find("Repaired after an interrupted run") == 0, counts) << screenRow(io, 10);
+        r.io.check([&](plat::ScriptedPlatform& io) {
+            EXPECT_EQ(screenRow(io, 10, 2, 52).find("Repaired after an interrupted run") == 0, c.counts) << screenRow(io, 10);
         });
         r.io.press(kb::altQ);
         r.io.type("Y");
         ASSERT_EQ(logger::startLogger(r.io).code, 0);
-        EXPECT_EQ(r.dir.read("40CW.PNT") != stale, counts);
+        EXPECT_EQ(r.dir.read("40CW.PNT") != stale, c.counts);
         expectFilesAgree(r.dir);
     }
 }
