@@ -69,8 +69,14 @@ int findDupe(const std::vector<std::string>& callList, int count, std::string_vi
     std::string wanted = logfiles::trimRight(call).substr(0, logfiles::callField.width);
     if (wanted.empty()) return 0;
     int last = std::min<int>(count, static_cast<int>(callList.size()) - 1);
-    for (int n = 1; n <= last; ++n)
-        if (callList[n] == wanted) return n;
+    // Length and last character first: most calls differ there, and a full compare for each
+    // of a thousand calls is most of the search.
+    const size_t length = wanted.size();
+    const char lastChar = wanted.back();
+    for (int n = 1; n <= last; ++n) {
+        const std::string& c = callList[n];
+        if (c.size() == length && c.back() == lastChar && c == wanted) return n;
+    }
     return 0;
 }
 
