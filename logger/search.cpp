@@ -102,7 +102,7 @@ void printListLine(LoggerState& st, int row, int n, const ContactRecord& r) {
     at(s, row, 21, r.call + portable + std::string(8, ' '));
     at(s, row, 35, fmt::masked("##", r.points));
     at(s, row, 49, exchange + std::string(6, ' '));
-    at(s, row, 65, frequencyText(st, r.frequency));
+    at(s, row, 65, frequencyText(st, r.frequency).substr(0, 14));  // clear of the frame at column 79
 }
 
 // ---- The search -----------------------------------------------------------------------------

@@ -321,7 +321,11 @@ void Terminal::present(const text::Screen& s) {
 
 void Terminal::resized() {
     struct winsize ws {};
-    if (ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resize_term(ws.ws_row, ws.ws_col);
+    if (ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        resize_term(ws.ws_row, ws.ws_col);
+        endwin();
+        doupdate();
+    }
     getmaxyx(stdscr, lines_, columns_);
     shown_ = Shown::unknown;
 }
