@@ -283,14 +283,24 @@ bool driveToEntry(TmuxLogger& t, const std::string& when, Pane& pane, int ms = 8
             ADD_FAILURE() << when << ": an error on the screen\n" << pane.dump();
             return false;
         }
-        if (pane.row(12).find("Press SPACE BAR") != std::string::npos || pane.contains("Press M for MONO")) {
-            t.keys("N");
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        // One answer per screen: the next is sent only once the screen has moved on, so a
+        // busy machine never types an answer into the screen after.
+        auto answer = [&](const char* keys, auto stillAsked) {
+            t.keys(keys);
+            auto moved = Clock::now() + std::chrono::milliseconds(3000);
+            while (Clock::now() < moved && !t.dead() && stillAsked(t.capture()))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        if (pane.row(12).find("Press SPACE BAR") != std::string::npos) {
+            answer("N", [](const Pane& p) { return p.row(12).find("Press SPACE BAR") != std::string::npos; });
+            continue;
+        }
+        if (pane.contains("Press M for MONO")) {
+            answer("N", [](const Pane& p) { return p.contains("Press M for MONO"); });
             continue;
         }
         if (pane.row(10).find("Enter YOUR CALL") != std::string::npos && pane.cells(11, 23, 1) == "►") {
-            t.keys("VE3OP Enter");
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            answer("VE3OP Enter", [](const Pane& p) { return p.row(10).find("Enter YOUR CALL") != std::string::npos; });
             continue;
         }
         if (entryReady(pane)) return true;
