@@ -54,7 +54,6 @@ RepairReport repairInterruptedSaves(LoggerState& st) {
         auto tally = logfiles::readPointTally(st.dir, pointFile);
         logfiles::PointTally fixed = recountTally(records.value, st.presband);
         if (!tally.ok() || countsItsRecords(tally.value, fixed)) continue;
-        fixed.frequency = tally.value.frequency;
         if (FileError e = logfiles::writePointTally(st.dir, pointFile, fixed); e != FileError::none) {
             report.error = e;
             continue;

@@ -47,3 +47,25 @@ TEST(Repair, RecordWithoutItsPointFileIsCountedAtTheNextStart) {
     EXPECT_EQ(r.dir.read("40CW.PNT"), before);
     EXPECT_NE(before, untouched);
 }
+
+TEST(Repair, ALostPresbandRecreatesTheSetAndTheScoreComesBackFromTheRecords) {
+    LoggerRig r;
+    writeFreshFileSet(r.dir, "20CW.BND");
+    writeLog(r.dir, "20CW.BND",
+             {record("VE3AAA", "599-ONT", "599", "18:00", 10), record("DL1AB", "599-#1", "599", "18:01", 2),
+              record("VE7RAC", "599-BC", "599", "18:02", 20)});
+    std::remove(r.dir.file("Presband.dat").c_str());
+    std::string tallyBefore = r.dir.read("20CW.PNT");
+    r.io.type("NN");  // the title screen of a new file set
+    r.io.press(kb::altQ);
+    r.io.type("Y");
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    // The new file set wrote fresh point files; the start-up check counted the log back.
+    auto t = logfiles::readPointTally(r.dir.path(), "20CW.PNT").value;
+    EXPECT_EQ(t.points, 32);
+    EXPECT_EQ(t.contacts, 3);
+    EXPECT_EQ(t.multipliers, 2);
+    EXPECT_EQ(r.dir.read("20CW.PNT"), tallyBefore);
+    EXPECT_EQ(logfiles::readPresentBand(r.dir.path()).value.dxSerial, 2);
+    EXPECT_EQ(r.dir.size("20CW.BND"), 3u * logfiles::recordSize);
+}
