@@ -129,7 +129,9 @@ TEST(RandomKeys, FilesStayInStepAndMemoryStaysFlat) {
     EXPECT_EQ(status.code, 0) << status.message;
     expectFilesAgree(rig.dir);
     ASSERT_GT(baseline, 0);
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's quarantine holds freed memory on purpose
     EXPECT_LT(peak - baseline, 4096) << "resident memory grew from " << baseline << " KiB";
+#endif
     EXPECT_GT(scoreChecks, 0) << "the score box was never in view at a check";
     RecordProperty("keys", static_cast<int>(keys));
 }
