@@ -119,10 +119,7 @@ Flow askSpecialPrefix(LoggerState& st) {
     text::print(s, st.call.call);
     text::colour(s, st.palette.brightWhite);
     while (true) {
-        FieldRequest answer;
-        answer.row = 11;
-        answer.col = 66;
-        answer.maxLength = 2;
+        FieldRequest answer = fieldAt(11, 66, 2);
         st.allowedSet = std::string(CallSignChars);
         Flow f = editField(st, answer);
         if (f != Flow::done) return f;

@@ -116,10 +116,7 @@ Step receivedReport(LoggerState& st) {
             prompt(st, "RCVD RST:<ENTER> for ");
             text::print(s, ".");
         }
-        FieldRequest rep;
-        rep.row = 11;
-        rep.col = 30;
-        rep.maxLength = 11;
+        FieldRequest rep = fieldAt(11, 30, 11);
         st.allowedSet = std::string(ReportChars);
         st.contact.inReportField = true;
         Flow f = editField(st, rep);
@@ -158,10 +155,7 @@ Step sentReport(LoggerState& st) {
     while (true) {
         st.contact.wiped = false;
         if (st.totalContacts < 10) prompt(st, "SENT RST:<ENTER> for ");
-        FieldRequest sent;
-        sent.row = 11;
-        sent.col = 42;
-        sent.maxLength = reportLength(st);
+        FieldRequest sent = fieldAt(11, 42, reportLength(st));
         setColour(st, st.palette.white);
         st.allowedSet = std::string(ReportChars);
         st.contact.inReportField = st.contact.inSentField = true;
@@ -257,10 +251,7 @@ ContactEnd save(LoggerState& st) {
 Flow askContactTime(LoggerState& st) {
     while (true) {
         text::put(st.io.screen, 10, 10, 31, "Enter Time");
-        FieldRequest req;
-        req.row = 11;
-        req.col = 11;
-        req.maxLength = 5;
+        FieldRequest req = fieldAt(11, 11, 5);
         st.allowedSet = std::string(DigitChars);
         st.contact.inTimeField = true;
         Flow f = editField(st, req);
@@ -374,10 +365,7 @@ Flow portableKey(LoggerState& st, FieldRequest& req) {
     errorTone(st);
     text::put(s, req.row, req.col + req.position, 15, "/");
 
-    FieldRequest sub;
-    sub.row = req.row;
-    sub.col = req.col + req.position + 1;
-    sub.maxLength = 3;
+    FieldRequest sub = fieldAt(req.row, req.col + req.position + 1, 3);
     st.allowedSet = std::string(CallSignChars);
     Flow f = editField(st, sub);
     if (f != Flow::done) return f;

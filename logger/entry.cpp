@@ -391,10 +391,7 @@ void entryLoop(LoggerState& st) {
             at = Point::callField;
         }
 
-        FieldRequest field;
-        field.row = 11;
-        field.col = 20;
-        field.maxLength = 9;
+        FieldRequest field = fieldAt(11, 20, 9);
         field.isCallField = true;
         prepareCallField(st);
         showPendingMessage(st);

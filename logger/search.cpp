@@ -144,10 +144,7 @@ struct Answer {
 
 // A field of the search and edit screens; the characters allowed are the caller's.
 Answer askField(LoggerState& st, int row, int col, int maxLength) {
-    FieldRequest req;
-    req.row = row;
-    req.col = col;
-    req.maxLength = maxLength;
+    FieldRequest req = fieldAt(row, col, maxLength);
     Answer a;
     a.flow = editField(st, req);
     a.text = req.text;

@@ -108,10 +108,7 @@ Flow signInOperator(LoggerState& st) {
     text::colour(s, st.palette.blinkYellow);
     text::print(s, "   Enter YOUR CALL for log.");
 
-    FieldRequest req;
-    req.row = 11;
-    req.col = 23;
-    req.maxLength = 9;
+    FieldRequest req = fieldAt(11, 23, 9);
     Flow f = editField(st, req);
     if (f != Flow::done) return f;
     if (!req.text.empty()) {

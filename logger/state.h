@@ -59,6 +59,15 @@ struct FieldRequest {
     bool isCallField = false;  // the call-sign field of the entry line ("/" asks the portable prefix)
 };
 
+// A field of at most maxLength characters starting at row, col.
+inline FieldRequest fieldAt(int row, int col, int maxLength) {
+    FieldRequest f;
+    f.row = row;
+    f.col = col;
+    f.maxLength = maxLength;
+    return f;
+}
+
 // The all-band totals and the claimed score.
 struct LogTotals {
     double veContacts = 0;      // Canadian contacts not ending in RAC
