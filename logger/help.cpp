@@ -56,9 +56,12 @@ void drawRadioLine(LoggerState& st) {
     setColour(st, p.lightBlue);
     text::locate(st.io.screen, 11, panelCol);
     panelPrint(st, p.lightBlue, "ALT I  ");
+    // Any model but 0 is a selected radio, as the printouts take it; a model the table has
+    // no name for still shows its port.
     double model = st.presband.radioModel;
-    if (model >= 1 && model < static_cast<double>(RadioModelNames.size())) {
-        std::string radio = std::string(RadioModelNames[static_cast<size_t>(model)]) + " on COM" +
+    if (model != 0) {
+        bool named = model >= 1 && model < static_cast<double>(RadioModelNames.size());
+        std::string radio = std::string(named ? RadioModelNames[static_cast<size_t>(model)] : "") + " on COM" +
                             fmt::plain(st.presband.comPort);
         panelPrint(st, yellow, radio);
     } else {
