@@ -11,19 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tmux.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
 
-// One screen cell as capture-pane -e shows it; -1 is the pane's default colour.
-struct Cell {
-    char32_t ch = U' ';
-    int fg = -1, bg = -1;
-    bool bold = false, blink = false;
-};
-
-std::u32string decode(const std::string& s);
-std::string encode(const std::u32string& s);
 std::string readFile(const fs::path& p);  // empty when missing
 void writeFile(const fs::path& p, const std::string& bytes);
 // The names in a directory, sorted, one per line.
@@ -31,10 +24,9 @@ std::string listing(const fs::path& dir);
 
 class Pane {
 public:
-    // A fresh temporary directory holds the tmux socket, its configuration and `work`,
-    // the directory the programs run in.
+    // The server's own temporary directory holds the tmux socket, its configuration and
+    // `work`, the directory the programs run in.
     explicit Pane(std::string term, int width = 80, int height = 25);
-    ~Pane();
     Pane(const Pane&) = delete;
     Pane& operator=(const Pane&) = delete;
 
@@ -49,7 +41,7 @@ public:
     void type(const std::string& text);
 
     std::vector<std::string> screen();  // the rows, each padded with blanks to the pane width
-    std::vector<std::vector<Cell>> cells();
+    std::vector<std::vector<tmux_support::Cell>> cells();
     // Columns col .. col + n - 1 (1-based) of a row.
     std::string at(int row, int col, int n);
     std::string format(const std::string& f);
@@ -70,14 +62,11 @@ public:
     pid_t programPid();  // the program, child of the pane's shell; 0 when none
 
 private:
-    std::string tmux(const std::string& args);
-    void startWatchdog();
+    bool shown(const std::string& text);
 
-    fs::path dir_, work_;
-    std::string socket_;
+    tmux_support::Server server_;
+    fs::path work_;
     int width_, height_;
-    int watchdogFd_ = -1;
-    pid_t watchdog_ = 0;
 };
 
 }  // namespace e2e

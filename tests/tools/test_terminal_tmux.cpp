@@ -6,13 +6,11 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -21,190 +19,40 @@
 
 #include "platform/glyphs.h"
 #include "platform/keys.h"
+#include "tests/support/tmux.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using tmux_support::Cell;
+using tmux_support::Clock;
+using tmux_support::haveTmux;
+using tmux_support::parseCells;
+using tmux_support::quote;
+using tmux_support::waitFor;
 
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs a shell command, its output back; every command is bounded by `timeout`.
-std::string shell(const std::string& cmd, int* status = nullptr) {
-    std::string out;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    int st = pclose(f);
-    if (status) *status = st;
-    return out;
-}
-
-bool haveTmux() {
-    int st = -1;
-    shell("timeout 5 tmux -V >/dev/null 2>&1", &st);
-    return st == 0;
-}
-
-bool waitFor(const std::function<bool()>& done, int ms) {
-    auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
-
-std::u32string decode(const std::string& s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        auto b = static_cast<unsigned char>(s[i]);
-        int len = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
-        char32_t cp = len == 1 ? b : b & (0x7f >> len);
-        for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-        out.push_back(cp);
-        i += static_cast<size_t>(len);
-    }
-    return out;
-}
-
-std::string encode(const std::u32string& s) {
-    std::string out;
-    for (char32_t c : s) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xc0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3f));
-        } else {
-            out += static_cast<char>(0xe0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (c & 0x3f));
-        }
-    }
-    return out;
-}
-
-// One pane cell as capture-pane -e shows it; -1 is the pane's default colour.
-struct PaneCell {
-    char32_t ch = U' ';
-    int fg = -1, bg = -1;
-    bool bold = false, blink = false;
-};
-
-// Applies one SGR parameter list to the drawing state.
-void applySgr(const std::string& params, PaneCell& st) {
-    std::vector<int> p;
-    std::stringstream ss(params);
-    std::string item;
-    while (std::getline(ss, item, ';')) p.push_back(item.empty() ? 0 : std::stoi(item));
-    if (p.empty()) p.push_back(0);
-    for (size_t i = 0; i < p.size(); ++i) {
-        int v = p[i];
-        if (v == 0) st = PaneCell{};
-        else if (v == 1) st.bold = true;
-        else if (v == 5) st.blink = true;
-        else if (v == 22) st.bold = false;
-        else if (v == 25) st.blink = false;
-        else if (v >= 30 && v <= 37) st.fg = v - 30;
-        else if (v == 39) st.fg = -1;
-        else if (v >= 40 && v <= 47) st.bg = v - 40;
-        else if (v == 49) st.bg = -1;
-        else if (v >= 90 && v <= 97) st.fg = v - 90 + 8;
-        else if (v >= 100 && v <= 107) st.bg = v - 100 + 8;
-        else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
-            (v == 38 ? st.fg : st.bg) = p[i + 2];
-            i += 2;
-        }
-    }
-}
-
-// The rows of a capture-pane -e, as cells. tmux carries the attributes from row to row.
-std::vector<std::vector<PaneCell>> parseCells(const std::string& capture) {
-    std::vector<std::vector<PaneCell>> rows(1);
-    PaneCell st;
-    std::u32string text = decode(capture);
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c == U'\x1b' && i + 1 < text.size() && text[i + 1] == U'[') {
-            size_t j = i + 2;
-            std::string params;
-            while (j < text.size() && ((text[j] >= U'0' && text[j] <= U'9') || text[j] == U';')) params += static_cast<char>(text[j++]);
-            if (j < text.size() && text[j] == U'm') applySgr(params, st);
-            i = j;
-        } else if (c == U'\x1b') {
-            ++i;  // a charset designation or similar: two bytes, no cell
-        } else if (c == U'\n') {
-            rows.emplace_back();
-        } else if (c >= 0x20) {
-            PaneCell cell = st;
-            cell.ch = c;
-            rows.back().push_back(cell);
-        }
-    }
-    return rows;
-}
-
-// A private tmux server with one session running a command; killed at the end.
+// keyecho in a private tmux server, logging the keys it reads to a file of the test's own.
 class Tmux {
 public:
-    explicit Tmux(const std::string& term) {
-        static std::atomic<int> counter{0};
-        socket_ = "kestrel-terminal-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        char tmpl[] = "/tmp/kestrel-tmux-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        std::ofstream(dir_ / "tmux.conf") << "set -g default-terminal " << term << "\n"
-                                           << "set -g status off\nset -g escape-time 10\n";
-        log_ = dir_ / "keys.log";
-    }
-    ~Tmux() {
-        tmux("kill-server");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    explicit Tmux(const std::string& term) : server_(term), log_(server_.dir() / "keys.log") {}
 
-    std::string tmux(const std::string& args, int* status = nullptr) {
-        // The server's socket lives in the test's own directory and goes with it.
-        return shell("env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 TMUX_TMPDIR=" + quote(dir_.string()) +
-                         " timeout 5 tmux -L " + socket_ + " -f " +
-                         quote((dir_ / "tmux.conf").string()) + " " + args + " 2>/dev/null",
-                     status);
-    }
+    std::string tmux(const std::string& args) { return server_.tmux(args); }
     // keyecho under a shell that stays, so that after keyecho ends the pane shows what it left.
     void start(const std::string& options = "", const std::string& lang = "C.UTF-8", int w = 80, int h = 25) {
-        std::string cmd = quote(KEYECHO_PATH) + " --log " + quote(log_.string()) + " " + options +
-                          "; echo exit=$?; exec sleep 60";
-        tmux("new-session -d -s k -x " + std::to_string(w) + " -y " + std::to_string(h) + " -e LANG=" + lang + " " + quote(cmd));
+        tmux_support::PaneStart s;
+        s.command = tmux_support::underShell(quote(KEYECHO_PATH) + " --log " + quote(log_.string()) + " " + options);
+        s.width = w;
+        s.height = h;
+        s.lang = lang;
+        server_.run(s);
     }
-    std::vector<std::string> rows(bool escapes = false) {
-        std::string out = tmux(std::string("capture-pane -p -t k") + (escapes ? " -e" : ""));
-        std::vector<std::string> r;
-        std::stringstream ss(out);
-        std::string line;
-        while (std::getline(ss, line)) r.push_back(line);
-        return r;
-    }
+    std::vector<std::string> rows(bool escapes = false) { return server_.rows(escapes); }
     std::string row(int n) {
         auto r = rows();
         return n - 1 < static_cast<int>(r.size()) ? r[static_cast<size_t>(n - 1)] : std::string();
     }
     // Columns from, from + count - 1 (1-based) of a row, by characters.
-    std::string cells(int rowNo, int from, int count) {
-        std::u32string r = decode(row(rowNo));
-        if (static_cast<int>(r.size()) < from) return "";
-        return encode(r.substr(static_cast<size_t>(from - 1), static_cast<size_t>(count)));
-    }
-    std::string format(const std::string& f) {
-        std::string out = tmux("display -p -t k " + quote(f));
-        while (!out.empty() && out.back() == '\n') out.pop_back();
-        return out;
-    }
+    std::string cells(int rowNo, int from, int count) { return tmux_support::columns(tmux_support::decodeUtf8(row(rowNo)), from, count); }
+    std::string format(const std::string& f) { return server_.format(f); }
     bool ready() {
         return waitFor([&] { return row(22).find("last key:") != std::string::npos; }, 3000);
     }
@@ -218,33 +66,22 @@ public:
     // Sends tmux key names and waits until the program has logged count more keys.
     std::vector<std::string> press(const std::string& names, size_t count = 1, bool literal = false) {
         size_t before = keys().size();
-        tmux(std::string("send-keys -t k ") + (literal ? "-l " : "") + names);
+        tmux(std::string("send-keys -t k ") + (literal ? "-l " : "") + names);  // names already shell words
         waitFor([&] { return keys().size() >= before + count; }, 2000);
         std::this_thread::sleep_for(std::chrono::milliseconds(keysSettle));
         auto all = keys();
         return std::vector<std::string>(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
     }
     // keyecho itself: the child of the pane's shell.
-    pid_t pid() {
-        std::string shellPid = format("#{pane_pid}");
-        std::ifstream f("/proc/" + shellPid + "/task/" + shellPid + "/children");
-        pid_t child = 0;
-        f >> child;
-        return child;
-    }
+    pid_t pid() { return server_.shellChild(); }
     // keyecho has ended: the shell printed its exit status. Empty while it runs.
-    std::string exitStatus() {
-        for (const std::string& r : rows())
-            if (r.rfind("exit=", 0) == 0) return r.substr(5);
-        return "";
-    }
+    std::string exitStatus() { return tmux_support::shellExitStatus(rows()); }
 
     static constexpr int keysSettle = 0;
 
 private:
-    std::string socket_;
-    fs::path dir_;
-    fs::path log_;
+    tmux_support::Server server_;
+    std::filesystem::path log_;
 };
 
 std::string scanText(kb::Key k) { return k.extended() ? "scan=" + std::to_string(k.scan) : "ch=" + std::to_string(k.ch); }
@@ -331,7 +168,7 @@ TEST_P(TerminalTmux, GlyphsAndColoursComeOut) {
     auto colour = [](int c, int dflt) { return c < 0 ? dflt : c; };
     for (int bg = 0; bg < 16; ++bg) {
         for (int fg = 0; fg < 16; ++fg) {
-            const PaneCell& c = cells[static_cast<size_t>(2 + bg)][static_cast<size_t>(6 + 3 * fg)];
+            const Cell& c = cells[static_cast<size_t>(2 + bg)][static_cast<size_t>(6 + 3 * fg)];
             glyph::Look want = glyph::look(static_cast<uint8_t>(fg), static_cast<uint8_t>(bg), glyph::Palette::sixteen);
             EXPECT_EQ(colour(c.fg, 7), want.fg) << "fg " << fg << " on " << bg;
             EXPECT_EQ(colour(c.bg, 0), want.bg) << "fg " << fg << " on " << bg;
@@ -339,7 +176,7 @@ TEST_P(TerminalTmux, GlyphsAndColoursComeOut) {
         }
     }
     for (int fg = 0; fg < 16; ++fg) {
-        const PaneCell& c = cells[18][static_cast<size_t>(6 + 3 * fg)];
+        const Cell& c = cells[18][static_cast<size_t>(6 + 3 * fg)];
         EXPECT_TRUE(c.blink) << fg;
         EXPECT_EQ(colour(c.fg, 7), glyph::look(static_cast<uint8_t>(fg), 0, glyph::Palette::sixteen).fg);
     }
@@ -384,7 +221,7 @@ TEST_F(TerminalTmuxOnce, EightColourTerminal) {
     ASSERT_GE(cells.size(), 18u);
     for (int bg = 0; bg < 16; ++bg) {
         for (int fg = 0; fg < 16; ++fg) {
-            const PaneCell& c = cells[static_cast<size_t>(2 + bg)][static_cast<size_t>(6 + 3 * fg)];
+            const Cell& c = cells[static_cast<size_t>(2 + bg)][static_cast<size_t>(6 + 3 * fg)];
             glyph::Look want = glyph::look(static_cast<uint8_t>(fg), static_cast<uint8_t>(bg), glyph::Palette::eight);
             int cfg = c.fg < 0 ? 7 : c.fg, cbg = c.bg < 0 ? 0 : c.bg;
             EXPECT_EQ(cfg, want.fg) << "fg " << fg << " on " << bg;

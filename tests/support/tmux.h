@@ -1,0 +1,98 @@
+// A private tmux server for the tests that drive a real program in a terminal: its socket and
+// configuration in a directory of its own, one session "k", keys in through send-keys and the
+// pane read back through capture-pane. Every tmux command is bounded by `timeout`, and the
+// server goes with the object, or with the test process should that die first.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tmux_support {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// s in single quotes, as one word of a shell command line.
+std::string quote(const std::string& s);
+// Runs a shell command, its output back; the command bounds itself with `timeout`.
+std::string shell(const std::string& cmd, int* status = nullptr);
+bool haveTmux();
+// Polls until done holds or ms have passed, with a last look at the end.
+bool waitFor(const std::function<bool()>& done, int ms, int pollMs = 5);
+
+// UTF-8 to code points and back, so that a pane row can be indexed by screen column.
+std::u32string decodeUtf8(const std::string& s);
+std::string encodeUtf8(const std::u32string& s);
+// Columns from .. from + count - 1 (1-based) of a row, as UTF-8; empty past the row's end.
+std::string columns(const std::u32string& row, int from, int count);
+
+// One pane cell as capture-pane -e shows it; -1 is the pane's default colour.
+struct Cell {
+    char32_t ch = U' ';
+    int fg = -1, bg = -1;
+    bool bold = false, blink = false;
+};
+
+// The lines of a capture, without their line ends.
+std::vector<std::string> lines(const std::string& capture);
+// The rows of a capture-pane -e, as cells. tmux carries the attributes from row to row.
+std::vector<std::vector<Cell>> parseCells(const std::string& capture);
+
+// command under a shell that stays once it has ended and prints "exit=<status>", so that the
+// pane shows what the program left of the terminal.
+std::string underShell(const std::string& command);
+// That status from the pane's rows; empty while the program runs.
+std::string shellExitStatus(const std::vector<std::string>& rows);
+
+// What the pane of session k runs, in which directory and size.
+struct PaneStart {
+    std::string command;  // a shell command line
+    std::string workDir;  // empty: the test's own
+    int width = 80, height = 25;
+    std::string lang = "C.UTF-8";
+    std::vector<std::string> environment;  // more NAME=value for the pane
+};
+
+class Server {
+public:
+    // term is the panes' TERM; settings are more lines of the server's configuration.
+    explicit Server(const std::string& term, const std::string& settings = "");
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // The server's own directory, removed with it.
+    const fs::path& dir() const { return dir_; }
+    std::string tmux(const std::string& args, int* status = nullptr);
+
+    // Session k running start: a new session, or its pane started again if there is one.
+    void run(const PaneStart& start);
+    void killSession();
+
+    void keys(const std::string& names);  // tmux key names, one shell word each
+    void literal(const std::string& text);
+    // The pane's text; with escapes its colours and attributes, with trailing its blanks.
+    std::string capture(bool escapes = false, bool trailing = false);
+    std::vector<std::string> rows(bool escapes = false) { return lines(capture(escapes)); }
+    std::string format(const std::string& f);
+    void resize(int width, int height);
+
+    pid_t panePid();  // the pane's first process
+    pid_t shellChild();  // the program run by that process when it is a shell; 0 when none
+
+private:
+    void startWatchdog();
+
+    fs::path dir_;
+    std::string socket_;
+    bool session_ = false;
+    int watchdogFd_ = -1;
+    pid_t watchdog_ = 0;
+};
+
+}  // namespace tmux_support
