@@ -122,6 +122,9 @@ Step receivedReport(LoggerState& st) {
         Flow f = editField(st, rep);
         if (f != Flow::done) return stepFor(f);
         if (endsWithHash(rep)) {
+            // Asking the field again honours the wipe that left "#" behind; the report
+            // typed next is the one to keep.
+            st.contact.wiped = false;
             text::put(s, 10, 22, 15, "Require VALID Serial Number");
             continue;
         }

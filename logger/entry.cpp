@@ -60,7 +60,13 @@ HotResult mono(LoggerState& st, FieldRequest&) {
     return repaint(st);
 }
 
-HotResult signIn(LoggerState& st, FieldRequest&) { return fromFlow(signInOperator(st), HotResult::restart); }
+// The restart that follows abandons the contact in progress; its field rules (report help,
+// serial marker, province, digits only) must not reach the sign-in field before that.
+HotResult signIn(LoggerState& st, FieldRequest&) {
+    st.contact = ContactInProgress{};
+    st.call = CallAnalysis{};
+    return fromFlow(signInOperator(st), HotResult::restart);
+}
 
 HotResult printer(LoggerState& st, FieldRequest&) {
     togglePrinter(st);
@@ -178,12 +184,16 @@ void startField(LoggerState& st, FieldRequest& req, bool callSignField) {
     drawEmptyField(st, req, callSignField);
 }
 
-// The clock, the band title and the half-hour CW reminder, refreshed on every pass. The clock
-// belongs to the entry line: fields elsewhere (the search and edit window) leave it alone.
-void refreshPass(LoggerState& st, const FieldRequest& req, bool& reminderBeeped) {
+// The clock, the serial marker's reset and the report prompt, then the band title and the
+// half-hour CW reminder, refreshed on every pass. The reminder comes after the prompt, so on
+// row 10, which both use, the reminder is the one seen. The clock belongs to the entry line:
+// fields elsewhere (the search and edit window) leave it alone.
+void refreshPass(LoggerState& st, FieldRequest& req, bool& reminderBeeped) {
     text::Screen& s = st.io.screen;
     std::string now = plat::timeOfDay(st.io);
     if (st.timeEntryFlag != 1 && req.row == 11) text::put(s, 11, 11, st.palette.brightWhite, now);
+    if (req.position < 2) st.contact.serialMarker = false;
+    reportPrompt(st, req);
     text::put(s, 6, 35, st.palette.brightWhite, st.bandTitle);
     std::string minutes = now.substr(3, 2);
     if (st.phoneLog && (minutes == "30" || minutes == "00") && now.substr(6, 2) < "10") {
@@ -263,8 +273,6 @@ Flow editField(LoggerState& st, FieldRequest& req) {
         rulesAfterKey(st, req);
         if (callSignField) crossModeAlert(st, req);
         refreshPass(st, req, reminderBeeped);
-        if (req.position < 2) st.contact.serialMarker = false;
-        reportPrompt(st, req);
         if (!key) continue;
 
         kb::Key k = *key;
