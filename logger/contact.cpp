@@ -59,12 +59,16 @@ std::optional<ContactEnd> checkCall(LoggerState& st, FieldRequest& callField) {
     st.contact.inCallField = false;
     setColour(st, st.palette.white);
     st.call.call = callField.text;
+    // A refused call leaves nothing behind for the next one: a "/" answer's DX flag would hold
+    // the call field to digits, and its base call would be stored in place of the next call.
     if (st.call.call.find_first_of("0123456789") == std::string::npos) {
         errorTone(st);
+        st.call = CallAnalysis{};
         return ContactEnd::askCallAgain;
     }
     if (st.call.call.size() < 3) {
         errorTone(st);
+        st.call = CallAnalysis{};
         st.contact.received.clear();
         return ContactEnd::askCallAgain;
     }

@@ -96,3 +96,19 @@ TEST(ReviewEntry, SignInFromAReportFieldTakesTheWholeCall) {
         EXPECT_EQ(s.records(), 0);
     }
 }
+
+// A portable call refused for its short base call is gone: the call typed next is taken with all
+// its letters, analysed and stored as itself.
+TEST(ReviewEntry, CallAfterARefusedPortableCallStartsClean) {
+    Entry s("20CW.BND");
+    s.io.type("A1/W4\r");  // base call A1: shorter than 3, the call field again
+    s.io.type("VE3XYZ");
+    s.io.idle();
+    s.io.check([](plat::ScriptedPlatform& io) { EXPECT_EQ(io.row(11, 20, 25), "VE3XYZ"); });
+    s.io.type("\r\r\r\r\r");
+    s.run();
+    ASSERT_EQ(s.records(), 1);
+    EXPECT_EQ(s.rec(1).call, "VE3XYZ");
+    EXPECT_EQ(s.rec(1).report, "599-ONT    ");
+    EXPECT_EQ(s.rec(1).points, 10);
+}
