@@ -6,7 +6,7 @@
 #include "logger/callsign.h"
 #include "logger/entry.h"
 #include "logger/help.h"
-#include "logger/maintenance.h"
+#include "logger/writes.h"
 #include "logger/printing.h"
 #include "logger/scoring.h"
 #include "platform/format.h"

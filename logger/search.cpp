@@ -9,7 +9,7 @@
 #include "logger/displays.h"
 #include "logger/entry.h"
 #include "logger/help.h"
-#include "logger/maintenance.h"
+#include "logger/writes.h"
 #include "logger/scoring.h"
 #include "platform/format.h"
 

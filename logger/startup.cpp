@@ -2,7 +2,7 @@
 
 #include "logger/bandmode.h"
 #include "logger/entry.h"
-#include "logger/maintenance.h"
+#include "logger/writes.h"
 #include "logger/repair.h"
 #include "platform/format.h"
 

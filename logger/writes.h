@@ -1,0 +1,35 @@
+// Changes that touch several files: all of them reach the disk, or none does.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "logger/state.h"
+
+namespace logger {
+
+// Writes that must land together. Each carries the undo that puts its file back as it was, so
+// that a failed write can take back the ones before it and the files never disagree.
+struct FileChange {
+    std::string file;
+    std::function<FileError()> write;
+    std::function<FileError()> undo;
+};
+
+struct ChangeOutcome {
+    FileError error = FileError::none;  // the write that failed
+    std::string file;                   // and its file
+    bool undone = true;                 // every earlier write was put back
+    bool ok() const { return error == FileError::none; }
+};
+
+// Runs the writes in order; on a failure undoes the earlier ones, newest first.
+ChangeOutcome writeTogether(const std::vector<FileChange>& changes);
+
+// A change that did not reach the disk: ErrorTone and the message the entry loop shows on row
+// 10, e.g. "NOT DELETED: 40PH.PNT, error 61.".
+void reportUnsaved(LoggerState& st, std::string_view what, const ChangeOutcome& out);
+
+}  // namespace logger
