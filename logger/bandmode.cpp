@@ -3,6 +3,7 @@
 #include "logger/displays.h"
 #include "logger/help.h"
 #include "logger/scoring.h"
+#include "logger/writes.h"
 
 namespace logger {
 namespace {
@@ -33,9 +34,7 @@ void setCurrent(LoggerState& st, std::string file) {
 
 // The point file of the log being left, with the frequency text of the moment.
 FileError storeCurrentTally(LoggerState& st) {
-    st.tally.frequency.clear();  // no radio interface supplies one
-    st.tally.reserved22.clear();
-    st.tally.reserved23.clear();
+    markUpdated(st.tally);
     return logfiles::writePointTally(st.dir, st.pointFile, st.tally);
 }
 

@@ -217,9 +217,7 @@ ContactEnd save(LoggerState& st) {
     logfiles::ContactRecord rec{a.call, st.contact.received, st.contact.sent, st.contact.time, frequency,
                                 static_cast<int16_t>(score.points)};
     tally.contacts += 1;
-    tally.frequency = frequency;
-    tally.reserved22.clear();
-    tally.reserved23.clear();
+    markUpdated(tally);
 
     // The DX counter, the record and the point file, in that order; a failed write takes
     // back the ones before it, so that the files never count a contact they do not hold.
@@ -227,13 +225,10 @@ ContactEnd save(LoggerState& st) {
     const std::string& file = st.currentFile;
     const int n = st.nextContact;
     std::vector<FileChange> changes;
-    if (countsDx)
-        changes.push_back({std::string(logfiles::presentBandFile), [&] { return logfiles::writePresentBand(dir, presband); },
-                           [&] { return logfiles::writePresentBand(dir, st.presband); }});
+    if (countsDx) changes.push_back(presentBandChange(st, presband));
     changes.push_back({file, [&] { return logfiles::writeContact(dir, file, n, rec); },
                        [&] { return logfiles::writeErased(dir, file, n); }});
-    changes.push_back({st.pointFile, [&] { return logfiles::writePointTally(dir, st.pointFile, tally); },
-                       [&] { return logfiles::writePointTally(dir, st.pointFile, st.tally); }});
+    changes.push_back(pointFileChange(st, tally));
     if (ChangeOutcome out = writeTogether(changes); !out.ok()) {
         reportUnsaved(st, "NOT SAVED", out);
         return ContactEnd::restart;

@@ -16,14 +16,6 @@ using logfiles::ContactRecord;
 // One file may exist in several letter cases; the deletion stops trying after this many.
 constexpr int maxSpellings = 16;
 
-// A point file rewritten by the logger: no radio supplies a frequency, and the reserved
-// strings are empty from the first update on.
-void markUpdated(logfiles::PointTally& t) {
-    t.frequency.clear();
-    t.reserved22.clear();
-    t.reserved23.clear();
-}
-
 // "<<DELETE Y/N" until Y or N is pressed; nothing when the program is stopping.
 std::optional<bool> confirmDelete(LoggerState& st) {
     text::Screen& s = st.io.screen;
@@ -61,12 +53,10 @@ void removeLastContact(LoggerState& st) {
     std::vector<FileChange> changes = {
         {file, [&] { return logfiles::writeErased(dir, file, last); },
          [&] { return logfiles::writeContact(dir, file, last, rec.value); }},
-        {st.pointFile, [&] { return logfiles::writePointTally(dir, st.pointFile, tally); },
-         [&] { return logfiles::writePointTally(dir, st.pointFile, st.tally); }},
+        pointFileChange(st, tally),
     };
     if (pb.dxSerial != st.presband.dxSerial)
-        changes.push_back({std::string(logfiles::presentBandFile), [&] { return logfiles::writePresentBand(dir, pb); },
-                           [&] { return logfiles::writePresentBand(dir, st.presband); }});
+        changes.push_back(presentBandChange(st, pb));
     ChangeOutcome out = writeTogether(changes);
     if (!out.ok()) {
         reportUnsaved(st, "NOT DELETED", out);

@@ -223,9 +223,7 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const std::stri
     if (score.racStation) twoToneAlert(st);
     if (st.call.dx && !startsWith(call, "VE0")) pb.dxSerial += 1;
     pb.dxSerial = std::max(1.0, pb.dxSerial);
-    tally.frequency.clear();
-    tally.reserved22.clear();
-    tally.reserved23.clear();
+    markUpdated(tally);
 
     ContactRecord rec = old;
     rec.call = call;
@@ -236,12 +234,10 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const std::stri
     std::vector<FileChange> changes = {
         {file, [&] { return logfiles::writeContact(dir, file, n, rec); },
          [&] { return logfiles::writeContact(dir, file, n, old); }},
-        {st.pointFile, [&] { return logfiles::writePointTally(dir, st.pointFile, tally); },
-         [&] { return logfiles::writePointTally(dir, st.pointFile, st.tally); }},
+        pointFileChange(st, tally),
     };
     if (pb.dxSerial != st.presband.dxSerial)
-        changes.push_back({std::string(logfiles::presentBandFile), [&] { return logfiles::writePresentBand(dir, pb); },
-                           [&] { return logfiles::writePresentBand(dir, st.presband); }});
+        changes.push_back(presentBandChange(st, pb));
     if (ChangeOutcome out = writeTogether(changes); !out.ok()) {
         reportUnsaved(st, "NOT CHANGED", out);
         return;
@@ -275,19 +271,15 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     logfiles::PresentBandState pb = st.presband;
     pb.dxSerial = std::max(1.0, pb.dxSerial + takeBackContact(tally, old));
     tally.contacts = std::max(0.0, tally.contacts - 1);
-    tally.frequency.clear();
-    tally.reserved22.clear();
-    tally.reserved23.clear();
+    markUpdated(tally);
 
     std::vector<FileChange> changes = {
         {file, [&] { return logfiles::replaceFile(dir, file, after); },
          [&] { return logfiles::replaceFile(dir, file, before.value); }},
-        {st.pointFile, [&] { return logfiles::writePointTally(dir, st.pointFile, tally); },
-         [&] { return logfiles::writePointTally(dir, st.pointFile, st.tally); }},
+        pointFileChange(st, tally),
     };
     if (pb.dxSerial != st.presband.dxSerial)
-        changes.push_back({std::string(logfiles::presentBandFile), [&] { return logfiles::writePresentBand(dir, pb); },
-                           [&] { return logfiles::writePresentBand(dir, st.presband); }});
+        changes.push_back(presentBandChange(st, pb));
     if (ChangeOutcome out = writeTogether(changes); !out.ok()) {
         reportUnsaved(st, "NOT ERASED", out);
         return;

@@ -119,8 +119,7 @@ Flow signInOperator(LoggerState& st) {
         const logfiles::SignIn line{plat::timeOfDay(st.io), req.text, st.currentFile};
         const std::string& dir = st.dir;
         ChangeOutcome out = writeTogether({
-            {std::string(logfiles::presentBandFile), [&] { return logfiles::writePresentBand(dir, pb); },
-             [&] { return logfiles::writePresentBand(dir, st.presband); }},
+            presentBandChange(st, pb),
             {std::string(logfiles::operatorFile), [&] { return logfiles::appendSignIn(dir, line); }, [] { return FileError::none; }},
         });
         if (out.ok()) {

@@ -4,6 +4,22 @@
 
 namespace logger {
 
+void markUpdated(logfiles::PointTally& t) {
+    t.frequency.clear();
+    t.reserved22.clear();
+    t.reserved23.clear();
+}
+
+FileChange pointFileChange(LoggerState& st, const logfiles::PointTally& updated) {
+    return {st.pointFile, [&st, &updated] { return logfiles::writePointTally(st.dir, st.pointFile, updated); },
+            [&st] { return logfiles::writePointTally(st.dir, st.pointFile, st.tally); }};
+}
+
+FileChange presentBandChange(LoggerState& st, const logfiles::PresentBandState& updated) {
+    return {std::string(logfiles::presentBandFile), [&st, &updated] { return logfiles::writePresentBand(st.dir, updated); },
+            [&st] { return logfiles::writePresentBand(st.dir, st.presband); }};
+}
+
 ChangeOutcome writeTogether(const std::vector<FileChange>& changes) {
     ChangeOutcome out;
     for (size_t i = 0; i < changes.size(); ++i) {

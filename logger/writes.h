@@ -28,6 +28,14 @@ struct ChangeOutcome {
 // Runs the writes in order; on a failure undoes the earlier ones, newest first.
 ChangeOutcome writeTogether(const std::vector<FileChange>& changes);
 
+// A point file as the logger rewrites it: no radio supplies a frequency, and the reserved
+// strings are empty from the first update on.
+void markUpdated(logfiles::PointTally& t);
+// The current log's point file rewritten with updated; the undo writes back what memory holds.
+FileChange pointFileChange(LoggerState& st, const logfiles::PointTally& updated);
+// PresentBandState rewritten with updated; the undo writes back what memory holds.
+FileChange presentBandChange(LoggerState& st, const logfiles::PresentBandState& updated);
+
 // A change that did not reach the disk: ErrorTone and the message the entry loop shows on row
 // 10, e.g. "NOT DELETED: 40PH.PNT, error 61.".
 void reportUnsaved(LoggerState& st, std::string_view what, const ChangeOutcome& out);
