@@ -22,13 +22,13 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <random>
 
 #include "logger/repair.h"
 #include "logger/scoring.h"
 #include "logger/startup.h"
 #include "platform/format.h"
 #include "tests/logger/harness.h"
+#include "tests/support/damage.h"
 
 using namespace testing_support;
 using logfiles::ContactRecord;
@@ -314,29 +314,6 @@ TEST(FailedWrites, AreReportedAndChangeNeitherTheFilesNorMemory) {
 
 namespace {
 
-enum class Damage { missing, empty, truncated, binary, oversized, directory, wrongItems };
-
-const char* damageName(Damage d) {
-    switch (d) {
-        case Damage::missing: return "missing";
-        case Damage::empty: return "empty";
-        case Damage::truncated: return "truncated";
-        case Damage::binary: return "binary";
-        case Damage::oversized: return "oversized";
-        case Damage::directory: return "a directory";
-        case Damage::wrongItems: return "wrong items";
-    }
-    return "";
-}
-
-// 700 bytes of every kind: NUL, control characters, quotes, commas, line ends, high bytes.
-std::string binaryBytes() {
-    std::mt19937 rng(4711);
-    std::string s(700, '\0');
-    for (char& c : s) c = static_cast<char>(rng() & 0xff);
-    return s;
-}
-
 // What each file holds when its items have the wrong kind: strings for numbers and the other
 // way round; a contact file gets a text file.
 std::string wrongItemsFor(const std::string& file) {
@@ -350,28 +327,6 @@ std::string wrongItemsFor(const std::string& file) {
     if (file == "Bonus.Dat") return "12,34\r\n";
     if (file.ends_with(".PNT")) return "\"10\",\"0\",\"0\",\"0\",\"0\",\"0\",\"1\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"1\",\"1\",\"0\",\"1\",\"0\",\"0\",1,2,3\r\n";
     return "\"160PH.BND\"\r\n\"160CW.BND\"\r\n\"80PH.BND\"\r\n\"80CW.BND\"\r\n";
-}
-
-void damage(const TempDir& dir, const std::string& file, Damage d) {
-    std::string bytes = dir.read(file);
-    fs::remove(dir.file(file));
-    switch (d) {
-        case Damage::missing: break;
-        case Damage::empty: dir.write(file, ""); break;
-        case Damage::truncated: dir.write(file, bytes.substr(0, bytes.size() / 2 + 5)); break;  // within an item
-        case Damage::binary: dir.write(file, binaryBytes()); break;
-        case Damage::oversized: {
-            std::string big;
-            while (big.size() < 5u << 20) big += bytes.empty() ? std::string(4096, 'x') : bytes;
-            dir.write(file, big);
-            break;
-        }
-        case Damage::directory:
-            fs::create_directory(dir.file(file));
-            dir.write(file + "/inside", "x");
-            break;
-        case Damage::wrongItems: dir.write(file, wrongItemsFor(file)); break;
-    }
 }
 
 // The contacts the loading rule counts in the bytes of a contact file.
@@ -433,7 +388,7 @@ TEST(BadFiles, StartUpNamesItsCaseOrEndsWithTheErrorCode) {
         LoggerRig r;
         r.io.setClock(2026, 7, 1, 18, 12, 0);
         prepareContest(r.dir);
-        damage(r.dir, c.file, c.damage);
+        damage(r.dir, c.file, c.damage, wrongItemsFor(c.file));
         const std::string damaged = fs::is_regular_file(r.dir.file(c.file)) ? r.dir.read(c.file) : "";
         const bool newFileSet = c.file == "Presband.dat" && c.damage == Damage::missing;
         const int next = c.file == "40CW.BND" ? countedRecords(damaged) + 1 : 4;
@@ -712,7 +667,7 @@ TEST(BadFiles, TheNewsFileOfTheFirstStart) {
         LoggerRig r;
         r.io.setClock(2026, 7, 1, 18, 12, 0);
         r.dir.write("read.me", "Line one of the news\r\nLine two\r\n");
-        damage(r.dir, "read.me", d);
+        damage(r.dir, "read.me", d, wrongItemsFor("read.me"));
         const bool readable = d == Damage::empty || d == Damage::binary;
         r.io.type(" ");
         r.io.check([&](plat::ScriptedPlatform& io) {

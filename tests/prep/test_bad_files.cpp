@@ -11,14 +11,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "prep/tallyup.h"
 #include "tests/prep/prep_support.h"
+#include "tests/support/damage.h"
 
 namespace {
 
 using namespace prep_test;
+using testing_support::Damage;
+using testing_support::damage;
+using testing_support::damageName;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
@@ -31,54 +34,10 @@ void contestLogs(const TempDir& d) {
     d.write("40CW.BND", record("VE3XYZ", "599-ONT", "599", "15:30", 10));
 }
 
-enum class Damage { missing, empty, truncated, binary, oversized, directory, wrongItems };
-
-const char* damageName(Damage d) {
-    switch (d) {
-        case Damage::missing: return "missing";
-        case Damage::empty: return "empty";
-        case Damage::truncated: return "truncated";
-        case Damage::binary: return "binary";
-        case Damage::oversized: return "oversized";
-        case Damage::directory: return "a directory";
-        case Damage::wrongItems: return "wrong items";
-    }
-    return "";
-}
-
-std::string binaryBytes() {
-    std::mt19937 rng(4711);
-    std::string s(700, '\0');
-    for (char& c : s) c = static_cast<char>(rng() & 0xff);
-    return s;
-}
-
 std::string wrongItemsFor(const std::string& file) {
     if (file == "BandList.Dat") return "20PH.BND\r\n40CW.BND\r\n";  // names without quotes
     if (file == "20PH.PNT") return "\"22\",\"0\",\"0\",\"0\",\"0\",\"1\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"1\",\"2\",\"0\",\"1\",\"0\",\"0\"\r\n";
     return pointLine("22,0,0,0,0,1,0,0,0,0,0,0,0,0,1,2,0,1,0,0");  // a text file for a contact file
-}
-
-void damage(const TempDir& dir, const std::string& file, Damage d) {
-    std::string bytes = dir.read(file);
-    fs::remove(dir.file(file));
-    switch (d) {
-        case Damage::missing: break;
-        case Damage::empty: dir.write(file, ""); break;
-        case Damage::truncated: dir.write(file, bytes.substr(0, bytes.size() / 2 + 5)); break;
-        case Damage::binary: dir.write(file, binaryBytes()); break;
-        case Damage::oversized: {
-            std::string big;
-            while (big.size() < 5u << 20) big += bytes;
-            dir.write(file, big);
-            break;
-        }
-        case Damage::directory:
-            fs::create_directory(dir.file(file));
-            dir.write(file + "/inside", "x");
-            break;
-        case Damage::wrongItems: dir.write(file, wrongItemsFor(file)); break;
-    }
 }
 
 // What menu item 2 shows first.
@@ -148,7 +107,7 @@ TEST(BadFiles, ScoreAndMailInFilesReportAbandonOrGoOn) {
         SCOPED_TRACE(c.file + ", " + damageName(c.damage));
         TempDir tmp;
         contestLogs(tmp);
-        damage(tmp, c.file, c.damage);
+        damage(tmp, c.file, c.damage, wrongItemsFor(c.file));
         const std::string damaged = fs::is_regular_file(tmp.file(c.file)) ? tmp.read(c.file) : "";
         plat::ScriptedPlatform io(tmp.path());
         io.setClock(2026, 7, 2, 9, 30, 0);
