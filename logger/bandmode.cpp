@@ -39,9 +39,7 @@ FileError storeCurrentTally(LoggerState& st) {
 }
 
 void noteFailure(LoggerState& st, std::string_view what, std::string_view file, FileError e) {
-    if (e == FileError::none) return;
-    errorTone(st);
-    st.pendingMessage = std::string(what) + ": " + std::string(file) + ", error " + std::to_string(errorCode(e)) + ".";
+    if (e != FileError::none) reportUnsaved(st, what, ChangeOutcome{e, std::string(file), true});
 }
 
 // The current file becomes file once Presband.dat names it; memory stays put when it cannot.

@@ -117,6 +117,13 @@ Flow showUndeleted(LoggerState& st, const std::vector<std::string>& left) {
     return pressAnyKey(st);
 }
 
+// The question screens take the whole screen, whatever text window was in force.
+void clearWholeScreen(LoggerState& st) {
+    setColour(st, st.palette.brightWhite);
+    text::setWindow(st.io.screen, 1, 25);
+    text::clear(st.io.screen);
+}
+
 }  // namespace
 
 Flow deleteLastContact(LoggerState& st) {
@@ -130,9 +137,7 @@ Flow deleteLastContact(LoggerState& st) {
 
 Flow eraseAll(LoggerState& st) {
     text::Screen& s = st.io.screen;
-    setColour(st, st.palette.brightWhite);
-    text::setWindow(s, 1, 25);
-    text::clear(s);
+    clearWholeScreen(st);
     text::colours(s, 31, st.palette.background);
     text::locate(s, 12, 28);
     text::print(s, "A R E   Y O U   S U R E ?");
@@ -151,9 +156,7 @@ Flow eraseAll(LoggerState& st) {
 
 Flow quitLogger(LoggerState& st) {
     text::Screen& s = st.io.screen;
-    setColour(st, st.palette.brightWhite);
-    text::setWindow(s, 1, 25);
-    text::clear(s);
+    clearWholeScreen(st);
     drawBox(st, BoxParams{9, 20, 41, 3});
     text::put(s, 10, 21, st.palette.brightWhite, "All data has already been saved to disk.");
     text::put(s, 11, 25, 31, "   Quit and Exit to DOS Y/N");
