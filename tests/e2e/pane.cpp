@@ -104,6 +104,16 @@ bool Pane::shown(const std::string& text) {
     return waitFor([&] { return shown(text); }, "\"" + text + "\" on the screen", ms);
 }
 
+::testing::AssertionResult Pane::passFirstStart(const std::string& operatorCall) {
+    keys("x");
+    if (auto r = waitShown("Press M for MONO/LCD screen"); !r) return r;
+    keys("x");
+    if (auto r = waitShown("Enter YOUR CALL for log."); !r) return r;
+    type(operatorCall);
+    keys("Enter");
+    return waitGone("Enter YOUR CALL");
+}
+
 ::testing::AssertionResult Pane::waitGone(const std::string& text, int ms) {
     return waitFor([&] { return !shown(text); }, "\"" + text + "\" to leave the screen", ms);
 }

@@ -52,6 +52,9 @@ public:
     ::testing::AssertionResult waitAt(int row, int col, const std::string& text, int ms = 5000);
     ::testing::AssertionResult waitShown(const std::string& text, int ms = 5000);
     ::testing::AssertionResult waitGone(const std::string& text, int ms = 5000);
+    // The logger's first start from its title screen: past both title screens, signed in as
+    // operatorCall, the sign-in prompt gone.
+    ::testing::AssertionResult passFirstStart(const std::string& operatorCall);
     // The program has ended: its status as the shell printed it.
     ::testing::AssertionResult waitExit(std::string& status, int ms = 5000);
 

@@ -369,18 +369,12 @@ TEST_F(Contest, LoggedPreparedAndMailedIn) {
 }
 
 // Back on phone after a call carried to CW, the band title must say phone: the operator
-// reads the log he is typing into from it. Fails while the title keeps showing 40 m CW.
+// reads the log he is typing into from it.
 TEST(CrossMode, TitleFollowsTheReturnToPhone) {
     Pane p("tmux-256color");
     p.run(KESTREL_PATH);
     ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
-    p.keys("x");
-    ASSERT_TRUE(p.waitShown("Press M for MONO/LCD screen"));
-    p.keys("x");
-    ASSERT_TRUE(p.waitShown("Enter YOUR CALL for log."));
-    p.type("VE3KES");
-    p.keys("Enter");
-    ASSERT_TRUE(p.waitGone("Enter YOUR CALL"));
+    ASSERT_TRUE(p.passFirstStart("VE3KES"));
     ASSERT_TRUE(p.waitAt(11, 20, emptyCallField));
     p.type("VE3XYZ");
     p.keys("Enter Enter Enter Enter Enter");

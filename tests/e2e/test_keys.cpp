@@ -56,13 +56,7 @@ protected:
 TEST_P(Keys, EveryHotKeyAndCommandWord) {
     p.run(KESTREL_PATH);
     ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
-    p.keys("x");
-    ASSERT_TRUE(p.waitShown("Press M for MONO/LCD screen"));
-    p.keys("x");
-    ASSERT_TRUE(p.waitShown("Enter YOUR CALL for log."));
-    p.type("VE3KEY");
-    p.keys("Enter");
-    ASSERT_TRUE(p.waitGone("Enter YOUR CALL"));
+    ASSERT_TRUE(p.passFirstStart("VE3KEY"));
     ASSERT_TRUE(callFieldEmpty());
     ASSERT_TRUE(p.waitAt(6, 35, phone40));
 
