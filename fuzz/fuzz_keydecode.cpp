@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t arg = op >> 2;
         switch (op & 3) {
         case 0:
-            now += static_cast<int64_t>(arg);
+            // The clock may be anything a caller passes, so it wraps instead of overflowing.
+            now = static_cast<int64_t>(static_cast<uint64_t>(now) + arg);
             break;
         case 1:
             if (size - i >= sizeof now) {

@@ -126,11 +126,13 @@ size_t Decoder::room() const {
 }
 
 size_t Decoder::feed(std::string_view bytes, int64_t nowMs) {
+    // The limit is the room the caller was told of. Settling below never adds to what is held
+    // (each byte gives at most one key), so this many bytes always fit.
+    size_t taken = std::min(bytes.size(), room());
     // Bytes that come after the settle time belong to a new key, not to the pending sequence.
     if (pendingLen_ > 0 && elapsed(pendingSince_, nowMs, settleMs)) decodePending(true);
     if (swallowing_ && elapsed(pendingSince_, nowMs, settleMs)) swallowing_ = false;
 
-    size_t taken = std::min(bytes.size(), room());
     for (size_t i = 0; i < taken; ++i) {
         uint8_t b = static_cast<uint8_t>(bytes[i]);
         if (swallowing_) {

@@ -259,6 +259,23 @@ TEST(KeyDecoder, InputBeyondRoomIsLeftToTheCaller) {
     EXPECT_GT(d.room(), 0u);
 }
 
+// A read that first settles a timed-out sequence frees room, but the caller sized its read by
+// the room it was told of; taking more would leave it with bytes it thinks were not read.
+TEST(KeyDecoder, FeedNeverTakesMoreThanTheRoomReported) {
+    Decoder d;
+    std::string flood(10000, 'z');
+    size_t fill = d.room() - 3;
+    ASSERT_EQ(d.feed(flood.substr(0, fill), 0), fill);
+    d.feed(E + "[1", 0);  // pending, settles as one key after the time-out
+    size_t room = d.room();
+    ASSERT_EQ(room, 0u);
+    EXPECT_EQ(d.feed(flood, 100), room);
+    size_t count = 0;
+    while (d.next(100)) ++count;
+    EXPECT_EQ(count, fill + 1);
+    EXPECT_GT(d.room(), 0u);
+}
+
 TEST(KeyDecoder, TerminfoSequencesAddAndReplace) {
     Decoder d;
     EXPECT_TRUE(d.addSequence(E + "[99z", kb::f1));
