@@ -37,7 +37,9 @@ public:
     // The terminal bell, whatever the program's sound switch says.
     virtual void bell() = 0;
 
-    // Sends bytes to the printer; false when it is not ready. Never blocks for long.
+    // Sends bytes to the printer; false when it is not ready. Never blocks for long. The real
+    // printer gets no control byte but CR, LF and FF (see platform/printer.h); text from records
+    // goes through plat::printable first.
     virtual bool print(std::string_view bytes) = 0;
 
     // The directory that holds the data files (the current directory of the real program).

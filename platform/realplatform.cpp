@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/keydecode.h"
+#include "platform/printer.h"
 #include "platform/terminal.h"
 
 namespace plat {
@@ -137,7 +138,8 @@ public:
     bool start(std::string& error) {
         sound_ = soundFromEnvironment();
         const char* printer = std::getenv("KESTREL_PRINTER");
-        printer_ = printer != nullptr && *printer != '\0' ? printer : defaultPrinter;
+        printerNamed_ = printer != nullptr && *printer != '\0';
+        printer_ = printerNamed_ ? printer : defaultPrinter;
         if (!handlers_.install(error)) return false;
         term_ = term::Terminal::open(fds_.in, fds_.out, error);
         if (!term_) return false;
@@ -173,6 +175,7 @@ private:
     int64_t lastBell_ = 0;
     bool rang_ = false;
     std::string printer_;
+    bool printerNamed_ = false;  // by KESTREL_PRINTER
 };
 
 std::optional<kb::Key> RealPlatform::pollKey(int timeoutMs) {
@@ -254,10 +257,14 @@ void RealPlatform::ring() {
     term_->bell();
 }
 
-// One open, write and close per call; a device that is not ready fails at once.
-bool RealPlatform::print(std::string_view bytes) {
-    int fd = open(printer_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+// One open, write and close per call; a device that is not ready fails at once. The default
+// file in the data directory is a data file like the others: a symbolic link in its place is
+// not followed. A printer the operator names may be a link to a device.
+bool RealPlatform::print(std::string_view text) {
+    const int follow = printerNamed_ ? 0 : O_NOFOLLOW;
+    int fd = open(printer_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow, 0644);
     if (fd < 0) return false;
+    const std::string bytes = printerBytes(text);
     size_t done = 0;
     bool ok = true;
     while (done < bytes.size()) {

@@ -415,6 +415,38 @@ TEST(TerminalPty, PrinterAppendsAndFailsWithoutBlocking) {
     EXPECT_EQ(slurp(dir.path / "kestrel-print.txt"), "line\r\n");
 }
 
+// The printer gets no control byte but the line ends and form feeds of a printout. The default
+// file in the data directory is not followed through a symbolic link; a printer the operator
+// names may be one (a device link).
+TEST(TerminalPty, PrinterTakesPlainTextAndFollowsOnlyANamedLink) {
+    TempDir dir;
+    const fs::path target = dir.path / "elsewhere.txt", contest = dir.path / "contest";
+    fs::create_directory(contest);
+    std::ofstream(target) << "before\n";
+    fs::create_symlink(target, contest / "kestrel-print.txt");
+    fs::create_symlink(target, dir.path / "lp");
+    fs::path old = fs::current_path();
+    fs::current_path(contest);
+    unsetenv("KESTREL_PRINTER");
+    {
+        Pty pty;
+        ASSERT_TRUE(pty.open());
+        EXPECT_FALSE(pty.platform->print("VE3ABC\r\n"));
+    }
+    fs::current_path(old);
+    EXPECT_EQ(slurp(target), "before\n");
+    EXPECT_TRUE(fs::is_symlink(contest / "kestrel-print.txt"));
+
+    setenv("KESTREL_PRINTER", (dir.path / "lp").c_str(), 1);
+    {
+        Pty pty;
+        ASSERT_TRUE(pty.open());
+        EXPECT_TRUE(pty.platform->print(std::string("A\x1b]0;T\x07\x9b" "2J\t\b\x7f") + '\0' + "Z\r\n\f\r\n\xe9"));
+    }
+    unsetenv("KESTREL_PRINTER");
+    EXPECT_EQ(slurp(target), "before\nA?]0;T??2J????Z\r\n\f\r\n\xe9");
+}
+
 TEST(TerminalPty, OnlyOneTerminalAtATime) {
     Pty a, b;
     ASSERT_TRUE(a.open());
