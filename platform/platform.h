@@ -24,7 +24,12 @@ public:
     text::Screen screen;
 
     // Brings the terminal up to date with the model, then waits at most timeoutMs for a key.
+    // Pasted text comes as characters with kb::Key::pasted set, never as other keys.
     virtual std::optional<kb::Key> pollKey(int timeoutMs) = 0;
+    // Throws away type-ahead: the keys read and not yet taken and those still waiting in the
+    // terminal. Called right before a question whose answer destroys data, so that only a key
+    // pressed after the question was shown can answer it.
+    virtual void discardTypeahead() = 0;
     // True once the program should end: keys ran out (scripted) or a hang-up or terminate
     // signal arrived (real). Every wait for a key gives up then.
     virtual bool stopping() const = 0;

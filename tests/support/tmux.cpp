@@ -251,6 +251,13 @@ void Server::keys(const std::string& names) { tmux("send-keys -t k " + names); }
 
 void Server::literal(const std::string& text) { tmux("send-keys -t k -l " + quote(text)); }
 
+void Server::paste(const std::string& bytes) {
+    const fs::path file = dir_ / "paste";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    tmux("load-buffer -b p " + quote(file.string()));
+    tmux("paste-buffer -p -d -b p -t k");
+}
+
 std::string Server::capture(bool escapes, bool trailing) {
     return tmux(std::string("capture-pane -p") + (escapes ? " -e" : "") + (trailing ? " -N" : "") + " -t k");
 }

@@ -76,6 +76,9 @@ public:
 
     void keys(const std::string& names);  // tmux key names, one shell word each
     void literal(const std::string& text);
+    // Pastes bytes into the pane as a terminal does: inside the bracketed-paste markers when
+    // the program asked for bracketed paste, else as they are (tmux turns LF into CR).
+    void paste(const std::string& bytes);
     // The pane's text; with escapes its colours and attributes, with trailing its blanks.
     std::string capture(bool escapes = false, bool trailing = false);
     std::vector<std::string> rows(bool escapes = false) { return lines(capture(escapes)); }
