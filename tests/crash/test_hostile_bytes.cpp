@@ -196,13 +196,13 @@ std::string keyArgs(const std::vector<std::string>& keys) {
 }
 
 // Sends sig to the logger under its shell and waits for the shell's line after it: the
-// logger ended by itself, with status 0.
+// logger ended by itself, and its status says the signal.
 void stopAndWait(TmuxLogger& t, int sig) {
     pid_t pid = t.programPid();
     ASSERT_GT(pid, 0);
     ::kill(pid, sig);
     ASSERT_TRUE(waitFor([&] { return !t.shellExitStatus().empty(); }, 5000)) << t.capture().dump();
-    EXPECT_EQ(t.shellExitStatus(), "0");
+    EXPECT_EQ(t.shellExitStatus(), std::to_string(128 + sig));
 }
 
 // The terminal after the program: the normal screen, the cursor shown, the keypad reset.

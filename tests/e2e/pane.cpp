@@ -46,6 +46,17 @@ void Pane::run(const std::string& program) {
     server_.run(s);
 }
 
+void Pane::runShell() {
+    server_.killSession();
+    tmux_support::PaneStart s;
+    s.command = "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i";
+    s.workDir = work_.string();
+    s.width = width_;
+    s.height = height_;
+    s.environment = {"KESTREL_SOUND=off"};
+    server_.run(s);
+}
+
 void Pane::keys(const std::string& names) { server_.keys(names); }
 
 void Pane::type(const std::string& text) { server_.literal(text); }

@@ -327,6 +327,43 @@ TEST(TerminalPty, TerminateSignalStopsTheWaits) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }
 
+// Bracketed paste is on while the platform is open, where the terminal's description offers it,
+// and off again afterwards; a paste comes as pasted characters.
+TEST(TerminalPty, BracketedPasteWhileOpen) {
+    for (const char* term : {"xterm-256color", "linux"}) {
+        SCOPED_TRACE(term);
+        const bool offered = std::string(term) != "linux";
+        Pty pty(term);
+        ASSERT_TRUE(pty.open());
+        pty.platform->pollKey(0);
+        EXPECT_EQ(pty.output().find("\x1b[?2004h") != std::string::npos, offered);
+        pty.type("\x1b[200~A\rb\x1b[201~\r");
+        std::vector<kb::Key> got;
+        for (int i = 0; i < 3; ++i)
+            if (auto k = pty.platform->pollKey(1000)) got.push_back(*k);
+        EXPECT_EQ(got, (std::vector<kb::Key>{kb::pastedCharacter('A'), kb::pastedCharacter('b'), kb::enter}));
+        pty.platform.reset();
+        std::string after = pty.output();
+        EXPECT_EQ(after.find("\x1b[?2004l") != std::string::npos, offered);
+        EXPECT_EQ(after.find("\x1b[?2004h"), std::string::npos);
+    }
+}
+
+// Type-ahead thrown away: what was read and not taken, and what still waits in the terminal.
+TEST(TerminalPty, DiscardTypeaheadLeavesOnlyLaterKeys) {
+    Pty pty;
+    ASSERT_TRUE(pty.open());
+    plat::Platform& p = *pty.platform;
+    pty.type("ab");
+    ASSERT_EQ(p.pollKey(1000), std::optional<kb::Key>(kb::character('a')));  // "b" read, not taken
+    pty.type("cd\r");
+    usleep(20'000);
+    p.discardTypeahead();
+    EXPECT_EQ(p.pollKey(50), std::nullopt);
+    pty.type("e");
+    EXPECT_EQ(p.pollKey(1000), std::optional<kb::Key>(kb::character('e')));
+}
+
 // A crash still gives the terminal back: its modes, the normal screen, a visible cursor.
 TEST(TerminalPty, CrashRestoresTheTerminal) {
     Pty pty;
