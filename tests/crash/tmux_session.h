@@ -80,6 +80,7 @@ public:
     }
     void keys(const std::string& args) { server_.keys(args); }
     void literal(const std::string& text) { server_.literal(text); }
+    void paste(const std::string& bytes) { server_.paste(bytes); }
 
     Pane capture() {
         Pane p;
