@@ -33,16 +33,24 @@ void expectUntouched(Pane& p, const std::string& name, const Planted& planted) {
     EXPECT_TRUE(fs::is_symlink(p.file(name))) << name << " replaced";
 }
 
+// ALT Q and its "Y": the logger ends with status 0.
+::testing::AssertionResult quit(Pane& p) {
+    p.keys("M-q");
+    if (auto r = p.waitShown("Quit and Exit to DOS Y/N"); !r) return r;
+    p.keys("y");
+    std::string status;
+    if (auto r = p.waitExit(status); !r) return r;
+    if (status != "0") return ::testing::AssertionFailure() << "exit status " << status;
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(Links, ALinkInADataFilesPlaceIsNeverFollowed) {
     Pane p("tmux-256color");
     p.run(KESTREL_PATH);
     ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
     ASSERT_TRUE(p.passFirstStart("VE3ABC"));
-    p.keys("M-q");
-    ASSERT_TRUE(p.waitShown("Quit and Exit to DOS Y/N"));
-    p.keys("y");
+    ASSERT_TRUE(quit(p));
     std::string status;
-    ASSERT_TRUE(p.waitExit(status));
 
     {
         SCOPED_TRACE("Operator.dat: a sign-in");
@@ -55,10 +63,7 @@ TEST_F(Links, ALinkInADataFilesPlaceIsNeverFollowed) {
         p.keys("Enter");
         EXPECT_TRUE(p.waitAt(10, 2, "NOT SIGNED IN: Operator.dat, error 75."));
         expectUntouched(p, "Operator.dat", planted);
-        p.keys("M-q");
-        ASSERT_TRUE(p.waitShown("Quit and Exit to DOS Y/N"));
-        p.keys("y");
-        ASSERT_TRUE(p.waitExit(status));
+        ASSERT_TRUE(quit(p));
         EXPECT_EQ(readFile(p.file("Presband.dat")).find("VE9NEW"), std::string::npos) << "signed in halfway";
         fs::remove(p.file("Operator.dat"));
     }
@@ -74,10 +79,7 @@ TEST_F(Links, ALinkInADataFilesPlaceIsNeverFollowed) {
         ASSERT_TRUE(p.waitAt(12, 20, "VE3XYZ"));
         expectUntouched(p, "kestrel-print.txt", planted);
         EXPECT_TRUE(p.waitShown("Select Printer or Check for paper.")) << "the refused printer is not told";
-        p.keys("M-q");
-        ASSERT_TRUE(p.waitShown("Quit and Exit to DOS Y/N"));
-        p.keys("y");
-        ASSERT_TRUE(p.waitExit(status));
+        ASSERT_TRUE(quit(p));
     }
     {
         SCOPED_TRACE("20CW.BND: a contact on 20 m CW");
