@@ -3,6 +3,7 @@
 // signals. The server itself, and every bound on it, is tests/support/tmux.h.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
 
@@ -96,7 +97,7 @@ private:
         tmux_support::PaneStart s;
         s.command = command;
         s.workDir = workDir;
-        server_.run(s);
+        if (!server_.run(s)) ADD_FAILURE() << server_.startError();
         pid_ = 0;
     }
 

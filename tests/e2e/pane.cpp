@@ -43,7 +43,7 @@ void Pane::run(const std::string& program) {
     s.width = width_;
     s.height = height_;
     s.environment = {"KESTREL_SOUND=off"};
-    server_.run(s);
+    if (!server_.run(s)) ADD_FAILURE() << server_.startError();
 }
 
 void Pane::runShell() {
@@ -54,7 +54,7 @@ void Pane::runShell() {
     s.width = width_;
     s.height = height_;
     s.environment = {"KESTREL_SOUND=off"};
-    server_.run(s);
+    if (!server_.run(s)) ADD_FAILURE() << server_.startError();
 }
 
 void Pane::keys(const std::string& names) { server_.keys(names); }

@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +42,10 @@ public:
         struct winsize ws {};
         ws.ws_row = rows;
         ws.ws_col = cols;
-        if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
+        if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal for the test: " << std::strerror(errno);
+            return;
+        }
         fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
         setenv("TERM", term, 1);
         setenv("LANG", "C.UTF-8", 1);
@@ -58,13 +63,14 @@ public:
         if (!platform) ADD_FAILURE() << error;
         return platform != nullptr;
     }
-    // Everything the platform wrote since the last call.
     // Everything the platform wrote since the last call; waits a little for stragglers
     // unless told not to.
     std::string output(int graceMs = 5) {
         std::string out;
         char buf[4096];
-        for (;;) {
+        // A platform that never stops writing would keep this loop going: two seconds at most.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
             ssize_t n = read(master_, buf, sizeof buf);
             if (n > 0) {
                 out.append(buf, static_cast<size_t>(n));

@@ -45,7 +45,7 @@ public:
         s.width = w;
         s.height = h;
         s.lang = lang;
-        server_.run(s);
+        if (!server_.run(s)) ADD_FAILURE() << server_.startError();
     }
     std::vector<std::string> rows(bool escapes = false) { return server_.rows(escapes); }
     std::string row(int n) {
