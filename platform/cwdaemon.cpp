@@ -98,6 +98,7 @@ void CwdaemonKeyer::send(std::string_view text) {
     std::string clean = sendable(text);
     if (clean.find_first_not_of(' ') == std::string::npos) return;
     askReply(clean);
+    probing_ = false;
 }
 
 void CwdaemonKeyer::setSpeed(int wpm) {
@@ -200,13 +201,17 @@ void CwdaemonKeyer::askReply(std::string_view text) {
 void CwdaemonKeyer::probe() {
     lastProbeMs_ = clock_();
     askReply(" ");
+    probing_ = true;
 }
 
 void CwdaemonKeyer::heard(std::string_view reply) {
     while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r')) reply.remove_suffix(1);
     goUp();
     if (!awaiting_) return;
-    if (reply == "h" + std::to_string(token_) || (aborted_ && reply == "break")) awaiting_ = false;
+    if (reply == "h" + std::to_string(token_) || (aborted_ && reply == "break")) {
+        awaiting_ = false;
+        queueEndMs_ = clock_();  // nothing is left to key
+    }
 }
 
 void CwdaemonKeyer::goDown(Silence why) {

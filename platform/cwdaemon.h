@@ -42,6 +42,7 @@ public:
     void setSpeed(int wpm) override;
     int speed() const override { return wpm_; }
     void abort() override;
+    bool sending() const override { return awaiting_ && !probing_; }
     void poll() override;
     Link link() const override { return link_; }
     std::string takeNotice() override;
@@ -71,6 +72,7 @@ private:
     unsigned token_ = 0;           // of the last reply asked for
     bool awaiting_ = false;        // a reply is owed
     bool aborted_ = false;         // since the last ask: "break" settles it too
+    bool probing_ = false;         // the reply owed is a probe's
     int64_t queueEndMs_ = 0;       // when what was sent should be keyed by
     int64_t deadlineMs_ = 0;
     int64_t lastProbeMs_ = 0;

@@ -116,6 +116,16 @@ void ScriptedKeyer::changeLink(Link to, std::string text) {
     notice_ = std::move(text);
 }
 
+void ScriptedKeyer::send(std::string_view text) {
+    sent.emplace_back(text);
+    keying = true;
+}
+
+void ScriptedKeyer::abort() {
+    ++aborts;
+    keying = false;
+}
+
 void ScriptedKeyer::setSpeed(int wpm) {
     wpm_ = clampWpm(wpm);
     speeds.push_back(wpm_);

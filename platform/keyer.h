@@ -45,6 +45,8 @@ public:
     virtual int speed() const = 0;
     // Stops the sending now and drops what was still to go.
     virtual void abort() = 0;
+    // True from a send until the keyer has said it is done with it, or it was aborted.
+    virtual bool sending() const = 0;
     // Takes what the keyer answered and checks its deadlines; never waits. The real
     // platform calls it on every poll for a key.
     virtual void poll() {}
@@ -81,6 +83,7 @@ public:
     void setSpeed(int wpm) override { wpm_ = clampWpm(wpm); }
     int speed() const override { return wpm_; }
     void abort() override {}
+    bool sending() const override { return false; }
     Link link() const override { return Link::none; }
     std::string takeNotice() override;
     std::string describe() const override;
@@ -98,16 +101,18 @@ public:
     std::vector<std::string> sent;
     std::vector<int> speeds;  // every setSpeed, clamped
     int aborts = 0;
+    bool keying = false;  // set by a send, cleared by an abort or the test
     Link state = Link::up;
     std::string description = "scripted keyer";
 
     // The link changes and the operator is to be told text.
     void changeLink(Link to, std::string text);
 
-    void send(std::string_view text) override { sent.emplace_back(text); }
+    void send(std::string_view text) override;
     void setSpeed(int wpm) override;
     int speed() const override { return wpm_; }
-    void abort() override { ++aborts; }
+    void abort() override;
+    bool sending() const override { return keying; }
     Link link() const override { return state; }
     std::string takeNotice() override;
     std::string describe() const override { return description; }
