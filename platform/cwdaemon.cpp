@@ -198,10 +198,18 @@ void CwdaemonKeyer::askReply(std::string_view text) {
     deadlineMs_ = queueEndMs_ + graceMs;
 }
 
+// An abort asked to be answered: cwdaemon says "break" at once and keys nothing.
 void CwdaemonKeyer::probe() {
-    lastProbeMs_ = clock_();
-    askReply(" ");
+    int64_t now = clock_();
+    lastProbeMs_ = now;
+    ++token_;
+    if (!sendDatagram(std::string{esc, 'h'} + std::to_string(token_))) return;
+    if (!sendDatagram(std::string{esc, '4'})) return;
+    awaiting_ = true;
+    aborted_ = true;
     probing_ = true;
+    queueEndMs_ = now;
+    deadlineMs_ = now + graceMs;
 }
 
 void CwdaemonKeyer::heard(std::string_view reply) {

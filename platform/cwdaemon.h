@@ -5,8 +5,10 @@
 // - every text goes after "Esc h<token>", which cwdaemon answers with "h<token>" once it has
 //   keyed the text (an abort answers "break" instead); one reply covers all text queued
 //   before it, since cwdaemon keeps only the last request;
-// - at opening, and every reprobeMs while the link is down, a single blank is sent that way:
-//   it keys nothing, and an answer comes within a word gap;
+// - at opening, and every reprobeMs while the link is down, an abort is sent that way: it
+//   keys nothing and is answered "break" at once (a blank would key nothing either, but a
+//   freshly started cwdaemon never answers one). The probe stops whatever cwdaemon is
+//   keying, so it is sent only while this keyer has nothing going out;
 // - no answer by the time the text should have been keyed (at the slowest speed the text can
 //   reach) plus graceMs means the keyer does not answer;
 // - a host that says nothing listens on the port (ICMP port unreachable) shows as a refused

@@ -69,7 +69,10 @@ struct Setting {
 Setting parseSetting(const char* value);
 Setting settingFromEnvironment();
 
-// Makes the keyer of the radio's own keyer; empty when this build has none.
+// Makes the keyer of the radio's own keyer, given by the radio's side; null or empty when
+// there is none. hamlib's morse calls (rig_send_morse, rig_stop_morse, the KEYSPD level,
+// rig_wait_morse) wait for the radio, so such a keyer hands them to the thread that already
+// talks to the radio and reports the link and the end of sending from its results.
 using RigKeyerMaker = std::function<std::unique_ptr<Keyer>()>;
 // The keyer a setting asks for. Never null: a setting that cannot be met gives a keyer that
 // sends nothing and says why in its first notice.

@@ -102,11 +102,11 @@ TEST(CwdaemonKeyer, SendsExactlyTheTextAndTheRequests) {
     UdpListener daemon;
     FakeClock clock;
     cw::CwdaemonKeyer k("127.0.0.1", daemon.port(), clock.fn());
-    // Opening sets the speed and probes with a blank that keys nothing.
-    EXPECT_EQ(daemon.drain(), (std::vector<std::string>{esc + "225", esc + "h1", " "}));
+    // Opening sets the speed and probes with an abort that asks to be answered.
+    EXPECT_EQ(daemon.drain(), (std::vector<std::string>{esc + "225", esc + "h1", esc + "4"}));
     EXPECT_EQ(k.link(), cw::Link::waiting);
     EXPECT_FALSE(k.sending());
-    daemon.reply("h1\r\n");
+    daemon.reply("break\r\n");
     ASSERT_TRUE(pollUntil(k, [&] { return k.link() == cw::Link::up; }));
     EXPECT_EQ(k.takeNotice(), "");  // a keyer that answers is no news
 
@@ -140,11 +140,11 @@ TEST(CwdaemonKeyer, AKeyerThatDoesNotAnswerIsSaidOnceAndAgainWhenItAnswers) {
     daemon.drain();
     const std::string where = "127.0.0.1:" + std::to_string(daemon.port());
 
-    // The probe's blank is a word gap: a second is still in time, four are not.
-    clock.now = 1000;
+    // The probe is answered at once: two seconds are still in time, three are not.
+    clock.now = 2000;
     k.poll();
     EXPECT_EQ(k.link(), cw::Link::waiting);
-    clock.now = 4000;
+    clock.now = 3000;
     k.poll();
     EXPECT_EQ(k.link(), cw::Link::down);
     EXPECT_EQ(k.takeNotice(), "CW keyer not answering: cwdaemon " + where);
@@ -161,10 +161,10 @@ TEST(CwdaemonKeyer, AKeyerThatDoesNotAnswerIsSaidOnceAndAgainWhenItAnswers) {
     ASSERT_GE(sent.size(), 4u);
     EXPECT_EQ(sent[0], esc + "h2");
     EXPECT_EQ(sent[1], "TEST");
-    EXPECT_EQ(sent.back(), " ");  // the last probe
+    EXPECT_EQ(sent.back(), esc + "4");  // the last probe
 
-    // It answers the last request: it is back, and that is said once.
-    daemon.reply(sent[sent.size() - 2].substr(1) + "\r\n");
+    // It answers the last probe: it is back, and that is said once.
+    daemon.reply("break\r\n");
     ASSERT_TRUE(pollUntil(k, [&] { return k.link() == cw::Link::up; }));
     EXPECT_EQ(k.takeNotice(), "CW keyer answering again: cwdaemon " + where);
     clock.now += 60'000;
@@ -178,7 +178,7 @@ TEST(CwdaemonKeyer, OnlyTheAnswerToTheLastRequestEndsTheSending) {
     FakeClock clock;
     cw::CwdaemonKeyer k("127.0.0.1", daemon.port(), clock.fn());
     daemon.drain();
-    daemon.reply("h1\r\n");
+    daemon.reply("break\r\n");
     ASSERT_TRUE(pollUntil(k, [&] { return k.link() == cw::Link::up; }));
 
     // cwdaemon keeps one reply: the one asked for last, given when all that came before is keyed.
@@ -283,7 +283,7 @@ public:
     int port() const { return port_; }
 
 private:
-    // Asks for a reply to a blank until one comes.
+    // Asks for a reply to an abort until one comes.
     bool answers() {
         int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
@@ -294,7 +294,7 @@ private:
         auto end = Clock::now() + 5s;
         while (ok && Clock::now() < end) {
             (void)!::send(fd, "\x1bhready", 7, 0);
-            (void)!::send(fd, " ", 1, 0);
+            (void)!::send(fd, "\x1b" "4", 2, 0);
             pollfd p{fd, POLLIN, 0};
             char buf[64];
             if (::poll(&p, 1, 200) > 0 && recv(fd, buf, sizeof buf, 0) > 0) {
@@ -336,7 +336,7 @@ TEST(CwdaemonKeyer, TheRealCwdaemonKeysTheTextAnswersAndAborts) {
     std::string log = dir.file("cwdaemon.log");
     RealCwdaemon daemon;
     std::string why;
-    ASSERT_TRUE(daemon.start(binary, log, why)) << why;
+    ASSERT_TRUE(daemon.start(binary, log, why)) << why << "\n" << dir.read("cwdaemon.log");
 
     cw::CwdaemonKeyer k("localhost", daemon.port());
     ASSERT_TRUE(pollUntil(k, [&] { return k.link() == cw::Link::up; }, 5000)) << k.describe();
