@@ -1,6 +1,6 @@
 // The one interface through which the programs reach the world outside the screen model:
-// keyboard, clock, tones, printer and the data directory. A real implementation drives the
-// terminal; a scripted one lets a test run a whole program in-process.
+// keyboard, clock, tones, printer, CW keyer and the data directory. A real implementation
+// drives the terminal; a scripted one lets a test run a whole program in-process.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keyer.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 
@@ -44,6 +45,13 @@ public:
     virtual std::string dataDir() const = 0;
     // The current directory as the user would see it, for reports.
     virtual std::string currentDirectory() const = 0;
+
+    // The CW keyer; it sends nothing unless one was set.
+    virtual cw::Keyer& keyer();
+    // The user's own directories for settings and for what is remembered between runs;
+    // empty when there are none.
+    virtual std::string userConfigDir() const { return {}; }
+    virtual std::string userStateDir() const { return {}; }
 
     // Set by the clock dialog: the program's clock runs this far ahead of the machine's.
     int64_t clockOffsetMs = 0;

@@ -16,6 +16,7 @@
 
 #include "platform/keydecode.h"
 #include "platform/terminal.h"
+#include "platform/userdirs.h"
 
 namespace plat {
 namespace {
@@ -138,6 +139,7 @@ public:
         sound_ = soundFromEnvironment();
         const char* printer = std::getenv("KESTREL_PRINTER");
         printer_ = printer != nullptr && *printer != '\0' ? printer : defaultPrinter;
+        keyer_ = cw::openKeyer(cw::settingFromEnvironment());
         if (!handlers_.install(error)) return false;
         term_ = term::Terminal::open(fds_.in, fds_.out, error);
         if (!term_) return false;
@@ -155,6 +157,9 @@ public:
     bool print(std::string_view bytes) override;
     std::string dataDir() const override { return "."; }
     std::string currentDirectory() const override;
+    cw::Keyer& keyer() override { return *keyer_; }
+    std::string userConfigDir() const override { return userdirs::configDir(); }
+    std::string userStateDir() const override { return userdirs::stateDir(); }
 
 private:
     void ring();
@@ -173,9 +178,11 @@ private:
     int64_t lastBell_ = 0;
     bool rang_ = false;
     std::string printer_;
+    std::unique_ptr<cw::Keyer> keyer_;
 };
 
 std::optional<kb::Key> RealPlatform::pollKey(int timeoutMs) {
+    keyer_->poll();
     takeSignals();
     if (stopping()) {
         endIfStuck();

@@ -6,6 +6,8 @@
 //                    terminal bell, at most one ring in 0.4 s; "off": nothing rings.
 //   KESTREL_PRINTER  the file or device printed lines are appended to; default
 //                    "kestrel-print.txt" in the current directory.
+//   KESTREL_CW       the CW keyer (platform/keyer.h); unset: none.
+//   XDG_CONFIG_HOME, XDG_STATE_HOME, HOME  the user's directories (platform/userdirs.h).
 #pragma once
 
 #include <memory>

@@ -1,5 +1,5 @@
-// A platform for tests: keys from a script, a clock the test sets, recorded tones, bells and
-// printed bytes, and the screen model open for reading.
+// A platform for tests: keys from a script, a clock the test sets, recorded tones, bells,
+// printed bytes and keyer requests, and the screen model open for reading.
 #pragma once
 
 #include <deque>
@@ -43,6 +43,10 @@ public:
     std::string printed;
     bool printerReady = true;
     long polls = 0;
+    cw::ScriptedKeyer cwKeyer;
+    // The user's directories; empty: none.
+    std::string configDir;
+    std::string stateDir;
 
     std::string row(int r) const { return text::rowText(screen, r); }
     std::string row(int r, int from, int to) const { return text::rowText(screen, r, from, to); }
@@ -58,6 +62,9 @@ public:
     bool print(std::string_view bytes) override;
     std::string dataDir() const override { return dir_; }
     std::string currentDirectory() const override { return dir_; }
+    cw::Keyer& keyer() override { return cwKeyer; }
+    std::string userConfigDir() const override { return configDir; }
+    std::string userStateDir() const override { return stateDir; }
 
 private:
     struct Step {
