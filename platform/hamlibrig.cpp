@@ -19,8 +19,14 @@ using std::chrono::milliseconds;
 
 // How long closing waits for the radio's thread before leaving it to end on its own.
 constexpr milliseconds closeWait{300};
+// rigctld now and then resets a fresh connection; one failed attempt is retried in silence.
+constexpr int failuresToTell = 2;
 
 int dropDiagnostic(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) { return 0; }
+
+// hamlib keeps process-wide state (its diagnostic buffers are written by every call, whatever
+// the debug level), so only one thread at a time may be inside it.
+std::mutex hamlibMutex;
 
 // hamlib writes its diagnostics to standard error, which is the operator's terminal.
 void silenceHamlib() {
@@ -49,7 +55,7 @@ struct Shared {
     bool stop = false;
     bool finished = false;
     Snapshot snap;
-    LinkTracker tracker;
+    LinkTracker tracker{failuresToTell};
     std::deque<std::string> news;
     std::deque<Command> commands;
 
@@ -90,16 +96,23 @@ public:
             todo.swap(s_->commands);
             lock.unlock();
             Reading reading;
-            bool ok = reach() && runCommands(todo) && readRadio(rig_, reading);
-            if (!ok) letGo();
+            bool ok;
+            {
+                std::lock_guard hamlib(hamlibMutex);
+                ok = reach() && runCommands(todo) && readRadio(rig_, reading);
+                if (!ok) letGo();
+            }
             lock.lock();
             record(ok, reading);
             milliseconds rest{ok ? t_.pollMs : t_.retryMs};
             s_->wake.wait_for(lock, rest, [&] { return s_->stop || !s_->commands.empty(); });
         }
         lock.unlock();
-        letGo();
-        rig_cleanup(rig_);
+        {
+            std::lock_guard hamlib(hamlibMutex);
+            letGo();
+            rig_cleanup(rig_);
+        }
         lock.lock();
         s_->finished = true;
         s_->ended.notify_all();
@@ -194,9 +207,13 @@ public:
     Description describe() const override { return describeReading(radioText_, snapshot()); }
 
     bool sendMorse(std::string_view text) override {
+        // A line end would end the command of a rigctld's protocol early and start another.
+        std::string plain(text);
+        for (char& c : plain)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = ' ';
         std::lock_guard lock(s_->m);
         if (s_->snap.link != Link::answering) return false;
-        s_->commands.push_back(Command{Command::morse, std::string(text)});
+        s_->commands.push_back(Command{Command::morse, std::move(plain)});
         s_->wake.notify_all();
         return true;
     }
@@ -224,8 +241,15 @@ std::string radioText(RIG* r, const RadioChoice& c) {
 
 }  // namespace
 
+void withHamlib(const std::function<void()>& fn) {
+    std::lock_guard hamlib(hamlibMutex);
+    silenceHamlib();
+    fn();
+}
+
 std::unique_ptr<Rig> openHamlibRig(const RadioChoice& choice, std::string& error,
                                    const HamlibTiming& timing) {
+    std::unique_lock hamlib(hamlibMutex);
     silenceHamlib();
     RIG* r = rig_init(static_cast<rig_model_t>(choice.hamlibModel));
     if (r == nullptr) {
@@ -241,7 +265,9 @@ std::unique_ptr<Rig> openHamlibRig(const RadioChoice& choice, std::string& error
         rig_cleanup(r);
         return nullptr;
     }
-    return std::make_unique<HamlibRig>(r, radioText(r, choice), timing);
+    std::string text = radioText(r, choice);
+    hamlib.unlock();
+    return std::make_unique<HamlibRig>(r, std::move(text), timing);
 }
 
 }  // namespace radio

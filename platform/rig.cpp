@@ -71,15 +71,18 @@ std::string contactFrequency(const Snapshot& s) {
 }
 
 std::string LinkTracker::answered() {
-    Link was = link_;
     link_ = Link::answering;
-    return was == Link::notAnswering ? std::string(answeringNews) : "";
+    failures_ = 0;
+    bool wasTold = told_;
+    told_ = false;
+    return wasTold ? std::string(answeringNews) : "";
 }
 
 std::string LinkTracker::failed() {
-    Link was = link_;
     link_ = Link::notAnswering;
-    return was == Link::notAnswering ? "" : std::string(notAnsweringNews);
+    if (told_ || ++failures_ < failuresToTell_) return "";
+    told_ = true;
+    return std::string(notAnsweringNews);
 }
 
 Description describeReading(std::string radioText, const Snapshot& s) {

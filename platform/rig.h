@@ -91,16 +91,21 @@ Placement place(int64_t hz, std::string_view hamlibMode);
 
 // ---- Link state shared by the implementations -----------------------------------------------
 
-// Follows the link from attempt to attempt and words its changes for the operator: the first
-// failure is told once, later failures quietly, an answer after a failure once.
+// Follows the link from attempt to attempt and words its changes for the operator. A failure
+// is told once it has lasted failuresToTell attempts in a row, so that a single lost answer
+// passes in silence; later failures are quiet, and an answer after a told failure is told once.
 class LinkTracker {
 public:
+    explicit LinkTracker(int failuresToTell = 1) : failuresToTell_(failuresToTell) {}
     Link link() const { return link_; }
     // Returns the message for the operator, or "" when the change needs none.
     std::string answered();
     std::string failed();
 
 private:
+    int failuresToTell_;
+    int failures_ = 0;
+    bool told_ = false;
     Link link_ = Link::connecting;
 };
 

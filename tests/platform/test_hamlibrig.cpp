@@ -47,17 +47,26 @@ std::unique_ptr<radio::Rig> openRigctld(const std::string& address, const radio:
 bool answering(const radio::Rig& rig) { return rig.snapshot().link == Link::answering; }
 bool notAnswering(const radio::Rig& rig) { return rig.snapshot().link == Link::notAnswering; }
 
-// Waits for the link to fail, timing every snapshot taken meanwhile: none may wait for the
-// radio, whatever its thread is doing.
-void expectFailureWithoutWaiting(const radio::Rig& rig) {
+// The next message for the operator, waited for.
+std::string nextNews(radio::Rig& rig) {
+    std::string news;
+    waitFor([&] { return !(news = rig.takeNews()).empty(); });
+    return news;
+}
+
+// Waits for the operator to be told that the radio does not answer, timing every snapshot
+// taken meanwhile: none may wait for the radio, whatever its thread is doing.
+void expectToldNotAnswering(radio::Rig& rig) {
     milliseconds slowest{0};
-    bool failed = waitFor([&] {
+    std::string news;
+    waitFor([&] {
         auto start = Clock::now();
-        bool away = notAnswering(rig);
+        rig.snapshot();
         slowest = std::max(slowest, std::chrono::duration_cast<milliseconds>(Clock::now() - start));
-        return away;
+        return !(news = rig.takeNews()).empty();
     });
-    EXPECT_TRUE(failed);
+    EXPECT_EQ(news, radio::notAnsweringNews);
+    EXPECT_EQ(rig.snapshot().link, Link::notAnswering);
     EXPECT_LT(slowest, snapshotDeadline);
 }
 
@@ -98,8 +107,7 @@ TEST_F(HamlibRig, ARadioThatGoesAwayIsToldOnceAndFoundAgain) {
     ASSERT_TRUE(waitFor([&] { return rig->snapshot().hz == 21'025'000; }));
 
     daemon.kill();
-    expectFailureWithoutWaiting(*rig);
-    EXPECT_EQ(rig->takeNews(), radio::notAnsweringNews);
+    expectToldNotAnswering(*rig);
     EXPECT_EQ(radio::contactFrequency(rig->snapshot()), "");
     EXPECT_EQ(rig->snapshot().hz, 21'025'000) << "the last reading stays for the operator";
     EXPECT_FALSE(rig->sendMorse("CQ"));
@@ -109,8 +117,8 @@ TEST_F(HamlibRig, ARadioThatGoesAwayIsToldOnceAndFoundAgain) {
     EXPECT_EQ(rig->takeNews(), "");
 
     ASSERT_TRUE(daemon.restart()) << daemon.why();
-    ASSERT_TRUE(waitFor([&] { return answering(*rig); }));
-    EXPECT_EQ(rig->takeNews(), radio::answeringNews);
+    EXPECT_EQ(nextNews(*rig), radio::answeringNews);
+    EXPECT_TRUE(answering(*rig));
     EXPECT_EQ(rig->takeNews(), "");
     // The new daemon's dummy radio starts on its own frequency.
     EXPECT_TRUE(waitFor([&] { return rig->snapshot().hz != 21'025'000; }));
@@ -120,11 +128,10 @@ TEST_F(HamlibRig, ARadioThatStopsAnsweringIsToldAndFoundAgain) {
     auto rig = openRigctld(daemon.address());
     ASSERT_TRUE(waitFor([&] { return answering(*rig); }));
     daemon.freeze();
-    expectFailureWithoutWaiting(*rig);
-    EXPECT_EQ(rig->takeNews(), radio::notAnsweringNews);
+    expectToldNotAnswering(*rig);
     daemon.thaw();
-    ASSERT_TRUE(waitFor([&] { return answering(*rig); }));
-    EXPECT_EQ(rig->takeNews(), radio::answeringNews);
+    EXPECT_EQ(nextNews(*rig), radio::answeringNews);
+    EXPECT_TRUE(answering(*rig));
 }
 
 TEST_F(HamlibRig, ClosingDoesNotWaitForARadioThatHangs) {
@@ -159,8 +166,7 @@ TEST(HamlibRigStart, NoDaemonIsToldOnce) {
         port = gone.port();
     }
     auto rig = openRigctld("127.0.0.1:" + std::to_string(port));
-    ASSERT_TRUE(waitFor([&] { return notAnswering(*rig); }));
-    EXPECT_EQ(rig->takeNews(), radio::notAnsweringNews);
+    expectToldNotAnswering(*rig);
     EXPECT_EQ(rig->describe().last, "no reading yet");
     std::this_thread::sleep_for(milliseconds(3 * quick.retryMs));
     EXPECT_EQ(rig->takeNews(), "");
@@ -184,16 +190,17 @@ TEST(HamlibRigStart, ASerialRadioIsDescribedFromHamlib) {
 
 // The model numbers this program names are hamlib's, and this hamlib has their backends.
 TEST(HamlibRigStart, TheNamedModelsAreHamlibs) {
-    rig_set_debug(RIG_DEBUG_NONE);
-    rig_load_all_backends();
     EXPECT_EQ(radio::hamlibNetRigctl, RIG_MODEL_NETRIGCTL);
     EXPECT_EQ(radio::hamlibTs850, RIG_MODEL_TS850);
     EXPECT_EQ(radio::hamlibFt1000d, RIG_MODEL_FT1000D);
     EXPECT_EQ(radio::hamlibIc735, RIG_MODEL_IC735);
-    for (int m : {radio::hamlibNetRigctl, radio::hamlibTs850, radio::hamlibFt1000d, radio::hamlibIc735})
-        EXPECT_NE(rig_get_caps(m), nullptr) << m;
-    // Why the IC-731 goes to the IC-735's backend.
-    EXPECT_EQ(rig_get_caps(RIG_MODEL_IC731), nullptr);
+    radio::withHamlib([] {
+        rig_load_all_backends();
+        for (int m : {radio::hamlibNetRigctl, radio::hamlibTs850, radio::hamlibFt1000d, radio::hamlibIc735})
+            EXPECT_NE(rig_get_caps(m), nullptr) << m;
+        // Why the IC-731 goes to the IC-735's backend.
+        EXPECT_EQ(rig_get_caps(RIG_MODEL_IC731), nullptr);
+    });
 }
 
 // Every mode hamlib can report, by its own name, means what the contest takes it for.
@@ -204,7 +211,8 @@ TEST(HamlibRigStart, HamlibModeNames) {
     const rmode_t cw = RIG_MODE_CW | RIG_MODE_CWR | RIG_MODE_CWN;
     for (int bit = 0; bit < 63; ++bit) {
         rmode_t m = rmode_t{1} << bit;
-        const char* name = rig_strrmode(m);
+        std::string name;
+        radio::withHamlib([&] { name = rig_strrmode(m); });
         SCOPED_TRACE(name);
         radio::ContestMode want = (m & phone) ? radio::ContestMode::phone
                                   : (m & cw)  ? radio::ContestMode::cw
@@ -214,3 +222,6 @@ TEST(HamlibRigStart, HamlibModeNames) {
 }
 
 }  // namespace
+
+// hamlib 4.5 loses a few small blocks on every open of its network client; not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libhamlib.so\n"; }

@@ -92,6 +92,19 @@ TEST(RigContactFrequency, OnlyFromAnAnsweringRadio) {
     EXPECT_EQ(radio::contactFrequency({Link::connecting, 0, ""}), "");
 }
 
+TEST(RigLinkTracker, ASingleLostAnswerPassesInSilence) {
+    radio::LinkTracker t(2);
+    EXPECT_EQ(t.failed(), "") << "the first attempt failing";
+    EXPECT_EQ(t.link(), Link::notAnswering);
+    EXPECT_EQ(t.answered(), "");
+    EXPECT_EQ(t.failed(), "");
+    EXPECT_EQ(t.failed(), radio::notAnsweringNews);
+    EXPECT_EQ(t.failed(), "");
+    EXPECT_EQ(t.answered(), radio::answeringNews);
+    EXPECT_EQ(t.failed(), "") << "failures are counted anew after an answer";
+    EXPECT_EQ(t.answered(), "");
+}
+
 // ---- The scripted radio -------------------------------------------------------------------
 
 TEST(ScriptedRig, FollowsTuningAndTellsEachLinkChangeOnce) {

@@ -103,6 +103,7 @@ bool Rigctld::launch() {
 }
 
 void Rigctld::kill() {
+    hangUp();
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -122,23 +123,37 @@ bool Rigctld::restart() {
     return launch();
 }
 
-std::string Rigctld::command(const std::string& line) const {
-    int fd = connectTo(port_);
-    if (fd < 0) return "";
-    std::string out = line + "\n";
-    std::string reply;
-    if (send(fd, out.data(), out.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(out.size())) {
-        const auto deadline = Clock::now() + milliseconds(replyWaitMs);
-        char c = 0;
-        while (Clock::now() < deadline) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            if (read(fd, &c, 1) != 1 || c == '\n') break;
-            reply += c;
-        }
+std::string Rigctld::command(const std::string& line) {
+    std::string reply = exchange(line);
+    if (reply.empty()) {
+        hangUp();
+        reply = exchange(line);
     }
-    close(fd);
+    if (reply.empty()) hangUp();  // a late answer must not pass for the next command's
     return reply;
+}
+
+std::string Rigctld::exchange(const std::string& line) {
+    if (fd_ < 0) fd_ = connectTo(port_);
+    if (fd_ < 0) return "";
+    std::string out = line + "\n";
+    if (send(fd_, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) return "";
+    std::string reply;
+    const auto deadline = Clock::now() + milliseconds(replyWaitMs);
+    char c = 0;
+    while (Clock::now() < deadline) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        if (read(fd_, &c, 1) != 1) return "";
+        if (c == '\n') return reply;
+        reply += c;
+    }
+    return "";
+}
+
+void Rigctld::hangUp() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
 }
 
 }  // namespace rigctld_support

@@ -31,14 +31,18 @@ public:
     bool restart();
 
     // One line of rigctld's protocol ("F 7012345", "M CW 500") and the first line of the
-    // answer ("RPRT 0"); empty when there was none within a second.
-    std::string command(const std::string& line) const;
+    // answer ("RPRT 0"); empty when there was none within a second. The commands share one
+    // connection, as rigctld now and then resets a fresh one.
+    std::string command(const std::string& line);
 
 private:
     bool launch();
+    std::string exchange(const std::string& line);
+    void hangUp();
 
     pid_t pid_ = -1;
     int port_ = 0;
+    int fd_ = -1;
     std::string why_;
 };
 
