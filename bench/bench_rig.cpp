@@ -1,7 +1,9 @@
 // The radio connected and the logger idle: the CPU the radio's thread takes to keep the
 // snapshot fresh, polling hamlib's dummy radio behind rigctld at the logger's own rate. The
-// idle time is RIG_IDLE_SECONDS (default 30); rigctld's own share is reported beside it.
+// idle time is RIG_IDLE_SECONDS (default 20); rigctld's own share is reported beside it.
 #include <benchmark/benchmark.h>
+
+#include "bench/stats.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -42,7 +44,7 @@ double processCpuSeconds(pid_t pid) {
 
 int idleSeconds() {
     const char* v = std::getenv("RIG_IDLE_SECONDS");
-    return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : 30;
+    return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : 20;
 }
 
 void BM_RigConnectedIdleCpu(benchmark::State& state) {
@@ -70,6 +72,6 @@ void BM_RigConnectedIdleCpu(benchmark::State& state) {
         state.counters["rigctld_cpu_percent"] = 100 * (processCpuSeconds(daemon.pid()) - daemonBefore) / wall;
     }
 }
-BENCHMARK(BM_RigConnectedIdleCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RigConnectedIdleCpu)->Apply(benchstats::spread)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -7,7 +7,7 @@
 #
 # Environment: REPS (repetitions and end-to-end runs, default 5), IDLE_SECONDS (default 60),
 # IDLE_RUNS (default 3, run side by side), KEY_PAUSE_MS (rest before each key, default 120),
-# RIG_IDLE_SECONDS (the radio's idle figure, default 30),
+# RIG_IDLE_SECONDS (the radio's idle figure, default 20),
 # ONLY (a subset of: logger tallyup terminal rig e2e; default all of them).
 set -euo pipefail
 
