@@ -1,0 +1,155 @@
+#include "prep/exportdata.h"
+
+#include <algorithm>
+
+#include "prep/provinces.h"
+#include "prep/score.h"
+
+namespace prep {
+
+namespace {
+
+// 6 m and 2 m go by Cabrillo's band designators; the edges are Canada's amateur allocations.
+constexpr BandFacts bands[] = {
+    {"160", "1800", "1800", false, "160m", 1800, 2000},
+    {"80", "3500", "3500", false, "80m", 3500, 4000},
+    {"40", "7000", "7000", false, "40m", 7000, 7300},
+    {"20", "14000", "14000", false, "20m", 14000, 14350},
+    {"15", "21000", "21000", false, "15m", 21000, 21450},
+    {"10", "28000", "28000", false, "10m", 28000, 29700},
+    {"6", "50", "50", true, "6m", 50000, 54000},
+    {"2", "144", "144", true, "2m", 144000, 148000},
+};
+
+std::string trimmed(std::string_view s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// kHz text with at most three decimals, in Hz; none for anything else.
+std::optional<int64_t> kilohertzText(std::string_view text) {
+    std::string t = trimmed(text);
+    size_t dot = t.find('.');
+    std::string whole = t.substr(0, dot);
+    std::string fraction = dot == std::string::npos ? "" : t.substr(dot + 1);
+    auto allDigits = [](const std::string& s) { return std::all_of(s.begin(), s.end(), isDigit); };
+    if (whole.empty() || whole.size() > 7 || fraction.size() > 3 || !allDigits(whole) || !allDigits(fraction))
+        return std::nullopt;
+    fraction.resize(3, '0');
+    return std::stoll(whole) * 1000 + std::stoll(fraction);
+}
+
+}  // namespace
+
+ContactListReading readLoggedContacts(const std::string& dir) {
+    ContactListReading out;
+    Result<std::vector<std::string>> list = logfiles::readBandList(dir);
+    if (!list.ok()) {
+        out.error = list.error;
+        out.failedFile = std::string(logfiles::bandListFile);
+        return out;
+    }
+    for (const std::string& entry : list.value) {
+        std::optional<std::string> name = logName(entry);
+        if (!name) {
+            out.error = FileError::badFileName;
+            out.failedFile = entry;
+            return out;
+        }
+        const std::string file = *name + ".BND";
+        Result<std::vector<logfiles::ContactRecord>> records = logfiles::readAllContacts(dir, file);
+        if (!records.ok()) {
+            out.error = records.error;
+            out.failedFile = file;
+            return out;
+        }
+        for (logfiles::ContactRecord& r : records.value)
+            if (!logfiles::isErased(r)) out.contacts.push_back(LoggedContact{*name, std::move(r)});
+    }
+    return out;
+}
+
+const BandFacts* bandFacts(std::string_view metres) {
+    for (const BandFacts& b : bands)
+        if (b.metres == metres) return &b;
+    return nullptr;
+}
+
+std::string logMode(std::string_view name) {
+    std::string mode(name.substr(name.size() - std::min<size_t>(2, name.size())));
+    for (char& c : mode)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return mode;
+}
+
+std::string logBand(std::string_view name) {
+    return logfiles::trimRight(name.substr(0, name.size() - std::min<size_t>(2, name.size())));
+}
+
+std::string qsoTime(std::string_view stored) {
+    std::string t = logfiles::trimRight(stored);
+    size_t two = std::min<size_t>(2, t.size());
+    return t.substr(0, two) + t.substr(t.size() - two);
+}
+
+std::optional<int64_t> radioFrequencyHz(const LoggedContact& c) {
+    const BandFacts* band = bandFacts(logBand(c.logName));
+    std::optional<int64_t> hz = kilohertzText(c.record.frequency);
+    // A frequency outside the log's band would move the contact to another band in every
+    // reader; the log the operator chose decides.
+    if (!band || !hz || *hz < band->lowKHz * 1000 || *hz > band->highKHz * 1000) return std::nullopt;
+    return hz;
+}
+
+WorkedStation workedStation(const logfiles::ContactRecord& r) {
+    WorkedStation w;
+    std::string report = trimmed(r.report);
+    // The logger appends "/" and the prefix a portable station is in; the call is stored bare.
+    size_t slash = report.find('/');
+    std::string portable = slash == std::string::npos ? "" : report.substr(slash + 1);
+    report = report.substr(0, slash);
+    w.call = logfiles::trimRight(r.call);
+    if (!portable.empty()) w.call += "/" + portable;
+    size_t dash = report.find('-');
+    w.report = report.substr(0, dash);
+    std::string exchange = dash == std::string::npos ? "" : trimmed(report.substr(dash + 1));
+    if (!exchange.empty() && exchange[0] == '#') {
+        w.serial = true;
+        w.exchange = exchange.substr(1);
+    } else if (std::optional<std::string_view> p = racProvince(exchange)) {
+        w.province = true;
+        w.exchange = std::string(*p);
+    } else {
+        w.exchange = exchange;
+    }
+    return w;
+}
+
+std::vector<const LoggedContact*> inTimeOrder(const std::vector<LoggedContact>& contacts) {
+    std::vector<std::pair<std::string, const LoggedContact*>> keyed;
+    keyed.reserve(contacts.size());
+    for (const LoggedContact& c : contacts) keyed.emplace_back(qsoTime(c.record.time), &c);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const LoggedContact*> out;
+    out.reserve(keyed.size());
+    for (const auto& k : keyed) out.push_back(k.second);
+    return out;
+}
+
+std::string printable(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
+    return out;
+}
+
+std::string token(std::string_view text) {
+    std::string out = printable(text);
+    out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
+    return out;
+}
+
+}  // namespace prep
