@@ -1,5 +1,7 @@
 #include "prep/adif.h"
 
+#include <charconv>
+
 #include "prep/cabrillo3.h"
 #include "prep/provinces.h"
 
@@ -33,11 +35,70 @@ std::string dateDigits(std::string_view contestDate) {
     return out;
 }
 
+// adifField() appended to out.
+void appendField(std::string& out, std::string_view name, std::string_view value) {
+    if (value.empty()) return;
+    char length[24];
+    const auto end = std::to_chars(length, length + sizeof length, value.size()).ptr;
+    out += '<';
+    out += name;
+    out += ':';
+    out.append(length, end);
+    out += '>';
+    const size_t start = out.size();
+    out += value;
+    makePrintable(out, start);
+    out += ' ';
+}
+
+// The fields every record of the station repeats, written out once.
+struct Station {
+    std::string date;  // QSO_DATE
+    std::string sent;  // STX_STRING
+    std::string tail;  // CONTEST_ID to the end of the record
+    explicit Station(const EntryInfo& e) {
+        appendField(date, "QSO_DATE", token(dateDigits(e.contestDate)));
+        appendField(sent, "STX_STRING", ownProvince(e));
+        appendField(tail, "CONTEST_ID", "RAC-" + std::string(cabrillo3Contest(e)));
+        appendField(tail, "STATION_CALLSIGN", token(e.chiefCall));
+        // Who logged each contact of a multi-operator entry is not recorded.
+        appendField(tail, "OPERATOR", e.multiOperator() ? "" : token(e.chiefCall));
+        appendField(tail, "MY_STATE", racProvince(e.province).value_or(""));
+        tail += "<EOR>";
+        tail += crlf;
+    }
+};
+
+void appendRecord(std::string& out, const Station& s, const LoggedContact& c) {
+    const WorkedStation w = workedStation(c.record);
+    const BandFacts* band = bandFacts(logBand(c.logName));
+    const std::optional<int64_t> hz = radioFrequencyHz(c);
+    appendField(out, "CALL", token(w.call));
+    out += s.date;
+    appendField(out, "TIME_ON", token(qsoTime(c.record.time)));
+    appendField(out, "BAND", band ? band->adifBand : std::string_view{});
+    appendField(out, "MODE", adifMode(logMode(c.logName)));
+    appendField(out, "FREQ", hz ? megahertz(*hz) : "");
+    appendField(out, "RST_SENT", token(c.record.sent));
+    appendField(out, "RST_RCVD", token(w.report));
+    out += s.sent;
+    if (w.province) {
+        appendField(out, "SRX_STRING", w.exchange);
+        appendField(out, "STATE", w.exchange);
+    } else if (w.serial && allDigits(w.exchange)) {
+        appendField(out, "SRX", w.exchange);
+    } else {
+        appendField(out, "SRX_STRING", token(w.exchange));
+    }
+    out += s.tail;
+}
+
 }  // namespace
 
 std::string adifField(std::string_view name, std::string_view value) {
-    if (value.empty()) return {};
-    return "<" + std::string(name) + ":" + std::to_string(value.size()) + ">" + printable(value) + " ";
+    std::string out;
+    appendField(out, name, value);
+    return out;
 }
 
 std::string adifHeader(std::string_view timestamp) {
@@ -47,35 +108,16 @@ std::string adifHeader(std::string_view timestamp) {
 }
 
 std::string adifRecord(const EntryInfo& e, const LoggedContact& c) {
-    const WorkedStation w = workedStation(c.record);
-    const BandFacts* band = bandFacts(logBand(c.logName));
-    const std::optional<int64_t> hz = radioFrequencyHz(c);
-    std::string received;
-    if (w.province) {
-        received = adifField("SRX_STRING", w.exchange) + adifField("STATE", w.exchange);
-    } else if (w.serial && allDigits(w.exchange)) {
-        received = adifField("SRX", w.exchange);
-    } else {
-        received = adifField("SRX_STRING", token(w.exchange));
-    }
-    const std::optional<std::string_view> myState = racProvince(e.province);
-    std::string out = adifField("CALL", token(w.call)) + adifField("QSO_DATE", token(dateDigits(e.contestDate))) +
-                      adifField("TIME_ON", token(qsoTime(c.record.time))) +
-                      adifField("BAND", band ? band->adifBand : std::string_view{}) +
-                      adifField("MODE", adifMode(logMode(c.logName))) + adifField("FREQ", hz ? megahertz(*hz) : "") +
-                      adifField("RST_SENT", token(c.record.sent)) + adifField("RST_RCVD", token(w.report)) +
-                      adifField("STX_STRING", ownProvince(e)) + received +
-                      adifField("CONTEST_ID", "RAC-" + std::string(cabrillo3Contest(e))) +
-                      adifField("STATION_CALLSIGN", token(e.chiefCall)) +
-                      // Who logged each contact of a multi-operator entry is not recorded.
-                      adifField("OPERATOR", e.multiOperator() ? "" : token(e.chiefCall)) +
-                      adifField("MY_STATE", myState ? *myState : std::string_view{});
-    return out + "<EOR>" + crlf;
+    std::string out;
+    appendRecord(out, Station(e), c);
+    return out;
 }
 
 std::string adifText(const EntryInfo& e, const std::vector<LoggedContact>& contacts, std::string_view timestamp) {
+    const Station station(e);
     std::string out = adifHeader(timestamp);
-    for (const LoggedContact* c : inTimeOrder(contacts)) out += adifRecord(e, *c);
+    out.reserve(out.size() + 260 * contacts.size());
+    for (const LoggedContact* c : inTimeOrder(contacts)) appendRecord(out, station, *c);
     return out;
 }
 

@@ -22,6 +22,36 @@ constexpr ProvinceRewrite provinceRewrites[] = {
 
 const std::string crlf = "\r\n";
 
+// PadField appended to out.
+void appendPadded(std::string& out, std::string_view text, size_t width, char side) {
+    text = text.substr(0, std::min(text.size(), width));
+    if (side == 'L') out.append(width - text.size(), ' ');
+    out.append(text);
+    if (side != 'L') out.append(width - text.size(), ' ');
+}
+
+// The QSO line of qsoLine(), appended to out.
+void appendQsoLine(std::string& out, const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r) {
+    const size_t start = out.size();
+    const ReceivedExchange got = splitReport(r.report);
+    const std::string call = logfiles::trimRight(r.call);
+    out += "QSO: ";
+    appendPadded(out, frequencyText(logBand(name)), 5, 'L');
+    out += ' ';
+    out += logMode(name);
+    out += ' ';
+    appendPadded(out, e.contestDate, 10, 'L');
+    out += ' ';
+    out += qsoTime(r.time);
+    for (auto [text, width] : {std::pair<std::string_view, size_t>{e.chiefCall, 13}, {r.sent, 3}, {e.province, 6},
+                               {call, 13}, {got.report, 3}, {got.exchange, 6}}) {
+        out += ' ';
+        appendPadded(out, text, width, 'R');
+    }
+    out += ' ';
+    makePrintable(out, start);
+}
+
 }  // namespace
 
 std::string PadField(std::string_view text, int width, char side) {
@@ -86,18 +116,21 @@ std::string cabrilloHeader(const EntryInfo& e, double claimedScore) {
 }
 
 std::string qsoLine(const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r) {
-    ReceivedExchange got = splitReport(r.report);
-    return printable("QSO: " + PadField(frequencyText(logBand(name)), 5, 'L') + " " + logMode(name) + " " +
-                     PadField(e.contestDate, 10, 'L') + " " + qsoTime(r.time) + " " + PadField(e.chiefCall, 13, 'R') +
-                     " " + PadField(r.sent, 3, 'R') + " " + PadField(e.province, 6, 'R') + " " +
-                     PadField(logfiles::trimRight(r.call), 13, 'R') + " " + PadField(got.report, 3, 'R') + " " +
-                     PadField(got.exchange, 6, 'R') + " ");
+    std::string line;
+    appendQsoLine(line, e, name, r);
+    return line;
 }
 
 std::string cabrilloText(const EntryInfo& e, double claimedScore, const std::vector<LoggedContact>& contacts) {
     std::string out = cabrilloHeader(e, claimedScore);
-    for (const LoggedContact& c : contacts) out += qsoLine(e, c.logName, c.record) + crlf;
-    return out + "END-OF-LOG:" + crlf;
+    out.reserve(out.size() + 82 * contacts.size() + 16);
+    for (const LoggedContact& c : contacts) {
+        appendQsoLine(out, e, c.logName, c.record);
+        out += crlf;
+    }
+    out += "END-OF-LOG:";
+    out += crlf;
+    return out;
 }
 
 }  // namespace prep

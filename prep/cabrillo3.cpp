@@ -13,14 +13,58 @@ const std::string crlf = "\r\n";
 
 // At least width characters: a longer text stays whole, since the fields are told apart by
 // the blanks between them.
-std::string leftAligned(std::string_view text, size_t width) {
-    std::string out(text);
-    if (out.size() < width) out.resize(width, ' ');
-    return out;
+void appendLeft(std::string& out, std::string_view text, size_t width) {
+    out.append(text);
+    if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
-std::string rightAligned(std::string_view text, size_t width) {
-    return text.size() >= width ? std::string(text) : std::string(width - text.size(), ' ') + std::string(text);
+void appendRight(std::string& out, std::string_view text, size_t width) {
+    if (text.size() < width) out.append(width - text.size(), ' ');
+    out.append(text);
+}
+
+// kHz for HF, the band designator for 6 m and 2 m; the band's own frequency without a radio's.
+std::string frequencyColumn(const LoggedContact& c) {
+    const BandFacts* band = bandFacts(logBand(c.logName));
+    if (!band) return {};
+    if (band->designator) return std::string(band->cabrillo3);
+    if (std::optional<int64_t> hz = radioFrequencyHz(c)) return std::to_string((*hz + 500) / 1000);
+    return std::string(band->cabrillo3);
+}
+
+// What every line of the station repeats, worked out once.
+struct Station {
+    std::string call;
+    std::string date;
+    std::string province;
+    explicit Station(const EntryInfo& e) : call(token(e.chiefCall)), date(token(e.contestDate)), province(ownProvince(e)) {}
+};
+
+// Every text from the record goes through token(), so the line needs no other cleaning.
+void appendQsoLine(std::string& out, const Station& s, const LoggedContact& c) {
+    const size_t start = out.size();
+    const WorkedStation w = workedStation(c.record);
+    out += "QSO: ";
+    appendRight(out, frequencyColumn(c), 5);
+    out += ' ';
+    out += token(logMode(c.logName));
+    out += ' ';
+    appendRight(out, s.date, 10);
+    out += ' ';
+    out += token(qsoTime(c.record.time));
+    out += ' ';
+    appendLeft(out, s.call, 13);
+    out += ' ';
+    appendLeft(out, token(c.record.sent), 3);
+    out += ' ';
+    appendLeft(out, s.province, 6);
+    out += ' ';
+    appendLeft(out, token(w.call), 13);
+    out += ' ';
+    appendLeft(out, token(w.report), 3);
+    out += ' ';
+    out += token(w.exchange);
+    while (out.size() > start && out.back() == ' ') out.pop_back();
 }
 
 std::string categoryBand(const EntryInfo& e) {
@@ -58,15 +102,6 @@ std::string wholeNumber(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.0f", v);
     return buf;
-}
-
-// kHz for HF, the band designator for 6 m and 2 m; the band's own frequency without a radio's.
-std::string frequencyColumn(const LoggedContact& c) {
-    const BandFacts* band = bandFacts(logBand(c.logName));
-    if (!band) return {};
-    if (band->designator) return std::string(band->cabrillo3);
-    if (std::optional<int64_t> hz = radioFrequencyHz(c)) return std::to_string((*hz + 500) / 1000);
-    return std::string(band->cabrillo3);
 }
 
 }  // namespace
@@ -108,19 +143,22 @@ std::string cabrillo3Header(const EntryInfo& e, double claimedScore, const std::
 }
 
 std::string cabrillo3QsoLine(const EntryInfo& e, const LoggedContact& c) {
-    const WorkedStation w = workedStation(c.record);
-    const std::string line = "QSO: " + rightAligned(frequencyColumn(c), 5) + " " + token(logMode(c.logName)) + " " +
-                             rightAligned(token(e.contestDate), 10) + " " + token(qsoTime(c.record.time)) + " " +
-                             leftAligned(token(e.chiefCall), 13) + " " + leftAligned(token(c.record.sent), 3) + " " +
-                             leftAligned(ownProvince(e), 6) + " " + leftAligned(token(w.call), 13) + " " +
-                             leftAligned(token(w.report), 3) + " " + token(w.exchange);
-    return logfiles::trimRight(line);
+    std::string line;
+    appendQsoLine(line, Station(e), c);
+    return line;
 }
 
 std::string cabrillo3Text(const EntryInfo& e, double claimedScore, const std::vector<LoggedContact>& contacts) {
+    const Station station(e);
     std::string out = cabrillo3Header(e, claimedScore, contacts);
-    for (const LoggedContact* c : inTimeOrder(contacts)) out += cabrillo3QsoLine(e, *c) + crlf;
-    return out + "END-OF-LOG:" + crlf;
+    out.reserve(out.size() + 82 * contacts.size() + 16);
+    for (const LoggedContact* c : inTimeOrder(contacts)) {
+        appendQsoLine(out, station, *c);
+        out += crlf;
+    }
+    out += "END-OF-LOG:";
+    out += crlf;
+    return out;
 }
 
 }  // namespace prep

@@ -21,25 +21,27 @@ constexpr BandFacts bands[] = {
     {"2", "144", "144", true, "2m", 144000, 148000},
 };
 
-std::string trimmed(std::string_view s) {
+std::string_view trimmed(std::string_view s) {
     size_t a = s.find_first_not_of(' ');
     if (a == std::string_view::npos) return {};
-    return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // kHz text with at most three decimals, in Hz; none for anything else.
 std::optional<int64_t> kilohertzText(std::string_view text) {
-    std::string t = trimmed(text);
-    size_t dot = t.find('.');
-    std::string whole = t.substr(0, dot);
-    std::string fraction = dot == std::string::npos ? "" : t.substr(dot + 1);
-    auto allDigits = [](const std::string& s) { return std::all_of(s.begin(), s.end(), isDigit); };
+    const std::string_view t = trimmed(text);
+    const size_t dot = t.find('.');
+    const std::string_view whole = t.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? "" : t.substr(dot + 1);
+    auto allDigits = [](std::string_view s) { return std::all_of(s.begin(), s.end(), isDigit); };
     if (whole.empty() || whole.size() > 7 || fraction.size() > 3 || !allDigits(whole) || !allDigits(fraction))
         return std::nullopt;
-    fraction.resize(3, '0');
-    return std::stoll(whole) * 1000 + std::stoll(fraction);
+    int64_t hz = 0;
+    for (char c : whole) hz = hz * 10 + (c - '0');
+    for (size_t i = 0; i < 3; ++i) hz = hz * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    return hz;
 }
 
 }  // namespace
@@ -106,22 +108,27 @@ std::optional<int64_t> radioFrequencyHz(const LoggedContact& c) {
 
 WorkedStation workedStation(const logfiles::ContactRecord& r) {
     WorkedStation w;
-    std::string report = trimmed(r.report);
+    std::string_view report = trimmed(r.report);
     // The logger appends "/" and the prefix a portable station is in; the call is stored bare.
-    size_t slash = report.find('/');
-    std::string portable = slash == std::string::npos ? "" : report.substr(slash + 1);
+    const size_t slash = report.find('/');
+    const std::string_view portable = slash == std::string_view::npos ? "" : report.substr(slash + 1);
     report = report.substr(0, slash);
-    w.call = logfiles::trimRight(r.call);
-    if (!portable.empty()) w.call += "/" + portable;
-    size_t dash = report.find('-');
+    std::string_view call = r.call;
+    while (!call.empty() && call.back() == ' ') call.remove_suffix(1);
+    w.call = call;
+    if (!portable.empty()) {
+        w.call += '/';
+        w.call += portable;
+    }
+    const size_t dash = report.find('-');
     w.report = report.substr(0, dash);
-    std::string exchange = dash == std::string::npos ? "" : trimmed(report.substr(dash + 1));
+    const std::string_view exchange = dash == std::string_view::npos ? "" : trimmed(report.substr(dash + 1));
     if (!exchange.empty() && exchange[0] == '#') {
         w.serial = true;
         w.exchange = exchange.substr(1);
     } else if (std::optional<std::string_view> p = racProvince(exchange)) {
         w.province = true;
-        w.exchange = std::string(*p);
+        w.exchange = *p;
     } else {
         w.exchange = exchange;
     }
@@ -129,9 +136,15 @@ WorkedStation workedStation(const logfiles::ContactRecord& r) {
 }
 
 std::vector<const LoggedContact*> inTimeOrder(const std::vector<LoggedContact>& contacts) {
-    std::vector<std::pair<std::string, const LoggedContact*>> keyed;
+    // The four characters of HHMM as one number sort as the text does.
+    std::vector<std::pair<uint32_t, const LoggedContact*>> keyed;
     keyed.reserve(contacts.size());
-    for (const LoggedContact& c : contacts) keyed.emplace_back(qsoTime(c.record.time), &c);
+    for (const LoggedContact& c : contacts) {
+        uint32_t key = 0;
+        std::string t = qsoTime(c.record.time);
+        for (size_t i = 0; i < 4; ++i) key = key << 8 | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0);
+        keyed.emplace_back(key, &c);
+    }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<const LoggedContact*> out;
     out.reserve(keyed.size());
@@ -139,10 +152,19 @@ std::vector<const LoggedContact*> inTimeOrder(const std::vector<LoggedContact>& 
     return out;
 }
 
+void makePrintable(std::string& text, size_t from) {
+    // Without a branch, so that the compiler can do many bytes at a time: this runs over
+    // every byte of every file.
+    char* p = text.data();
+    for (size_t i = from, n = text.size(); i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        p[i] = static_cast<unsigned char>(c - 0x20) > 0x5e ? '?' : static_cast<char>(c);
+    }
+}
+
 std::string printable(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
+    makePrintable(out);
     return out;
 }
 
