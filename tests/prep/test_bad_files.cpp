@@ -252,15 +252,19 @@ TEST(BadFiles, PathsInBandListAndTheCallStayInTheDirectory) {
     for (const char* ext : {".sum", ".cbr", ".log", ".adi"}) EXPECT_FALSE(fs::exists(contest + "/SIBLINGVE3" + ext)) << ext;
 }
 
-// Records hold whatever bytes reached the disk: a call that would end a line and a report
-// that would set a terminal's title reach none of the four files, which keep one line per
-// contact and stay readable as they are.
+// Records hold whatever bytes reached the disk: a call that would end a line, a report that
+// would set a terminal's title, and every sequence of the logger's hostile-bytes test in each
+// field, reach none of the four files, which keep one line per contact and stay readable.
 TEST(BadFiles, ControlBytesInRecordsNeverReachTheMailInFiles) {
     TempDir tmp;
     tmp.write("BandList.Dat", bandList({"20PH.BND"}));
     tmp.write("20PH.PNT", pointLine("20,0,0,0,0,1,0,0,0,0,0,0,0,0,1,2,0,2,0,0"));
-    tmp.write("20PH.BND", record("VE3\r\nX", "59-ONT", "59", "14:07", 10) +
-                              record("VE2AAA", "5\x1b]0;T\x07", "5\t9", "14:\x08\x7f", 10));
+    std::string records = record("VE3\r\nX", "59-ONT", "59", "14:07", 10) +
+                          record("VE2AAA", "5\x1b]0;T\x07", "5\t9", "14:\x08\x7f", 10);
+    for (const std::string& h : testing_support::terminalSequences)
+        records += record(h, "59-" + h, h, h, 10).replace(31, 8, (h + "        ").substr(0, 8));
+    tmp.write("20PH.BND", records);
+    const int contacts = 2 + static_cast<int>(std::size(testing_support::terminalSequences));
     plat::ScriptedPlatform io(tmp.path());
     io.setClock(2026, 7, 2, 9, 30, 0);
     typeEntry(io, Answers{});
@@ -271,8 +275,9 @@ TEST(BadFiles, ControlBytesInRecordsNeverReachTheMailInFiles) {
         ASSERT_FALSE(text.empty()) << f;
         EXPECT_EQ(firstControlByte(text), std::string::npos) << f;
     }
-    EXPECT_EQ(qsoLines(tmp.read("VE3ABC.cbr")), 2);
-    EXPECT_EQ(qsoLines(tmp.read("VE3ABC.log")), 2);
+    EXPECT_EQ(qsoLines(tmp.read("VE3ABC.cbr")), contacts);
+    EXPECT_EQ(qsoLines(tmp.read("VE3ABC.log")), contacts);
+    EXPECT_EQ(static_cast<int>(countOf(tmp.read("VE3ABC.adi"), "<EOR>")), contacts);
     EXPECT_NE(tmp.read("VE3ABC.cbr").find(" VE3??X        59  ON "), std::string::npos);
     EXPECT_NE(tmp.read("VE3ABC.log").find(" VE3??X        59  ON\r\n"), std::string::npos);
     EXPECT_NE(tmp.read("VE3ABC.adi").find("<CALL:6>VE3??X <"), std::string::npos);
