@@ -144,26 +144,36 @@ TEST(Tqsl, ReadsEveryRecordOfTheAdifFile) {
     EXPECT_EQ(readBack(d, "adif", "VE3ABC.adi"), want);
 }
 
-// The reader is strict enough to matter: the 2 m line the Cabrillo 2.0 file used to carry
-// ("14400", 14.4 MHz) and a received exchange with a portable prefix in it, as that file
-// still writes it, are refused.
-TEST(Tqsl, RefusesWhatTheOldFilesWrote) {
+// The reader is strict enough to matter. A portable station in a province of two letters
+// ("599-BC/VE7") keeps its prefix in the Cabrillo 2.0 file's exchange, which then holds a
+// second call, and tqsl refuses the file; the 3.0 log puts the prefix with the call.
+TEST(Tqsl, RefusesThePortableExchangeOfTheCabrillo2File) {
     TempDir d;
-    const std::string head = "START-OF-LOG: 2.0\r\nCONTEST: CANADA-DAY\r\nCALLSIGN: VE3ABC\r\n";
-    d.write("2m.cbr", head + "QSO: 14400 PH 1999-07-01 0200 VE3ABC        59  ON     VE2BBB        59  QC     \r\nEND-OF-LOG:\r\n");
-    d.write("portable.cbr",
-            head + "QSO:  7000 PH 1999-07-01 1404 VE3ABC        59  ON     VE7ABC        59  ON/VE3 \r\nEND-OF-LOG:\r\n");
-    const std::pair<const char*, const char*> cases[] = {
-        {"2m.cbr", "Cabrillo field data error in BAND field"},
-        {"portable.cbr", "Unable to find a unique call-worked field"},
-    };
-    for (const auto& [f, why] : cases) {
-        const std::vector<std::string> got = readBack(d, "cabrillo", f);
-        ASSERT_GE(got.size(), 2u) << f;
-        EXPECT_EQ(got.back(), "exit status 256") << f;
-        EXPECT_TRUE(got[got.size() - 2].starts_with("ERROR cabrillo line 4: ")) << got[got.size() - 2];
-        EXPECT_NE(got[got.size() - 2].find(why), std::string::npos) << got[got.size() - 2];
-    }
+    d.write("BandList.Dat", bandList({"20CW.BND"}));
+    d.write("20CW.PNT", pointLine("10,0,0,0,0,0,0,0,0,0,1,0,0,0,1,1,0,1,0,0"));
+    d.write("20CW.BND", record("VE3XYZ", "599-BC/VE7", "599", "15:00", 10));
+    ASSERT_NO_FATAL_FAILURE(writeMailInFiles(d, Answers{}));
+    const std::vector<std::string> cbr = readBack(d, "cabrillo", "VE3ABC.cbr");
+    ASSERT_GE(cbr.size(), 2u);
+    EXPECT_EQ(cbr.back(), "exit status 256");
+    EXPECT_TRUE(cbr[cbr.size() - 2].starts_with("ERROR cabrillo line 14: ")) << cbr[cbr.size() - 2];
+    EXPECT_NE(cbr[cbr.size() - 2].find("Unable to find a unique call-worked field"), std::string::npos);
+    EXPECT_EQ(readBack(d, "cabrillo", "VE3ABC.log"),
+              (std::vector<std::string>{"CONTEST CANADA-DAY", qso("VE3XYZ/VE7", "20M", "CW", "1500", "14.000000"),
+                                        "END 1"}));
+}
+
+// So is its band check: the 2 m frequency the Cabrillo 2.0 file used to write, "14400", is
+// no frequency of any band.
+TEST(Tqsl, RefusesTheOldTwoMetreFrequency) {
+    TempDir d;
+    d.write("2m.cbr", "START-OF-LOG: 2.0\r\nCONTEST: CANADA-DAY\r\nCALLSIGN: VE3ABC\r\n"
+                      "QSO: 14400 PH 1999-07-01 0200 VE3ABC        59  ON     VE2BBB        59  QC     \r\n"
+                      "END-OF-LOG:\r\n");
+    const std::vector<std::string> got = readBack(d, "cabrillo", "2m.cbr");
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got.back(), "exit status 256");
+    EXPECT_NE(got[got.size() - 2].find("Cabrillo field data error in BAND field"), std::string::npos) << got[got.size() - 2];
 }
 
 }  // namespace
