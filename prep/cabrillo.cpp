@@ -63,7 +63,7 @@ std::string PadField(std::string_view text, int width, char side) {
 
 std::string_view frequencyText(std::string_view band) {
     const BandFacts* b = bandFacts(band);
-    return b ? b->cabrillo2 : std::string_view{};
+    return b ? b->cabrillo : std::string_view{};
 }
 
 std::string rewriteProvince(std::string_view exchange) {

@@ -27,9 +27,9 @@ void appendRight(std::string& out, std::string_view text, size_t width) {
 std::string frequencyColumn(const LoggedContact& c) {
     const BandFacts* band = bandFacts(logBand(c.logName));
     if (!band) return {};
-    if (band->designator) return std::string(band->cabrillo3);
+    if (band->designator) return std::string(band->cabrillo);
     if (std::optional<int64_t> hz = radioFrequencyHz(c)) return std::to_string((*hz + 500) / 1000);
-    return std::string(band->cabrillo3);
+    return std::string(band->cabrillo);
 }
 
 // What every line of the station repeats, worked out once.

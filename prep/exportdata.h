@@ -33,9 +33,8 @@ ContactListReading readLoggedContacts(const std::string& dir);
 // What each writer makes of a band, in metres as the log names hold it.
 struct BandFacts {
     std::string_view metres;
-    std::string_view cabrillo2;  // the frequency column of the Cabrillo 2.0 file
-    std::string_view cabrillo3;  // the Cabrillo 3.0 frequency without a radio's, or its band designator
-    bool designator;             // Cabrillo 3.0 writes the designator even when a radio gave a frequency
+    std::string_view cabrillo;  // Cabrillo's frequency column: the band's lowest kHz, or its designator
+    bool designator;            // the column never holds a radio's frequency
     std::string_view adifBand;
     long lowKHz;                 // the band's edges
     long highKHz;
