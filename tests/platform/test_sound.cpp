@@ -147,9 +147,9 @@ TEST(Synth, EachToneAtItsPitchAndLengthInOrder) {
         if (std::string("the sweeps") == c.name) {
             auto heard = c.heard;
             heard[16].ticks = 2 * 0.2599;
-            EXPECT_EQ(tone_check::compare(got, heard, 1.0, 0.04), "");
+            EXPECT_EQ(tone_check::compare(got, heard, 1.0, 0.02), "");
         } else {
-            EXPECT_EQ(tone_check::compare(got, c.heard, 1.0, 0.04), "");
+            EXPECT_EQ(tone_check::compare(got, c.heard, 1.0, 0.02), "");
         }
     }
 }
@@ -234,7 +234,7 @@ TEST(Player, QueuesWithoutWaitingAndPlaysInOrder) {
     EXPECT_EQ(p.pendingMs(), 0);
     std::lock_guard lk(shared->m);
     EXPECT_EQ(tone_check::compare(tone_check::pitches(shared->samples, rate),
-                                  concat({{{2700, 5}, {2500, 5}}, sweep(999, 2599, 100, 10000), {{1000, 4}}}), 1.0, 0.04),
+                                  concat({{{2700, 5}, {2500, 5}}, sweep(999, 2599, 100, 10000), {{1000, 4}}}), 1.0, 0.02),
               "");
     EXPECT_GE(shared->pauses, 1);  // the run ended: the sink was told
 }

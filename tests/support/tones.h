@@ -42,7 +42,8 @@ struct Expected {
     double ticks;
 };
 // The pieces matched one by one against the expected tones: each pitch within hzTolerance,
-// each length within tickTolerance. Empty when they match, else what differs.
+// each length within tickTolerance and one cycle of the tone (where its cut falls between two
+// zero crossings is not seen). Empty when they match, else what differs.
 std::string compare(const std::vector<Piece>& got, const std::vector<Expected>& want, double hzTolerance,
                     double tickTolerance);
 std::string describe(const std::vector<Piece>& pieces);
