@@ -376,6 +376,15 @@ TEST(SoundOutput, BellAndOffKeepTheirMeaningAndFailuresFallBackToTheBell) {
     }
 }
 
+TEST(SoundOutput, UnsetTakesTheSoundCardWhenItOpensElseTheBellWithoutANotice) {
+    std::string error;
+    bool card = snd::openAlsa("default", error) != nullptr;
+    snd::Output out(snd::parseSetting(nullptr));
+    EXPECT_EQ(out.route(), card ? snd::Route::samples : snd::Route::bell) << error;
+    EXPECT_EQ(out.takeNotice(), "");
+    out.close(0);
+}
+
 TEST(SoundOutput, ACardThatFailsMidRunLeavesTheBellAndOneNotice) {
     auto shared = std::make_shared<Recorder::Shared>();
     shared->failFrom = 2;
