@@ -35,8 +35,16 @@ public:
 
     // A tone of hz for ticks clock ticks (18.2 a second); 0 ticks plays nothing.
     virtual void tone(double hz, double ticks) = 0;
-    // The terminal bell, whatever the program's sound switch says.
+    // The terminal bell, whatever the program's sound switch says (a short beep where the
+    // tones play on the sound card).
     virtual void bell() = 0;
+    // Tones play one after another without holding the program up: how many milliseconds of
+    // them are still to be heard (0 where tones do not queue), and a call to cut them short.
+    virtual int64_t tonesPendingMs() { return 0; }
+    virtual void silenceTones() {}
+    // A notice for the operator from the platform (the sound card failed and the bell took
+    // its place), given once; empty when there is none.
+    virtual std::string takeNotice() { return {}; }
 
     // Sends bytes to the printer; false when it is not ready. Never blocks for long.
     virtual bool print(std::string_view bytes) = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/keydecode.h"
+#include "platform/sound.h"
 #include "platform/terminal.h"
 #include "platform/userdirs.h"
 
@@ -30,6 +31,8 @@ constexpr int64_t stopGraceMs = 3000;
 // While stopping, a wait for a key rests at most this long, so a stuck loop does not spin.
 constexpr int stoppingRestMs = 10;
 constexpr const char* defaultPrinter = "kestrel-print.txt";
+// At the end, queued tones may play on this long; not after a stop signal.
+constexpr int soundDrainMs = 1000;
 
 int64_t clockMs(clockid_t id) {
     struct timespec ts {};
@@ -119,24 +122,17 @@ private:
     std::vector<SavedAction> saved_;
 };
 
-enum class Sound { bell, off };
-
-Sound soundFromEnvironment() {
-    const char* v = std::getenv("KESTREL_SOUND");
-    if (v != nullptr && (std::strcmp(v, "off") == 0 || std::strcmp(v, "OFF") == 0)) return Sound::off;
-    return Sound::bell;
-}
-
 class RealPlatform final : public Platform {
 public:
     explicit RealPlatform(TerminalFds fds) : fds_(fds) {}
     ~RealPlatform() override {
         term_.reset();
+        if (sound_) sound_->close(signals.stop ? 0 : soundDrainMs);
         handlers_.uninstall();
     }
 
     bool start(std::string& error) {
-        sound_ = soundFromEnvironment();
+        sound_ = std::make_unique<snd::Output>(snd::parseSetting(std::getenv("KESTREL_SOUND")));
         const char* printer = std::getenv("KESTREL_PRINTER");
         printer_ = printer != nullptr && *printer != '\0' ? printer : defaultPrinter;
         keyer_ = cw::openKeyer(cw::settingFromEnvironment());
@@ -150,10 +146,15 @@ public:
     std::optional<kb::Key> pollKey(int timeoutMs) override;
     bool stopping() const override { return signals.stop != 0 || inputGone_; }
     int64_t systemMillis() override { return clockMs(CLOCK_REALTIME); }
-    void tone(double, double ticks) override {
-        if (ticks >= alertTicks) ring();
+    void tone(double hz, double ticks) override {
+        if (!sound_->tone(hz, ticks) && ticks >= alertTicks) ring();
     }
-    void bell() override { ring(); }
+    void bell() override {
+        if (!sound_->bell(monotonicMs())) ring();
+    }
+    int64_t tonesPendingMs() override { return sound_->pendingMs(); }
+    void silenceTones() override { sound_->silence(); }
+    std::string takeNotice() override { return sound_->takeNotice(); }
     bool print(std::string_view bytes) override;
     std::string dataDir() const override { return "."; }
     std::string currentDirectory() const override;
@@ -174,7 +175,7 @@ private:
     keydec::Decoder keys_;
     bool inputGone_ = false;
     int64_t inputGoneAt_ = 0;
-    Sound sound_ = Sound::bell;
+    std::unique_ptr<snd::Output> sound_;
     int64_t lastBell_ = 0;
     bool rang_ = false;
     std::string printer_;
@@ -253,7 +254,7 @@ void RealPlatform::endIfStuck() {
 }
 
 void RealPlatform::ring() {
-    if (sound_ == Sound::off) return;
+    if (sound_->route() == snd::Route::off) return;
     int64_t now = monotonicMs();
     if (rang_ && now - lastBell_ < bellGapMs) return;
     rang_ = true;

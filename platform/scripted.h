@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -40,6 +41,9 @@ public:
     // What the programs did.
     std::vector<ToneRecord> tones;
     int bells = 0;
+    int silenced = 0;          // calls of silenceTones
+    int64_t tonesPending = 0;  // what tonesPendingMs answers
+    std::string notice;        // what takeNotice gives, once
     std::string printed;
     bool printerReady = true;
     long polls = 0;
@@ -59,6 +63,9 @@ public:
     int64_t systemMillis() override { return clockMs_; }
     void tone(double hz, double ticks) override;
     void bell() override { ++bells; }
+    int64_t tonesPendingMs() override { return tonesPending; }
+    void silenceTones() override { ++silenced; }
+    std::string takeNotice() override { return std::exchange(notice, std::string()); }
     bool print(std::string_view bytes) override;
     std::string dataDir() const override { return dir_; }
     std::string currentDirectory() const override { return dir_; }
