@@ -211,8 +211,11 @@ TEST(MailInFiles, AWriteFailureIsToldAndStopsTheWriting) {
         EXPECT_TRUE(io.scriptDone());
         for (size_t k = 0; k < std::size(extensions); ++k) {
             const std::string other = std::string("VE3ABC") + extensions[k];
-            if (k < blocked) EXPECT_EQ(tmp.read(other), fixture(std::string("single") + extensions[k])) << other;
-            if (k > blocked) EXPECT_FALSE(tmp.has(other)) << other;
+            if (k < blocked) {
+                EXPECT_EQ(tmp.read(other), fixture(std::string("single") + extensions[k])) << other;
+            } else if (k > blocked) {
+                EXPECT_FALSE(tmp.has(other)) << other;
+            }
         }
     }
 }
