@@ -1,5 +1,5 @@
-// tallyup on a full contest (16 logs of 1000 contacts): the Cabrillo file written from every
-// contact file, and the score calculation from the point files.
+// tallyup on a full contest (16 logs of 1000 contacts): menu item 3's four mail-in files from
+// one reading of every contact file, their texts alone, and the score calculation.
 #include <benchmark/benchmark.h>
 
 #include "bench/stats.h"
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/logset.h"
-#include "prep/cabrillo.h"
+#include "prep/mailin.h"
 #include "prep/score.h"
 
 namespace {
@@ -34,9 +34,9 @@ prep::EntryInfo entry() {
     return e;
 }
 
-// One run of the writer: BandList, the sixteen contact files, 16 000 lines, the file
-// replaced and synced.
-void BM_WriteCabrilloFile(benchmark::State& state) {
+// One run of menu item 3's writing: BandList and the sixteen contact files read once, then the
+// summary, Cabrillo 2.0, Cabrillo 3.0 and ADIF files, each replaced and synced.
+void BM_WriteMailInFiles(benchmark::State& state) {
     benchset::ScratchDir dir;
     if (!benchset::writeContestSet(dir.path())) {
         state.SkipWithError("the contest set could not be written");
@@ -49,34 +49,43 @@ void BM_WriteCabrilloFile(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        if (prep::WriteCabrilloFile(dir.path(), "VE3OP.cbr", e, score.value.figures) != FileError::none) {
-            state.SkipWithError("writing failed");
+        prep::ContactListReading list = prep::readLoggedContacts(dir.path());
+        const prep::MailIn m{e, score.value.figures, list.contacts, "07-02-2026", "20260702 093000"};
+        if (list.error != FileError::none || prep::writeMailInFiles(dir.path(), "VE3OP", m).error != FileError::none) {
+            state.SkipWithError("reading or writing failed");
             break;
         }
     }
-    auto written = logfiles::readFile(dir.path(), "VE3OP.cbr", 4 << 20);
-    // 13 header lines, 16 000 QSO lines of 80 characters and the closing line, all with CR LF.
-    size_t qsoBytes = 16000 * 82;
-    if (!written.ok() || written.value.size() < qsoBytes || written.value.find("END-OF-LOG:") == std::string::npos)
-        state.SkipWithError("the file does not hold the 16000 QSO lines");
-    state.counters["bytes"] = static_cast<double>(written.value.size());
+    // Each of the three logs holds the 16 000 contacts, one line or record apiece.
+    for (std::string_view ext : {".cbr", ".log", ".adi"}) {
+        auto written = logfiles::readFile(dir.path(), "VE3OP" + std::string(ext), 8 << 20);
+        size_t lines = 0;
+        for (size_t p = written.value.find("\r\n"); p != std::string::npos; p = written.value.find("\r\n", p + 2)) ++lines;
+        if (!written.ok() || lines < 16000) state.SkipWithError(("VE3OP" + std::string(ext) + " lacks contacts").c_str());
+        state.counters[std::string(ext.substr(1)) + "_bytes"] = static_cast<double>(written.value.size());
+    }
 }
-BENCHMARK(BM_WriteCabrilloFile)->Apply(benchstats::spread)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteMailInFiles)->Apply(benchstats::spread)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The text alone, without the file write.
-void BM_CabrilloText(benchmark::State& state) {
+// The four texts alone, from contacts already in memory.
+void BM_MailInTexts(benchmark::State& state) {
     benchset::ScratchDir dir;
     if (!benchset::writeContestSet(dir.path())) {
         state.SkipWithError("the contest set could not be written");
         return;
     }
     prep::EntryInfo e = entry();
+    prep::ScoreFigures score;
+    prep::ContactListReading list = prep::readLoggedContacts(dir.path());
+    const prep::MailIn m{e, score, list.contacts, "07-02-2026", "20260702 093000"};
     for (auto _ : state) {
-        auto text = prep::cabrilloText(dir.path(), e, 1234);
-        benchmark::DoNotOptimize(text.value.data());
+        for (const prep::MailInFormat& f : prep::mailInFormats) {
+            std::string text = f.text(m);
+            benchmark::DoNotOptimize(text.data());
+        }
     }
 }
-BENCHMARK(BM_CabrilloText)->Apply(benchstats::spread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MailInTexts)->Apply(benchstats::spread)->Unit(benchmark::kMillisecond);
 
 // Menu item 2's reading: BandList and the sixteen point files.
 void BM_ReadScoreFigures(benchmark::State& state) {

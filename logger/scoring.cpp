@@ -94,10 +94,11 @@ Flow showDupe(LoggerState& st, int record, bool slashLayout) {
     text::put(s, 10, 41, st.palette.blinkYellow, "<<D U P E ");
     setColour(st, st.palette.brightWhite);
     while (true) {
-        dupeTones(st);
+        if (st.io.tonesPendingMs() < 2 * plat::pollMs) dupeTones(st);
         if (readKey(st)) break;
         if (st.io.stopping()) return Flow::quit;
     }
+    st.io.silenceTones();
     text::blank(s, 9, 31, 22);
     return Flow::restart;
 }

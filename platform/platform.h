@@ -1,6 +1,6 @@
 // The one interface through which the programs reach the world outside the screen model:
-// keyboard, clock, tones, printer and the data directory. A real implementation drives the
-// terminal; a scripted one lets a test run a whole program in-process.
+// keyboard, clock, tones, printer, CW keyer and the data directory. A real implementation
+// drives the terminal; a scripted one lets a test run a whole program in-process.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keyer.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 
@@ -39,8 +40,16 @@ public:
 
     // A tone of hz for ticks clock ticks (18.2 a second); 0 ticks plays nothing.
     virtual void tone(double hz, double ticks) = 0;
-    // The terminal bell, whatever the program's sound switch says.
+    // The terminal bell, whatever the program's sound switch says (a short beep where the
+    // tones play on the sound card).
     virtual void bell() = 0;
+    // Tones play one after another without holding the program up: how many milliseconds of
+    // them are still to be heard (0 where tones do not queue), and a call to cut them short.
+    virtual int64_t tonesPendingMs() { return 0; }
+    virtual void silenceTones() {}
+    // A notice for the operator from the platform (the sound card failed and the bell took
+    // its place), given once; empty when there is none.
+    virtual std::string takeNotice() { return {}; }
 
     // Sends bytes to the printer; false when it is not ready. Never blocks for long. The real
     // printer gets no control byte but CR, LF and FF (see platform/printer.h); text from records
@@ -51,6 +60,13 @@ public:
     virtual std::string dataDir() const = 0;
     // The current directory as the user would see it, for reports.
     virtual std::string currentDirectory() const = 0;
+
+    // The CW keyer; it sends nothing unless one was set.
+    virtual cw::Keyer& keyer();
+    // The user's own directories for settings and for what is remembered between runs;
+    // empty when there are none.
+    virtual std::string userConfigDir() const { return {}; }
+    virtual std::string userStateDir() const { return {}; }
 
     // Set by the clock dialog: the program's clock runs this far ahead of the machine's.
     int64_t clockOffsetMs = 0;

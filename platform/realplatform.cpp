@@ -18,7 +18,9 @@
 
 #include "platform/keydecode.h"
 #include "platform/printer.h"
+#include "platform/sound.h"
 #include "platform/terminal.h"
+#include "platform/userdirs.h"
 
 namespace plat {
 namespace {
@@ -32,6 +34,8 @@ constexpr int64_t stopGraceMs = 3000;
 // While stopping, a wait for a key rests at most this long, so a stuck loop does not spin.
 constexpr int stoppingRestMs = 10;
 constexpr const char* defaultPrinter = "kestrel-print.txt";
+// At the end, queued tones may play on this long; not after a stop signal.
+constexpr int soundDrainMs = 1000;
 
 int64_t clockMs(clockid_t id) {
     struct timespec ts {};
@@ -137,24 +141,17 @@ private:
     std::vector<SavedAction> saved_;
 };
 
-enum class Sound { bell, off };
-
-Sound soundFromEnvironment() {
-    const char* v = std::getenv("KESTREL_SOUND");
-    if (v != nullptr && (std::strcmp(v, "off") == 0 || std::strcmp(v, "OFF") == 0)) return Sound::off;
-    return Sound::bell;
-}
-
 class RealPlatform final : public Platform {
 public:
     explicit RealPlatform(TerminalFds fds) : fds_(fds) {}
     ~RealPlatform() override { closeDevices(); }
 
     bool start(std::string& error) {
-        sound_ = soundFromEnvironment();
+        sound_ = std::make_unique<snd::Output>(snd::parseSetting(std::getenv("KESTREL_SOUND")));
         const char* printer = std::getenv("KESTREL_PRINTER");
         printerNamed_ = printer != nullptr && *printer != '\0';
         printer_ = printerNamed_ ? printer : defaultPrinter;
+        keyer_ = cw::openKeyer(cw::settingFromEnvironment());
         if (!handlers_.install(error)) return false;
         term_ = term::Terminal::open(fds_.in, fds_.out, error);
         if (!term_) return false;
@@ -165,13 +162,21 @@ public:
     std::optional<kb::Key> pollKey(int timeoutMs) override;
     bool stopping() const override { return signals.stop != 0 || inputGone_; }
     int64_t systemMillis() override { return clockMs(CLOCK_REALTIME); }
-    void tone(double, double ticks) override {
-        if (ticks >= alertTicks) ring();
+    void tone(double hz, double ticks) override {
+        if (!sound_->tone(hz, ticks) && ticks >= alertTicks) ring();
     }
-    void bell() override { ring(); }
+    void bell() override {
+        if (!sound_->bell(monotonicMs())) ring();
+    }
+    int64_t tonesPendingMs() override { return sound_->pendingMs(); }
+    void silenceTones() override { sound_->silence(); }
+    std::string takeNotice() override { return sound_->takeNotice(); }
     bool print(std::string_view bytes) override;
     std::string dataDir() const override { return "."; }
     std::string currentDirectory() const override;
+    cw::Keyer& keyer() override { return *keyer_; }
+    std::string userConfigDir() const override { return userdirs::configDir(); }
+    std::string userStateDir() const override { return userdirs::stateDir(); }
 
     void discardTypeahead() override;
 
@@ -196,14 +201,16 @@ private:
     bool background_ = false;  // continued in the background: the terminal is the shell's
     bool inputGone_ = false;
     int64_t inputGoneAt_ = 0;
-    Sound sound_ = Sound::bell;
+    std::unique_ptr<snd::Output> sound_;
     int64_t lastBell_ = 0;
     bool rang_ = false;
     std::string printer_;
     bool printerNamed_ = false;  // by KESTREL_PRINTER
+    std::unique_ptr<cw::Keyer> keyer_;
 };
 
 std::optional<kb::Key> RealPlatform::pollKey(int timeoutMs) {
+    keyer_->poll();
     takeSignals();
     if (stopping()) {
         endIfStuck();
@@ -318,11 +325,12 @@ void RealPlatform::endIfStuck() {
 
 void RealPlatform::closeDevices() {
     term_.reset();
+    if (sound_) sound_->close(signals.stop ? 0 : soundDrainMs);
     handlers_.uninstall();
 }
 
 void RealPlatform::ring() {
-    if (sound_ == Sound::off) return;
+    if (sound_->route() == snd::Route::off) return;
     int64_t now = monotonicMs();
     if (rang_ && now - lastBell_ < bellGapMs) return;
     rang_ = true;

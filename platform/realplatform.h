@@ -1,14 +1,17 @@
 // The platform of the real programs: the terminal through ncursesw, the machine's clock,
-// tones as terminal bells, a printer file or device, the current directory. Job control works
-// as in any full-screen program: on SIGTSTP the terminal is given back before the stop; on
-// SIGCONT raw mode and the whole screen come back (a job continued in the background waits for
-// the foreground).
+// tones on the sound card, in a WAV file or as terminal bells, a printer file or device, the
+// current directory. Job control works as in any full-screen program: on SIGTSTP the terminal
+// is given back before the stop; on SIGCONT raw mode and the whole screen come back (a job
+// continued in the background waits for the foreground).
 //
 // Environment:
-//   KESTREL_SOUND    "bell" (default): alert tones of 3 ticks or more and bell() ring the
-//                    terminal bell, at most one ring in 0.4 s; "off": nothing rings.
+//   KESTREL_SOUND    where the tones go: audio[:DEVICE], wav:FILE, bell or off; unset, the
+//                    sound card when one opens, else the bell (platform/sound.h). The bell
+//                    rings for alert tones of 3 ticks or more, at most once in 0.4 s.
 //   KESTREL_PRINTER  the file or device printed lines are appended to; default
 //                    "kestrel-print.txt" in the current directory.
+//   KESTREL_CW       the CW keyer (platform/keyer.h); unset: none.
+//   XDG_CONFIG_HOME, XDG_STATE_HOME, HOME  the user's directories (platform/userdirs.h).
 #pragma once
 
 #include <memory>

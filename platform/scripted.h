@@ -1,10 +1,11 @@
-// A platform for tests: keys from a script, a clock the test sets, recorded tones, bells and
-// printed bytes, and the screen model open for reading.
+// A platform for tests: keys from a script, a clock the test sets, recorded tones, bells,
+// printed bytes and keyer requests, and the screen model open for reading.
 #pragma once
 
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -46,11 +47,18 @@ public:
     // What the programs did.
     std::vector<ToneRecord> tones;
     int bells = 0;
+    int silenced = 0;          // calls of silenceTones
+    int64_t tonesPending = 0;  // what tonesPendingMs answers
+    std::string notice;        // what takeNotice gives, once
     std::string printed;
     bool printerReady = true;
     long polls = 0;
     int typeaheadDiscards = 0;  // calls of discardTypeahead
     std::string discardedKeys;  // the characters of the keys they threw away
+    cw::ScriptedKeyer cwKeyer;
+    // The user's directories; empty: none.
+    std::string configDir;
+    std::string stateDir;
 
     std::string row(int r) const { return text::rowText(screen, r); }
     std::string row(int r, int from, int to) const { return text::rowText(screen, r, from, to); }
@@ -64,9 +72,15 @@ public:
     int64_t systemMillis() override { return clockMs_; }
     void tone(double hz, double ticks) override;
     void bell() override { ++bells; }
+    int64_t tonesPendingMs() override { return tonesPending; }
+    void silenceTones() override { ++silenced; }
+    std::string takeNotice() override { return std::exchange(notice, std::string()); }
     bool print(std::string_view bytes) override;
     std::string dataDir() const override { return dir_; }
     std::string currentDirectory() const override { return dir_; }
+    cw::Keyer& keyer() override { return cwKeyer; }
+    std::string userConfigDir() const override { return configDir; }
+    std::string userStateDir() const override { return stateDir; }
 
 private:
     struct Step {

@@ -3,23 +3,13 @@
 #include <algorithm>
 
 #include "platform/format.h"
-#include "prep/score.h"
 
 namespace prep {
 
 namespace {
 
-struct BandFrequency {
-    std::string_view band;
-    std::string_view frequency;
-};
-
-// 2 m is written "14400": five characters, as the column holds.
-constexpr BandFrequency bandFrequencies[] = {
-    {"160", "1800"},  {"80", "3500"},   {"40", "7000"},  {"20", "14000"},
-    {"15", "21000"},  {"10", "28000"},  {"6", "50000"},  {"2", "14400"},
-};
-
+// The rewrites this file has always made; the other mail-in files take RAC's current
+// abbreviations from prep/provinces.h.
 struct ProvinceRewrite {
     std::string_view received;
     std::string_view written;
@@ -32,18 +22,34 @@ constexpr ProvinceRewrite provinceRewrites[] = {
 
 const std::string crlf = "\r\n";
 
-std::string upper(std::string_view v) {
-    std::string out(v);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
+// PadField appended to out.
+void appendPadded(std::string& out, std::string_view text, size_t width, char side) {
+    text = text.substr(0, std::min(text.size(), width));
+    if (side == 'L') out.append(width - text.size(), ' ');
+    out.append(text);
+    if (side != 'L') out.append(width - text.size(), ' ');
 }
 
-// HH:MM gives HHMM: the first two and the last two characters.
-std::string timeColumns(std::string_view stored) {
-    std::string t = logfiles::trimRight(stored);
-    size_t two = std::min<size_t>(2, t.size());
-    return t.substr(0, two) + t.substr(t.size() - two);
+// The QSO line of qsoLine(), appended to out.
+void appendQsoLine(std::string& out, const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r) {
+    const size_t start = out.size();
+    const ReceivedExchange got = splitReport(r.report);
+    const std::string call = logfiles::trimRight(r.call);
+    out += "QSO: ";
+    appendPadded(out, frequencyText(logBand(name)), 5, 'L');
+    out += ' ';
+    out += logMode(name);
+    out += ' ';
+    appendPadded(out, e.contestDate, 10, 'L');
+    out += ' ';
+    out += qsoTime(r.time);
+    for (auto [text, width] : {std::pair<std::string_view, size_t>{e.chiefCall, 13}, {r.sent, 3}, {e.province, 6},
+                               {call, 13}, {got.report, 3}, {got.exchange, 6}}) {
+        out += ' ';
+        appendPadded(out, text, width, 'R');
+    }
+    out += ' ';
+    makePrintable(out, start);
 }
 
 }  // namespace
@@ -56,9 +62,8 @@ std::string PadField(std::string_view text, int width, char side) {
 }
 
 std::string_view frequencyText(std::string_view band) {
-    for (const BandFrequency& b : bandFrequencies)
-        if (b.band == band) return b.frequency;
-    return {};
+    const BandFacts* b = bandFacts(band);
+    return b ? b->cabrillo : std::string_view{};
 }
 
 std::string rewriteProvince(std::string_view exchange) {
@@ -106,52 +111,26 @@ std::string cabrilloHeader(const EntryInfo& e, double claimedScore) {
         "SOAPBOX: ",
     };
     std::string out;
-    for (const std::string& l : lines) out += l + crlf;
+    for (const std::string& l : lines) out += printable(l) + crlf;
     return out;
 }
 
 std::string qsoLine(const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r) {
-    std::string_view mode = name.substr(name.size() - std::min<size_t>(2, name.size()));
-    std::string band = logfiles::trimRight(name.substr(0, name.size() - mode.size()));
-    ReceivedExchange got = splitReport(r.report);
-    return "QSO: " + PadField(frequencyText(band), 5, 'L') + " " + upper(mode) + " " +
-           PadField(e.contestDate, 10, 'L') + " " + timeColumns(r.time) + " " + PadField(e.chiefCall, 13, 'R') +
-           " " + PadField(r.sent, 3, 'R') + " " + PadField(e.province, 6, 'R') + " " +
-           PadField(logfiles::trimRight(r.call), 13, 'R') + " " + PadField(got.report, 3, 'R') + " " +
-           PadField(got.exchange, 6, 'R') + " ";
+    std::string line;
+    appendQsoLine(line, e, name, r);
+    return line;
 }
 
-Result<std::string> cabrilloText(const std::string& dir, const EntryInfo& e, double claimedScore) {
-    Result<std::string> out;
-    Result<std::vector<std::string>> list = logfiles::readBandList(dir);
-    if (!list.ok()) {
-        out.error = list.error;
-        return out;
+std::string cabrilloText(const EntryInfo& e, double claimedScore, const std::vector<LoggedContact>& contacts) {
+    std::string out = cabrilloHeader(e, claimedScore);
+    out.reserve(out.size() + 82 * contacts.size() + 16);
+    for (const LoggedContact& c : contacts) {
+        appendQsoLine(out, e, c.logName, c.record);
+        out += crlf;
     }
-    out.value = cabrilloHeader(e, claimedScore);
-    for (const std::string& entry : list.value) {
-        std::optional<std::string> name = logName(entry);
-        if (!name) {
-            out.error = FileError::badFileName;
-            return out;
-        }
-        Result<std::vector<logfiles::ContactRecord>> records = logfiles::readAllContacts(dir, *name + ".BND");
-        if (!records.ok()) {
-            out.error = records.error;
-            return out;
-        }
-        for (const logfiles::ContactRecord& r : records.value)
-            if (!logfiles::isErased(r)) out.value += qsoLine(e, *name, r) + crlf;
-    }
-    out.value += "END-OF-LOG:" + crlf;
+    out += "END-OF-LOG:";
+    out += crlf;
     return out;
-}
-
-FileError WriteCabrilloFile(const std::string& dir, std::string_view fileName, const EntryInfo& e,
-                            const ScoreFigures& score) {
-    Result<std::string> body = cabrilloText(dir, e, score.claimed());
-    if (!body.ok()) return body.error;
-    return logfiles::replaceFile(dir, fileName, body.value);
 }
 
 }  // namespace prep

@@ -4,9 +4,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "common/fileerror.h"
 #include "common/logfiles.h"
+#include "prep/exportdata.h"
 #include "prep/state.h"
 
 namespace prep {
@@ -15,7 +16,8 @@ namespace prep {
 // ends up right-aligned) or 'R' (left-aligned).
 std::string PadField(std::string_view text, int width, char side);
 
-// The frequency text of a band in metres, e.g. "40" gives "7000"; empty for a band not listed.
+// The frequency text of a band in metres, e.g. "40" gives "7000" and "2" gives "144" (Cabrillo's
+// band designator); empty for a band not listed.
 std::string_view frequencyText(std::string_view band);
 // The written form of a received province abbreviation ("ONT" gives "ON"); others unchanged.
 std::string rewriteProvince(std::string_view exchange);
@@ -33,11 +35,7 @@ std::string cabrilloHeader(const EntryInfo& e, double claimedScore);
 // The 80-column line of one contact of the log logName.
 std::string qsoLine(const EntryInfo& e, std::string_view logName, const logfiles::ContactRecord& r);
 
-// The whole file from BandList and the contact files in dir.
-Result<std::string> cabrilloText(const std::string& dir, const EntryInfo& e, double claimedScore);
-
-// Writes fileName (replacing it) in dir; any read or write failure is the result.
-FileError WriteCabrilloFile(const std::string& dir, std::string_view fileName, const EntryInfo& e,
-                            const ScoreFigures& score);
+// The whole file: the header, then the contacts in BandList order.
+std::string cabrilloText(const EntryInfo& e, double claimedScore, const std::vector<LoggedContact>& contacts);
 
 }  // namespace prep

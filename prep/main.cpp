@@ -9,7 +9,8 @@ namespace {
 constexpr std::string_view summary =
     "The preparation program for the RAC Canada Day and RAC Winter contests. Run it after the\n"
     "contest in the logger's directory: it asks for the entry information, shows the claimed\n"
-    "score and writes the summary file <call>.sum and the Cabrillo log <call>.cbr there.\n";
+    "score and writes the mail-in files there: <call>.log (Cabrillo 3.0, the one to upload),\n"
+    "<call>.adi (ADIF), <call>.cbr (Cabrillo 2.0) and the summary <call>.sum.\n";
 
 }  // namespace
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include <cstdio>
+
 #include "common/logfiles.h"
 #include "platform/format.h"
-#include "prep/cabrillo.h"
 #include "prep/entryinfo.h"
+#include "prep/exportdata.h"
+#include "prep/mailin.h"
 #include "prep/score.h"
 
 namespace prep {
@@ -18,7 +21,7 @@ constexpr int provinceColumns[logfiles::provinceCount] = {8, 13, 18, 23, 28, 33,
 struct Lines {
     std::string out;
     void add(std::string_view line) {
-        out += line;
+        out += printable(line);
         out += "\r\n";
     }
     void rule() { add(std::string(79, '-')); }
@@ -60,7 +63,8 @@ std::string summaryText(const EntryInfo& e, const ScoreFigures& f, std::string_v
     Lines l;
     l.add(" ");
     l.rule();
-    l.at(7, "R A C   C A N A D A   D A Y   C O N T E S T   S U B M I S S I O N");
+    if (e.month == "12") l.at(11, "R A C   W I N T E R   C O N T E S T   S U B M I S S I O N");
+    else l.at(7, "R A C   C A N A D A   D A Y   C O N T E S T   S U B M I S S I O N");
     l.rule();
     l.add("");
     l.at(32, "Printed: " + std::string(date));
@@ -107,9 +111,29 @@ std::string summaryText(const EntryInfo& e, const ScoreFigures& f, std::string_v
     l.add("");
     l.add(std::string(e.chiefName.size() + e.chiefCall.size() + 8, '_'));
     l.add("   " + e.chiefName + ", " + e.chiefCall);
-    l.add("\f");
+    l.out += "\f\r\n";  // the page end for the printer
     return l.out;
 }
+
+namespace {
+
+// A failure on row 25 with the alert tone; the action ends once the operator has seen it.
+Outcome tellFailure(Tallyup& t, const std::string& message) {
+    text::Screen& s = t.screen();
+    say(s, 25, 1, s.fg, message);
+    t.io.tone(300, 6);
+    return waitKey(t.io) ? Outcome::abandoned : Outcome::stopped;
+}
+
+// ADIF's form of the moment of writing, UTC.
+std::string adifTimestamp(plat::Platform& io) {
+    plat::ClockReading c = plat::now(io);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d %02d%02d%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
+    return buf;
+}
+
+}  // namespace
 
 Outcome CreateMailInFiles(Tallyup& t) {
     if (!t.scoreCalculated) {
@@ -123,16 +147,19 @@ Outcome CreateMailInFiles(Tallyup& t) {
         if (!k) return Outcome::stopped;
         return kb::upper(*k).ch == 'Y' ? enterNameAndAddress(t) : Outcome::done;
     }
-    std::optional<std::string> base = outputBase(t.entry.chiefCall);
-    if (!base) return Outcome::abandoned;
     text::colours(s, text::brightWhite, text::blue);
     text::blank(s, 25, 1, 79);
+    std::optional<std::string> base = outputBase(t.entry.chiefCall);
+    if (!base) return tellFailure(t, "NOT WRITTEN: the chief operator's call gives no file name. Press any Key.");
     const std::string dir = t.io.dataDir();
-    if (logfiles::replaceFile(dir, *base + ".sum", summaryText(t.entry, t.score, plat::dateText(t.io))) !=
-        FileError::none)
-        return Outcome::abandoned;
-    if (WriteCabrilloFile(dir, *base + ".cbr", t.entry, t.score) != FileError::none) return Outcome::abandoned;
-    say(s, 25, 1, s.fg, "Files " + *base + ".sum and " + *base + ".cbr have been created. Press any Key.");
+    // Every writer works from this one reading; nothing is written unless all of it succeeded.
+    ContactListReading list = readLoggedContacts(dir);
+    if (list.error != FileError::none)
+        return tellFailure(t, mailInFailureMessage("NOT WRITTEN, cannot read ", list.failedFile, list.error, "."));
+    const MailIn m{t.entry, t.score, list.contacts, plat::dateText(t.io), adifTimestamp(t.io)};
+    MailInWrite w = writeMailInFiles(dir, *base, m);
+    if (w.error != FileError::none) return tellFailure(t, mailInFailureMessage("NOT WRITTEN: ", w.file, w.error, "."));
+    say(s, 25, 1, s.fg, mailInDoneMessage(*base));
     return waitKey(t.io) ? Outcome::done : Outcome::stopped;
 }
 

@@ -1,4 +1,4 @@
-// Menu item 3: the printable summary file, then the Cabrillo file.
+// Menu item 3: the printable summary file, then the other mail-in files (prep/mailin.h).
 #pragma once
 
 #include <optional>
@@ -17,7 +17,8 @@ std::optional<std::string> outputBase(std::string_view call);
 std::string summaryText(const EntryInfo& e, const ScoreFigures& f, std::string_view date);
 
 // Calculates the score first when no calculation has been completed, asks for the entry
-// information while it is incomplete, then writes base.sum and base.cbr.
+// information while it is incomplete, then reads every log once and writes base.sum, .cbr,
+// .log and .adi. A failure is told on row 25 with a tone and ends the action.
 Outcome CreateMailInFiles(Tallyup& t);
 
 }  // namespace prep

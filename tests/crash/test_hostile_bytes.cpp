@@ -16,6 +16,7 @@
 #include "common/logfiles.h"
 #include "platform/glyphs.h"
 #include "tests/crash/tmux_session.h"
+#include "tests/support/damage.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -79,12 +80,7 @@ std::string environmentFor(const TempDir& scratch) {
     return "KESTREL_SOUND=off KESTREL_PRINTER=" + quote(scratch.file("printer.txt"));
 }
 
-// Bytes a terminal obeys: erase the screen, bells, a carriage return, set the title, a full
-// reset, leave the alternate screen, shift to another character set, an 8-bit CSI, DEL,
-// backspace, form feed and tab.
-const std::string hostile[] = {
-    "\x1b[2J", "\x07\x07", "\r", "\x1b]0;PWNED\x07", "\x1b" "c", "\x1b[?1049l", "\x0e\x0f", "\x9b" "2J", "\x7f\x08\x0c\x09",
-};
+const auto& hostile = testing_support::terminalSequences;
 
 class HostileBytes : public ::testing::Test {
 protected:

@@ -346,7 +346,7 @@ TEST_F(Contest, LoggedPreparedAndMailedIn) {
     EXPECT_TRUE(p.waitAt(24, 1, "  TOTALS      9          1          4        14             8          118"));
     EXPECT_TRUE(p.waitAt(11, 1, "  40PH        5          1          1         7             4           72"));
     p.keys("x");
-    ASSERT_TRUE(p.waitAt(25, 1, "Files VE3ABC.sum and VE3ABC.cbr have been created. Press any Key."));
+    ASSERT_TRUE(p.waitAt(25, 1, "Upload VE3ABC.log to RAC. Also written: .sum .cbr .adi. Press any Key."));
     const std::string dateAfter = today();
     p.keys("x");
     ASSERT_TRUE(p.waitShown("< M E N U    I T E M S >"));
@@ -365,6 +365,12 @@ TEST_F(Contest, LoggedPreparedAndMailedIn) {
     summary = std::regex_replace(summary, std::regex("Printed: [0-9]{2}-[0-9]{2}-[0-9]{4}"), "Printed: MM-DD-YYYY");
     EXPECT_EQ(summary, expectedText("VE3ABC.sum"));
     EXPECT_EQ(readFile(p.file("VE3ABC.cbr")), expectedText("VE3ABC.cbr"));
+    EXPECT_EQ(readFile(p.file("VE3ABC.log")), expectedText("VE3ABC.log"));
+    // The ADIF header carries the moment of writing, UTC.
+    const std::string adif = std::regex_replace(readFile(p.file("VE3ABC.adi")),
+                                                std::regex("<CREATED_TIMESTAMP:15>[0-9]{8} [0-9]{6} "),
+                                                "<CREATED_TIMESTAMP:15>YYYYMMDD HHMMSS ");
+    EXPECT_EQ(adif, expectedText("VE3ABC.adi"));
     EXPECT_EQ(listing(p.work()), readFile(expected / "files-final.txt"));
 }
 

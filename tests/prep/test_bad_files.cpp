@@ -2,8 +2,9 @@
 // contact file each missing, empty, cut short within an item, binary, oversized, a directory
 // or holding items of the wrong kind. Menu items 2 and 3 show the score, report the log with
 // no data, or abandon and draw the menu afresh; the program never crashes, and the mail-in
-// files are written only from what could be read. Names from BandList and the chief
-// operator's call stay names in the data directory.
+// files are written only from what could be read, all four or none, with no control byte in
+// them whatever the records hold. Names from BandList and the chief operator's call stay
+// names in the data directory.
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
@@ -56,8 +57,26 @@ struct BadFileCase {
     std::string file;
     Damage damage;
     Shown item2;
-    bool mailInFiles;  // item 3 writes both files
+    bool mailInFiles;  // item 3 writes the four files
 };
+
+constexpr const char* mailInFiles[] = {"VE3ABC.sum", "VE3ABC.cbr", "VE3ABC.log", "VE3ABC.adi"};
+
+// The first byte of text that is neither printable ASCII nor a CR LF line end (nor the
+// summary's closing form feed); npos when there is none.
+size_t firstControlByte(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c <= 0x7e) continue;
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        if (c == '\f' && text.compare(i, 3, "\f\r\n") == 0 && i + 3 == text.size()) continue;
+        return i;
+    }
+    return std::string::npos;
+}
 
 std::vector<BadFileCase> badFileCases() {
     using D = Damage;
@@ -80,8 +99,8 @@ std::vector<BadFileCase> badFileCases() {
         {"20PH.PNT", D::oversized, S::menu, false},
         {"20PH.PNT", D::directory, S::menu, false},
         {"20PH.PNT", D::wrongItems, S::noDataReport, true},
-        // Contact files are read for the Cabrillo file only: whole records count, garbage
-        // included; one that cannot be read abandons the export after the summary.
+        // Contact files are read for the mail-in files only: whole records count, garbage
+        // included; one that cannot be read is told, and no file is written.
         {"20PH.BND", D::missing, S::score, true},
         {"20PH.BND", D::empty, S::score, true},
         {"20PH.BND", D::truncated, S::score, true},
@@ -93,6 +112,12 @@ std::vector<BadFileCase> badFileCases() {
 }
 
 bool menuShown(const plat::ScriptedPlatform& io) { return io.row(5, 29, 52) == "< M E N U    I T E M S >"; }
+
+size_t countOf(const std::string& text, std::string_view part) {
+    size_t n = 0;
+    for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+    return n;
+}
 
 // QSO lines of a Cabrillo file.
 int qsoLines(const std::string& cabrillo) {
@@ -123,9 +148,11 @@ TEST(BadFiles, ScoreAndMailInFilesReportAbandonOrGoOn) {
         EXPECT_EQ(prep::runTallyup(io), 0);
         EXPECT_TRUE(io.scriptDone());
 
-        EXPECT_EQ(tmp.has("VE3ABC.cbr"), c.mailInFiles);
+        for (const char* f : mailInFiles) {
+            EXPECT_EQ(tmp.has(f), c.mailInFiles) << f;
+            EXPECT_EQ(firstControlByte(tmp.read(f)), std::string::npos) << f;
+        }
         if (c.mailInFiles) {
-            EXPECT_TRUE(tmp.has("VE3ABC.sum"));
             const std::string cabrillo = tmp.read("VE3ABC.cbr");
             EXPECT_EQ(cabrillo.rfind("START-OF-LOG: 2.0\r\n", 0), 0u);
             EXPECT_TRUE(cabrillo.ends_with("END-OF-LOG:\r\n"));
@@ -136,6 +163,8 @@ TEST(BadFiles, ScoreAndMailInFilesReportAbandonOrGoOn) {
                 for (size_t i = 0; i + 41 <= damaged.size(); i += 41) records += damaged.compare(i, 9, std::string(9, '\0')) != 0;
             }
             EXPECT_EQ(qsoLines(cabrillo), records);
+            EXPECT_EQ(qsoLines(tmp.read("VE3ABC.log")), records);
+            EXPECT_EQ(static_cast<int>(countOf(tmp.read("VE3ABC.adi"), "<EOR>")), records);
         }
         // The preparation program writes no data file of the logger's.
         if (fs::is_regular_file(tmp.file(c.file)) && c.damage != Damage::missing) {
@@ -229,4 +258,36 @@ TEST(BadFiles, PathsInBandListAndTheCallStayInTheDirectory) {
         fs::remove(contest + "/ClubName.DAT");
         EXPECT_EQ(listing(contest), before) << "a file made or removed";
     }
+}
+
+// Records hold whatever bytes reached the disk: a call that would end a line, a report that
+// would set a terminal's title, and every sequence of the logger's hostile-bytes test in each
+// field, reach none of the four files, which keep one line per contact and stay readable.
+TEST(BadFiles, ControlBytesInRecordsNeverReachTheMailInFiles) {
+    TempDir tmp;
+    tmp.write("BandList.Dat", bandList({"20PH.BND"}));
+    tmp.write("20PH.PNT", pointLine("20,0,0,0,0,1,0,0,0,0,0,0,0,0,1,2,0,2,0,0"));
+    std::string records = record("VE3\r\nX", "59-ONT", "59", "14:07", 10) +
+                          record("VE2AAA", "5\x1b]0;T\x07", "5\t9", "14:\x08\x7f", 10);
+    for (const std::string& h : testing_support::terminalSequences)
+        records += record(h, "59-" + h, h, h, 10).replace(31, 8, (h + "        ").substr(0, 8));
+    tmp.write("20PH.BND", records);
+    const int contacts = 2 + static_cast<int>(std::size(testing_support::terminalSequences));
+    plat::ScriptedPlatform io(tmp.path());
+    io.setClock(2026, 7, 2, 9, 30, 0);
+    typeEntry(io, Answers{});
+    io.type("3     4");
+    EXPECT_EQ(prep::runTallyup(io), 0);
+    for (const char* f : mailInFiles) {
+        const std::string text = tmp.read(f);
+        ASSERT_FALSE(text.empty()) << f;
+        EXPECT_EQ(firstControlByte(text), std::string::npos) << f;
+    }
+    EXPECT_EQ(qsoLines(tmp.read("VE3ABC.cbr")), contacts);
+    EXPECT_EQ(qsoLines(tmp.read("VE3ABC.log")), contacts);
+    EXPECT_EQ(static_cast<int>(countOf(tmp.read("VE3ABC.adi"), "<EOR>")), contacts);
+    EXPECT_NE(tmp.read("VE3ABC.cbr").find(" VE3??X        59  ON "), std::string::npos);
+    EXPECT_NE(tmp.read("VE3ABC.log").find(" VE3??X        59  ON\r\n"), std::string::npos);
+    EXPECT_NE(tmp.read("VE3ABC.adi").find("<CALL:6>VE3??X <"), std::string::npos);
+    EXPECT_NE(tmp.read("VE3ABC.adi").find("<RST_RCVD:7>5?]0;T? "), std::string::npos);
 }

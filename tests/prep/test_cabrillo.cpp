@@ -65,7 +65,9 @@ TEST(Cabrillo, QsoLineColumns) {
 
     // A band the table does not know has no frequency rather than another band's.
     EXPECT_EQ(prep::qsoLine(e, "17cw", r).substr(0, 14), "QSO:       CW ");
-    EXPECT_EQ(prep::qsoLine(e, "2PH", r).substr(5, 5), "14400");
+    // 6 m and 2 m go by Cabrillo's band designators, right-aligned like the frequencies.
+    EXPECT_EQ(prep::qsoLine(e, "6CW", r).substr(0, 14), "QSO:    50 CW ");
+    EXPECT_EQ(prep::qsoLine(e, "2PH", r).substr(0, 14), "QSO:   144 PH ");
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// Menu item 3 end to end: the summary and Cabrillo files against hand-written fixtures, the
-// checks before writing, the file names and every write failure.
+// Menu item 3 end to end: the four mail-in files against fixtures, the checks before writing,
+// the file names and every read and write failure.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "prep/mailin.h"
 #include "prep/summary.h"
 #include "prep/tallyup.h"
 #include "tests/prep/prep_support.h"
@@ -95,6 +96,11 @@ Answers multiMulti() {
 
 bool menuShown(const plat::ScriptedPlatform& io) { return io.row(5, 29, 52) == "< M E N U    I T E M S >"; }
 
+constexpr const char* extensions[] = {".sum", ".cbr", ".log", ".adi"};
+
+// The failure alert: one tone that sounds whatever else is going on.
+const plat::ToneRecord failureTone{300, 6};
+
 struct Scenario {
     const char* what;
     void (*logs)(const TempDir&);
@@ -126,20 +132,33 @@ TEST(MailInFiles, MatchTheFixturesByteForByte) {
             EXPECT_EQ(p.row(3, 25, 55), "S C O R E     B R E A K D O W N");
         });
         io.type(" ");
-        const std::string message =
-            "Files " + sc.base + ".sum and " + sc.base + ".cbr have been created. Press any Key.";
+        const std::string message = "Upload " + sc.base + ".log to RAC. Also written: .sum .cbr .adi. Press any Key.";
         io.check([message](plat::ScriptedPlatform& p) {
             // Column 80 keeps what was there: the clearing covers 79 columns.
             EXPECT_EQ(logfiles::trimRight(p.row(25, 1, 79)), message);
+            EXPECT_TRUE(p.tones.empty());
         });
         io.type(" ");
         io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
         io.type("4");
         EXPECT_EQ(prep::runTallyup(io), 0);
         EXPECT_TRUE(io.scriptDone());
-        EXPECT_EQ(tmp.read(sc.base + ".sum"), fixture(std::string(sc.what) + ".sum"));
-        EXPECT_EQ(tmp.read(sc.base + ".cbr"), fixture(std::string(sc.what) + ".cbr"));
+        for (const char* ext : extensions) EXPECT_EQ(tmp.read(sc.base + ext), fixture(sc.what + std::string(ext))) << ext;
     }
+}
+
+// The longest call the entry screen takes still leaves the message inside 79 columns.
+TEST(MailInFiles, TheMessagesFitRow25) {
+    EXPECT_EQ(prep::mailInDoneMessage("VE3ABCDEFGHIJK"),
+              "Upload VE3ABCDEFGHIJK.log to RAC. Also written: .sum .cbr .adi. Press any Key.");
+    EXPECT_LE(prep::mailInDoneMessage("VE3ABCDEFGHIJK").size(), 79u);
+    EXPECT_EQ(prep::mailInFailureMessage("NOT WRITTEN: ", "VE3ABC.log", FileError::diskFull, "."),
+              "NOT WRITTEN: VE3ABC.log, disk full (error 61). Press any Key.");
+    // A name from BandList can be anything: it is cut to the room left, and made printable.
+    const std::string cut = prep::mailInFailureMessage("NOT WRITTEN, cannot read ", std::string(100, 'A') + "\x1b[2J",
+                                                       FileError::accessDenied, ".");
+    EXPECT_EQ(cut.size(), 79u);
+    EXPECT_TRUE(cut.ends_with("AAA, permission denied (error 75). Press any Key.")) << cut;
 }
 
 TEST(MailInFiles, WrittenTwiceTheSameDayTheyAreIdentical) {
@@ -149,45 +168,85 @@ TEST(MailInFiles, WrittenTwiceTheSameDayTheyAreIdentical) {
     io.setClock(2026, 7, 2, 9, 30, 0);
     typeEntry(io, singleOp());
     io.type("3  ");
+    auto all = [&] {
+        std::string out;
+        for (const char* ext : extensions) out += tmp.read(std::string("VE3ABC") + ext);
+        return out;
+    };
     std::string first;
-    io.check([&](plat::ScriptedPlatform&) { first = tmp.read("VE3ABC.sum") + tmp.read("VE3ABC.cbr"); });
+    io.check([&](plat::ScriptedPlatform&) { first = all(); });
     // The second time the score is not calculated again: one key for the message only.
     io.type(" 3");
-    io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(25, 1, 5), "Files"); });
+    io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(25, 1, 6), "Upload"); });
     io.type(" 4");
     EXPECT_EQ(prep::runTallyup(io), 0);
-    EXPECT_EQ(first, fixture("single.sum") + fixture("single.cbr"));
-    EXPECT_EQ(tmp.read("VE3ABC.sum") + tmp.read("VE3ABC.cbr"), first);
+    std::string expected;
+    for (const char* ext : extensions) expected += fixture(std::string("single") + ext);
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(all(), first);
 }
 
-// A directory in the way makes the file impossible to replace.
-TEST(MailInFiles, AWriteFailureAbandonsWithoutTheMessage) {
-    for (const char* blocked : {"VE3ABC.sum", "VE3ABC.cbr"}) {
-        SCOPED_TRACE(blocked);
+// A directory in the way makes the file impossible to replace: the files before it are
+// written, the one in the way and those after it are not, and row 25 says which failed.
+TEST(MailInFiles, AWriteFailureIsToldAndStopsTheWriting) {
+    for (size_t blocked = 0; blocked < std::size(extensions); ++blocked) {
+        const std::string name = std::string("VE3ABC") + extensions[blocked];
+        SCOPED_TRACE(name);
         TempDir tmp;
         singleOpLogs(tmp);
-        std::filesystem::create_directory(tmp.file(blocked));
+        std::filesystem::create_directory(tmp.file(name));
         plat::ScriptedPlatform io(tmp.path());
         io.setClock(2026, 7, 2, 9, 30, 0);
         typeEntry(io, singleOp());
         io.type("3  ");
-        io.check([](plat::ScriptedPlatform& p) {
-            EXPECT_TRUE(menuShown(p));
-            EXPECT_EQ(p.row(25, 1, 5), std::string(5, ' '));
+        io.check([&](plat::ScriptedPlatform& p) {
+            EXPECT_EQ(logfiles::trimRight(p.row(25, 1, 79)),
+                      "NOT WRITTEN: " + name + ", permission denied (error 75). Press any Key.");
+            EXPECT_EQ(p.tones, std::vector<plat::ToneRecord>{failureTone});
         });
+        io.type(" ");
+        io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
         io.type("4");
         EXPECT_EQ(prep::runTallyup(io), 0);
         EXPECT_TRUE(io.scriptDone());
-        if (std::string(blocked) == "VE3ABC.cbr") {
-            // The summary was complete before the Cabrillo export failed; it stays.
-            EXPECT_EQ(tmp.read("VE3ABC.sum"), fixture("single.sum"));
-        } else {
-            EXPECT_FALSE(tmp.has("VE3ABC.cbr"));
+        for (size_t k = 0; k < std::size(extensions); ++k) {
+            const std::string other = std::string("VE3ABC") + extensions[k];
+            if (k < blocked) {
+                EXPECT_EQ(tmp.read(other), fixture(std::string("single") + extensions[k])) << other;
+            } else if (k > blocked) {
+                EXPECT_FALSE(tmp.has(other)) << other;
+            }
         }
     }
 }
 
-TEST(MailInFiles, ABandListGoneBeforeTheCabrilloExportAbandons) {
+// The contacts are read before anything is written: a log that cannot be read leaves every
+// file as it was.
+TEST(MailInFiles, AContactFileThatCannotBeReadWritesNothing) {
+    TempDir tmp;
+    singleOpLogs(tmp);
+    tmp.write("VE3ABC.sum", "the old summary");
+    plat::ScriptedPlatform io(tmp.path());
+    io.setClock(2026, 7, 2, 9, 30, 0);
+    typeEntry(io, singleOp());
+    io.type("2  ");
+    io.check([&](plat::ScriptedPlatform&) {
+        std::filesystem::remove(tmp.file("40CW.BND"));
+        std::filesystem::create_directory(tmp.file("40CW.BND"));
+    });
+    io.type("3");
+    io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(logfiles::trimRight(p.row(25, 1, 79)),
+                  "NOT WRITTEN, cannot read 40CW.BND, permission denied (error 75). Press any Key.");
+        EXPECT_EQ(p.tones, std::vector<plat::ToneRecord>{failureTone});
+    });
+    io.type(" 4");
+    EXPECT_EQ(prep::runTallyup(io), 0);
+    EXPECT_EQ(tmp.read("VE3ABC.sum"), "the old summary");
+    for (const char* ext : {".cbr", ".log", ".adi"}) EXPECT_FALSE(tmp.has(std::string("VE3ABC") + ext)) << ext;
+}
+
+TEST(MailInFiles, ABandListGoneBeforeTheWritingIsTold) {
     TempDir tmp;
     singleOpLogs(tmp);
     plat::ScriptedPlatform io(tmp.path());
@@ -196,11 +255,15 @@ TEST(MailInFiles, ABandListGoneBeforeTheCabrilloExportAbandons) {
     io.type("2  ");
     io.check([&](plat::ScriptedPlatform&) { std::filesystem::remove(tmp.file("BandList.Dat")); });
     io.type("3");
+    io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(logfiles::trimRight(p.row(25, 1, 79)),
+                  "NOT WRITTEN, cannot read BandList.dat, not found (error 53). Press any Key.");
+    });
+    io.type(" ");
     io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
     io.type("4");
     EXPECT_EQ(prep::runTallyup(io), 0);
-    EXPECT_TRUE(tmp.has("VE3ABC.sum"));
-    EXPECT_FALSE(tmp.has("VE3ABC.cbr"));
+    for (const char* ext : extensions) EXPECT_FALSE(tmp.has(std::string("VE3ABC") + ext)) << ext;
 }
 
 TEST(MailInFiles, IncompleteEntryInformationAsksFirst) {
@@ -255,6 +318,7 @@ TEST(MailInFiles, IncompleteEntryInformationAsksFirst) {
     EXPECT_EQ(prep::runTallyup(io), 0);
     EXPECT_TRUE(io.scriptDone());
     EXPECT_EQ(tmp.read("VE3ABC.cbr"), fixture("single.cbr"));
+    EXPECT_EQ(tmp.read("VE3ABC.log"), fixture("single.log"));
 }
 
 TEST(MailInFiles, FileNamesComeFromTheCallsLettersAndDigits) {
@@ -271,11 +335,33 @@ TEST(MailInFiles, FileNamesComeFromTheCallsLettersAndDigits) {
     a.call = "VE3 AB";
     typeEntry(io, a);
     io.type("3  ");
-    io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(25, 1, 24), "Files VE3AB.sum and VE3A"); });
+    io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(25, 1, 17), "Upload VE3AB.log "); });
     io.type(" 4");
     EXPECT_EQ(prep::runTallyup(io), 0);
     EXPECT_TRUE(tmp.has("VE3AB.sum"));
     EXPECT_NE(tmp.read("VE3AB.cbr").find("CALLSIGN: VE3 AB\r\n"), std::string::npos);
+    // Blanks separate the fields of the other two files; a call keeps none.
+    EXPECT_NE(tmp.read("VE3AB.log").find("CALLSIGN: VE3AB\r\n"), std::string::npos);
+    EXPECT_NE(tmp.read("VE3AB.log").find(" VE3AB         59  ON "), std::string::npos);
+    EXPECT_NE(tmp.read("VE3AB.adi").find("<STATION_CALLSIGN:5>VE3AB "), std::string::npos);
+}
+
+// A call that leaves no letter or digit gives no file name: told, nothing written.
+TEST(MailInFiles, ACallWithoutAFileNameIsTold) {
+    TempDir tmp;
+    singleOpLogs(tmp);
+    const std::string before = tmp.listing();
+    plat::ScriptedPlatform io(tmp.path());
+    prep::Tallyup t(io);
+    t.entry.chiefCall = "//";
+    t.entry.chiefName = "John Smith";
+    t.scoreCalculated = true;
+    io.type(" ");
+    EXPECT_EQ(prep::CreateMailInFiles(t), prep::Outcome::abandoned);
+    EXPECT_EQ(logfiles::trimRight(io.row(25, 1, 79)),
+              "NOT WRITTEN: the chief operator's call gives no file name. Press any Key.");
+    EXPECT_EQ(io.tones, std::vector<plat::ToneRecord>{failureTone});
+    EXPECT_EQ(tmp.listing(), before);
 }
 
 }  // namespace

@@ -235,7 +235,7 @@ TEST(TerminalPty, NoModelByteReachesTheTerminalRaw) {
 }
 
 TEST(TerminalPty, BellsAreRateLimitedAndShortTonesSilent) {
-    unsetenv("KESTREL_SOUND");
+    setenv("KESTREL_SOUND", "bell", 1);  // unset, a machine with a sound card would play them there
     {
         Pty pty;
         ASSERT_TRUE(pty.open());

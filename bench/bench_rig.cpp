@@ -1,0 +1,77 @@
+// The radio connected and the logger idle: the CPU the radio's thread takes to keep the
+// snapshot fresh, polling hamlib's dummy radio behind rigctld at the logger's own rate. The
+// idle time is RIG_IDLE_SECONDS (default 20); rigctld's own share is reported beside it.
+#include <benchmark/benchmark.h>
+
+#include "bench/stats.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/hamlibrig.h"
+#include "tests/support/rigctld.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsOf(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+double ownCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return secondsOf(u.ru_utime) + secondsOf(u.ru_stime);
+}
+
+// User and system time of another process, from /proc/PID/stat (fields 14 and 15).
+double processCpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i)
+        if (i >= 14) ticks += std::stod(f);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+int idleSeconds() {
+    const char* v = std::getenv("RIG_IDLE_SECONDS");
+    return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : 20;
+}
+
+void BM_RigConnectedIdleCpu(benchmark::State& state) {
+    rigctld_support::Rigctld daemon;
+    if (!daemon.ok()) {
+        state.SkipWithError(daemon.why().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        std::string error;
+        auto rig = radio::openHamlibRig({radio::hamlibNetRigctl, daemon.address(), 0, "bench"}, error);
+        const auto reachBy = Clock::now() + std::chrono::seconds(10);
+        while (rig && rig->snapshot().link != radio::Link::answering && Clock::now() < reachBy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!rig || rig->snapshot().link != radio::Link::answering) {
+            state.SkipWithError("the radio did not answer");
+            return;
+        }
+        const double ownBefore = ownCpuSeconds(), daemonBefore = processCpuSeconds(daemon.pid());
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(idleSeconds()));
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(wall);
+        state.counters["cpu_percent"] = 100 * (ownCpuSeconds() - ownBefore) / wall;
+        state.counters["rigctld_cpu_percent"] = 100 * (processCpuSeconds(daemon.pid()) - daemonBefore) / wall;
+    }
+}
+BENCHMARK(BM_RigConnectedIdleCpu)->Apply(benchstats::spread)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,273 @@
+#include "platform/hamlibrig.h"
+
+#include <hamlib/rig.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace radio {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How long closing waits for the radio's thread before leaving it to end on its own.
+constexpr milliseconds closeWait{300};
+// rigctld now and then resets a fresh connection; one failed attempt is retried in silence.
+constexpr int failuresToTell = 2;
+
+int dropDiagnostic(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) { return 0; }
+
+// hamlib keeps process-wide state (its diagnostic buffers are written by every call, whatever
+// the debug level), so only one thread at a time may be inside it.
+std::mutex hamlibMutex;
+
+// hamlib writes its diagnostics to standard error, which is the operator's terminal.
+void silenceHamlib() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        rig_set_debug(RIG_DEBUG_NONE);
+        rig_set_debug_callback(dropDiagnostic, nullptr);
+    });
+}
+
+bool setConf(RIG* r, const char* name, const std::string& value) {
+    token_t t = rig_token_lookup(r, name);
+    return t != RIG_CONF_END && rig_set_conf(r, t, value.c_str()) == RIG_OK;
+}
+
+struct Command {
+    enum Kind { morse, stopMorse } kind;
+    std::string text;
+};
+
+// What the caller and the radio's thread share; the thread holds the lock only to copy.
+struct Shared {
+    std::mutex m;
+    std::condition_variable wake;   // a command to run, or the end
+    std::condition_variable ended;  // the thread has let go of the radio
+    bool stop = false;
+    bool finished = false;
+    Snapshot snap;
+    LinkTracker tracker{failuresToTell};
+    std::deque<std::string> news;
+    std::deque<Command> commands;
+
+    void tell(std::string n) {
+        if (!n.empty()) news.push_back(std::move(n));
+    }
+};
+
+struct Reading {
+    int64_t hz = 0;
+    std::string mode;
+};
+
+// One reading of the radio; false when it did not answer. A radio that cannot tell its mode
+// still gives its frequency.
+bool readRadio(RIG* r, Reading& out) {
+    freq_t f = 0;
+    if (rig_get_freq(r, RIG_VFO_CURR, &f) != RIG_OK) return false;
+    out.hz = static_cast<int64_t>(f + 0.5);
+    rmode_t mode = RIG_MODE_NONE;
+    pbwidth_t width = 0;
+    int e = rig_get_mode(r, RIG_VFO_CURR, &mode, &width);
+    if (e == -RIG_ENIMPL || e == -RIG_ENAVAIL) return true;
+    if (e != RIG_OK) return false;
+    out.mode = mode == RIG_MODE_NONE ? "" : rig_strrmode(mode);
+    return true;
+}
+
+// The radio's thread: it alone touches the hamlib handle, from rig_open to rig_cleanup.
+class Poller {
+public:
+    Poller(RIG* r, std::shared_ptr<Shared> s, HamlibTiming t) : rig_(r), s_(std::move(s)), t_(t) {}
+
+    void run() {
+        std::unique_lock lock(s_->m);
+        while (!s_->stop) {
+            std::deque<Command> todo;
+            todo.swap(s_->commands);
+            lock.unlock();
+            Reading reading;
+            bool ok;
+            {
+                std::lock_guard hamlib(hamlibMutex);
+                ok = reach() && runCommands(todo) && readRadio(rig_, reading);
+                if (!ok) letGo();
+            }
+            lock.lock();
+            record(ok, reading);
+            milliseconds rest{ok ? t_.pollMs : t_.retryMs};
+            s_->wake.wait_for(lock, rest, [&] { return s_->stop || !s_->commands.empty(); });
+        }
+        lock.unlock();
+        {
+            std::lock_guard hamlib(hamlibMutex);
+            letGo();
+            rig_cleanup(rig_);
+        }
+        lock.lock();
+        s_->finished = true;
+        s_->ended.notify_all();
+    }
+
+private:
+    bool reach() {
+        if (!open_) {
+            open_ = rig_open(rig_) == RIG_OK;
+            // Each poll asks the radio itself, so a radio that went away shows at once.
+            if (open_) rig_set_cache_timeout_ms(rig_, HAMLIB_CACHE_ALL, 0);
+        }
+        return open_;
+    }
+
+    void letGo() {
+        if (open_) rig_close(rig_);
+        open_ = false;
+    }
+
+    // False when the radio did not answer; a refused morse text is told, not a link failure.
+    bool runCommands(const std::deque<Command>& todo) {
+        for (const Command& c : todo) {
+            int e = c.kind == Command::morse ? rig_send_morse(rig_, RIG_VFO_CURR, c.text.c_str())
+                                             : rig_stop_morse(rig_, RIG_VFO_CURR);
+            if (e == -RIG_EIO || e == -RIG_ETIMEOUT) return false;
+            if (e != RIG_OK && c.kind == Command::morse) {
+                std::lock_guard lock(s_->m);
+                s_->tell(std::string(morseRefusedNews));
+            }
+        }
+        return true;
+    }
+
+    void record(bool ok, const Reading& reading) {
+        if (ok) {
+            s_->tell(s_->tracker.answered());
+            s_->snap.hz = reading.hz;
+            s_->snap.mode = reading.mode;
+        } else {
+            s_->tell(s_->tracker.failed());
+        }
+        s_->snap.link = s_->tracker.link();
+    }
+
+    RIG* rig_;
+    std::shared_ptr<Shared> s_;
+    HamlibTiming t_;
+    bool open_ = false;
+};
+
+class HamlibRig final : public Rig {
+public:
+    HamlibRig(RIG* r, std::string radioText, const HamlibTiming& timing)
+        : s_(std::make_shared<Shared>()), radioText_(std::move(radioText)) {
+        // The thread takes no signals: they stay with the program's own thread, and a write
+        // to a radio socket that closed fails instead of raising SIGPIPE.
+        sigset_t all, old;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &old);
+        thread_ = std::thread([p = Poller(r, s_, timing)]() mutable { p.run(); });
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
+
+    // A radio call in progress may last a time-out; the thread then ends on its own.
+    ~HamlibRig() override {
+        std::unique_lock lock(s_->m);
+        s_->stop = true;
+        s_->commands.clear();
+        s_->wake.notify_all();
+        bool done = s_->ended.wait_for(lock, closeWait, [&] { return s_->finished; });
+        lock.unlock();
+        if (done)
+            thread_.join();
+        else
+            thread_.detach();
+    }
+
+    Snapshot snapshot() const override {
+        std::lock_guard lock(s_->m);
+        return s_->snap;
+    }
+
+    std::string takeNews() override {
+        std::lock_guard lock(s_->m);
+        if (s_->news.empty()) return "";
+        std::string n = std::move(s_->news.front());
+        s_->news.pop_front();
+        return n;
+    }
+
+    Description describe() const override { return describeReading(radioText_, snapshot()); }
+
+    bool sendMorse(std::string_view text) override {
+        // A line end would end the command of a rigctld's protocol early and start another.
+        std::string plain(text);
+        for (char& c : plain)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = ' ';
+        std::lock_guard lock(s_->m);
+        if (s_->snap.link != Link::answering) return false;
+        s_->commands.push_back(Command{Command::morse, std::move(plain)});
+        s_->wake.notify_all();
+        return true;
+    }
+
+    void stopMorse() override {
+        std::lock_guard lock(s_->m);
+        s_->commands.clear();
+        s_->commands.push_back(Command{Command::stopMorse, {}});
+        s_->wake.notify_all();
+    }
+
+private:
+    std::shared_ptr<Shared> s_;
+    std::string radioText_;
+    std::thread thread_;
+};
+
+std::string radioText(RIG* r, const RadioChoice& c) {
+    if (c.hamlibModel == hamlibNetRigctl) return "rigctld at " + c.port;
+    std::string text = std::string(r->caps->mfg_name) + " " + r->caps->model_name + " on " + c.port;
+    if (r->caps->port_type == RIG_PORT_SERIAL)
+        text += " at " + std::to_string(r->state.rigport.parm.serial.rate) + " baud";
+    return text;
+}
+
+}  // namespace
+
+void withHamlib(const std::function<void()>& fn) {
+    std::lock_guard hamlib(hamlibMutex);
+    silenceHamlib();
+    fn();
+}
+
+std::unique_ptr<Rig> openHamlibRig(const RadioChoice& choice, std::string& error,
+                                   const HamlibTiming& timing) {
+    std::unique_lock hamlib(hamlibMutex);
+    silenceHamlib();
+    RIG* r = rig_init(static_cast<rig_model_t>(choice.hamlibModel));
+    if (r == nullptr) {
+        error = "hamlib knows no radio model " + std::to_string(choice.hamlibModel) + " (rigctl -l lists them)";
+        return nullptr;
+    }
+    bool network = choice.hamlibModel == hamlibNetRigctl;
+    bool ok = setConf(r, "rig_pathname", choice.port) && setConf(r, "timeout", std::to_string(timing.timeoutMs)) &&
+              setConf(r, "retry", network ? "0" : "1") &&
+              (choice.baud == 0 || setConf(r, "serial_speed", std::to_string(choice.baud)));
+    if (!ok) {
+        error = "hamlib refused the radio's port " + choice.port;
+        rig_cleanup(r);
+        return nullptr;
+    }
+    std::string text = radioText(r, choice);
+    hamlib.unlock();
+    return std::make_unique<HamlibRig>(r, std::move(text), timing);
+}
+
+}  // namespace radio

@@ -1,0 +1,145 @@
+#include "platform/keyer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/cwdaemon.h"
+#include "platform/platform.h"
+
+namespace cw {
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+bool parsePort(std::string_view text, int& port) {
+    if (text.empty() || text.size() > 5) return false;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < 1 || v > 65535) return false;
+    port = v;
+    return true;
+}
+
+// "HOST", "HOST:PORT", "[V6]" or "[V6]:PORT" after "cwdaemon:".
+bool parseAddress(std::string_view text, Setting& s) {
+    std::string_view host = text, port;
+    if (!text.empty() && text.front() == '[') {
+        size_t close = text.find(']');
+        if (close == std::string_view::npos) return false;
+        host = text.substr(1, close - 1);
+        std::string_view rest = text.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':') return false;
+            port = rest.substr(1);
+            if (port.empty()) return false;
+        }
+    } else if (size_t colon = text.rfind(':'); colon != std::string_view::npos) {
+        host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+        if (port.empty()) return false;
+    }
+    if (!port.empty() && !parsePort(port, s.port)) return false;
+    // Names and addresses only: the host is shown to the operator.
+    if (host.size() > 64) return false;
+    for (char c : host)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && std::string_view(".-_:%").find(c) == std::string_view::npos)
+            return false;
+    if (!host.empty()) s.host = std::string(host);
+    return true;
+}
+
+}  // namespace
+
+int clampWpm(int wpm) { return std::clamp(wpm, minWpm, maxWpm); }
+
+Setting parseSetting(const char* value) {
+    Setting s;
+    std::string_view v = value == nullptr ? std::string_view() : std::string_view(value);
+    if (v.empty() || sameIgnoringCase(v, "off")) return s;
+    if (sameIgnoringCase(v, "rig")) {
+        s.kind = Setting::Kind::rig;
+        return s;
+    }
+    constexpr std::string_view daemon = "cwdaemon";
+    if (v.size() >= daemon.size() && sameIgnoringCase(v.substr(0, daemon.size()), daemon)) {
+        std::string_view rest = v.substr(daemon.size());
+        if (rest.empty() || (rest.front() == ':' && parseAddress(rest.substr(1), s))) {
+            s.kind = Setting::Kind::cwdaemon;
+            return s;
+        }
+    }
+    s = Setting{};
+    s.kind = Setting::Kind::invalid;
+    // Raw bytes from the environment never reach the screen: only what is printable, cut short.
+    std::string shown;
+    for (char c : v.substr(0, 20)) shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+    s.problem = "KESTREL_CW=" + shown + " is not cwdaemon[:HOST:PORT] or rig";
+    return s;
+}
+
+Setting settingFromEnvironment() { return parseSetting(std::getenv("KESTREL_CW")); }
+
+std::unique_ptr<Keyer> openKeyer(const Setting& setting, const RigKeyerMaker& rig) {
+    switch (setting.kind) {
+        case Setting::Kind::none:
+            return std::make_unique<NoKeyer>();
+        case Setting::Kind::cwdaemon:
+            return std::make_unique<CwdaemonKeyer>(setting.host, setting.port);
+        case Setting::Kind::rig:
+            if (rig) {
+                if (auto k = rig()) return k;
+            }
+            return std::make_unique<NoKeyer>("KESTREL_CW=rig: no radio keyer available");
+        case Setting::Kind::invalid:
+            break;
+    }
+    return std::make_unique<NoKeyer>(setting.problem);
+}
+
+NoKeyer::NoKeyer(std::string reason) : reason_(std::move(reason)), notice_(reason_) {}
+
+std::string NoKeyer::takeNotice() { return std::exchange(notice_, {}); }
+
+std::string NoKeyer::describe() const { return reason_.empty() ? "no CW keyer (KESTREL_CW not set)" : reason_; }
+
+void ScriptedKeyer::changeLink(Link to, std::string text) {
+    state = to;
+    notice_ = std::move(text);
+}
+
+void ScriptedKeyer::send(std::string_view text) {
+    sent.emplace_back(text);
+    keying = true;
+}
+
+void ScriptedKeyer::abort() {
+    ++aborts;
+    keying = false;
+}
+
+void ScriptedKeyer::setSpeed(int wpm) {
+    wpm_ = clampWpm(wpm);
+    speeds.push_back(wpm_);
+}
+
+std::string ScriptedKeyer::takeNotice() { return std::exchange(notice_, {}); }
+
+}  // namespace cw
+
+namespace plat {
+
+cw::Keyer& Platform::keyer() {
+    static cw::NoKeyer none;
+    return none;
+}
+
+}  // namespace plat

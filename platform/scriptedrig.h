@@ -1,0 +1,49 @@
+// A radio for tests: the test tunes it, takes it away and brings it back; every change shows in
+// the next snapshot at once, as if the radio had just been read.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/rig.h"
+
+namespace radio {
+
+class ScriptedRig final : public Rig {
+public:
+    explicit ScriptedRig(std::string radioText = "scripted radio") : radioText_(std::move(radioText)) {}
+
+    // The radio is on hz in mode from now on, and answers unless it was taken away.
+    void tune(int64_t hz, std::string mode);
+    // The radio stops answering; its frequency and mode stay as last read.
+    void goAway();
+    // The radio answers again, with what it was last tuned to.
+    void comeBack();
+
+    // Texts taken by sendMorse, and the number of stopMorse calls.
+    std::vector<std::string> morseSent;
+    int morseStops = 0;
+    // False: the radio refuses morse texts, as one without a keyer of its own does.
+    bool takesMorse = true;
+
+    Snapshot snapshot() const override { return shown_; }
+    std::string takeNews() override;
+    Description describe() const override { return describeReading(radioText_, shown_); }
+    bool sendMorse(std::string_view text) override;
+    void stopMorse() override { ++morseStops; }
+
+private:
+    void read();
+    void tell(std::string news);
+
+    std::string radioText_;
+    LinkTracker tracker_;
+    Snapshot shown_;
+    int64_t tunedHz_ = 0;
+    std::string tunedMode_;
+    bool away_ = false;
+    std::deque<std::string> news_;
+};
+
+}  // namespace radio

@@ -1,0 +1,124 @@
+#include "prep/adif.h"
+
+#include <charconv>
+
+#include "prep/cabrillo3.h"
+#include "prep/provinces.h"
+
+namespace prep {
+
+namespace {
+
+const std::string crlf = "\r\n";
+
+bool allDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// Hz as MHz with at least three decimals: 14025000 gives "14.025", 14025500 "14.0255".
+std::string megahertz(int64_t hz) {
+    std::string fraction = std::to_string(hz % 1000000);
+    fraction.insert(0, 6 - fraction.size(), '0');
+    while (fraction.size() > 3 && fraction.back() == '0') fraction.pop_back();
+    return std::to_string(hz / 1000000) + "." + fraction;
+}
+
+std::string adifMode(std::string_view logMode) { return logMode == "PH" ? "SSB" : std::string(logMode); }
+
+std::string dateDigits(std::string_view contestDate) {
+    std::string out;
+    for (char c : contestDate)
+        if (c != '-') out.push_back(c);
+    return out;
+}
+
+// adifField() appended to out.
+void appendField(std::string& out, std::string_view name, std::string_view value) {
+    if (value.empty()) return;
+    char length[24];
+    const auto end = std::to_chars(length, length + sizeof length, value.size()).ptr;
+    out += '<';
+    out += name;
+    out += ':';
+    out.append(length, end);
+    out += '>';
+    const size_t start = out.size();
+    out += value;
+    makePrintable(out, start);
+    out += ' ';
+}
+
+// The fields every record of the station repeats, written out once.
+struct Station {
+    std::string date;  // QSO_DATE
+    std::string sent;  // STX_STRING
+    std::string tail;  // CONTEST_ID to the end of the record
+    explicit Station(const EntryInfo& e) {
+        appendField(date, "QSO_DATE", token(dateDigits(e.contestDate)));
+        appendField(sent, "STX_STRING", ownProvince(e));
+        appendField(tail, "CONTEST_ID", "RAC-" + std::string(cabrillo3Contest(e)));
+        appendField(tail, "STATION_CALLSIGN", token(e.chiefCall));
+        // Who logged each contact of a multi-operator entry is not recorded.
+        appendField(tail, "OPERATOR", e.multiOperator() ? "" : token(e.chiefCall));
+        appendField(tail, "MY_STATE", racProvince(e.province).value_or(""));
+        tail += "<EOR>";
+        tail += crlf;
+    }
+};
+
+void appendRecord(std::string& out, const Station& s, const LoggedContact& c) {
+    const WorkedStation w = workedStation(c.record);
+    const BandFacts* band = bandFacts(logBand(c.logName));
+    const std::optional<int64_t> hz = radioFrequencyHz(c);
+    appendField(out, "CALL", token(w.call));
+    out += s.date;
+    appendField(out, "TIME_ON", token(qsoTime(c.record.time)));
+    appendField(out, "BAND", band ? band->adifBand : std::string_view{});
+    appendField(out, "MODE", adifMode(logMode(c.logName)));
+    appendField(out, "FREQ", hz ? megahertz(*hz) : "");
+    appendField(out, "RST_SENT", token(c.record.sent));
+    appendField(out, "RST_RCVD", token(w.report));
+    out += s.sent;
+    if (w.province) {
+        appendField(out, "SRX_STRING", w.exchange);
+        appendField(out, "STATE", w.exchange);
+    } else if (w.serial && allDigits(w.exchange)) {
+        appendField(out, "SRX", w.exchange);
+    } else {
+        appendField(out, "SRX_STRING", token(w.exchange));
+    }
+    out += s.tail;
+}
+
+}  // namespace
+
+std::string adifField(std::string_view name, std::string_view value) {
+    std::string out;
+    appendField(out, name, value);
+    return out;
+}
+
+std::string adifHeader(std::string_view timestamp) {
+    return "ADIF export of a RAC contest log by Kestrel Tally-Up" + crlf + adifField("ADIF_VER", adifVersion) +
+           adifField("PROGRAMID", "Kestrel Tally-Up") + adifField("PROGRAMVERSION", versionText) +
+           adifField("CREATED_TIMESTAMP", timestamp) + "<EOH>" + crlf;
+}
+
+std::string adifRecord(const EntryInfo& e, const LoggedContact& c) {
+    std::string out;
+    appendRecord(out, Station(e), c);
+    return out;
+}
+
+std::string adifText(const EntryInfo& e, const std::vector<LoggedContact>& contacts, std::string_view timestamp) {
+    const Station station(e);
+    std::string out = adifHeader(timestamp);
+    out.reserve(out.size() + 260 * contacts.size());
+    for (const LoggedContact* c : inTimeOrder(contacts)) appendRecord(out, station, *c);
+    return out;
+}
+
+}  // namespace prep

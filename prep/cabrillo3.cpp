@@ -1,0 +1,164 @@
+#include "prep/cabrillo3.h"
+
+#include <cstdio>
+
+#include "common/logfiles.h"
+#include "prep/provinces.h"
+
+namespace prep {
+
+namespace {
+
+const std::string crlf = "\r\n";
+
+// At least width characters: a longer text stays whole, since the fields are told apart by
+// the blanks between them.
+void appendLeft(std::string& out, std::string_view text, size_t width) {
+    out.append(text);
+    if (text.size() < width) out.append(width - text.size(), ' ');
+}
+
+void appendRight(std::string& out, std::string_view text, size_t width) {
+    if (text.size() < width) out.append(width - text.size(), ' ');
+    out.append(text);
+}
+
+// kHz for HF, the band designator for 6 m and 2 m; the band's own frequency without a radio's.
+std::string frequencyColumn(const LoggedContact& c) {
+    const BandFacts* band = bandFacts(logBand(c.logName));
+    if (!band) return {};
+    if (band->designator) return std::string(band->cabrillo);
+    if (std::optional<int64_t> hz = radioFrequencyHz(c)) return std::to_string((*hz + 500) / 1000);
+    return std::string(band->cabrillo);
+}
+
+// What every line of the station repeats, worked out once.
+struct Station {
+    std::string call;
+    std::string date;
+    std::string province;
+    explicit Station(const EntryInfo& e) : call(token(e.chiefCall)), date(token(e.contestDate)), province(ownProvince(e)) {}
+};
+
+// Every text from the record goes through token(), so the line needs no other cleaning.
+void appendQsoLine(std::string& out, const Station& s, const LoggedContact& c) {
+    const size_t start = out.size();
+    const WorkedStation w = workedStation(c.record);
+    out += "QSO: ";
+    appendRight(out, frequencyColumn(c), 5);
+    out += ' ';
+    out += token(logMode(c.logName));
+    out += ' ';
+    appendRight(out, s.date, 10);
+    out += ' ';
+    out += token(qsoTime(c.record.time));
+    out += ' ';
+    appendLeft(out, s.call, 13);
+    out += ' ';
+    appendLeft(out, token(c.record.sent), 3);
+    out += ' ';
+    appendLeft(out, s.province, 6);
+    out += ' ';
+    appendLeft(out, token(w.call), 13);
+    out += ' ';
+    appendLeft(out, token(w.report), 3);
+    out += ' ';
+    out += token(w.exchange);
+    while (out.size() > start && out.back() == ' ') out.pop_back();
+}
+
+std::string categoryBand(const EntryInfo& e) {
+    if (e.multiOperator() || e.bandClass != "S") return "ALL";
+    return token(e.singleBand) + "M";
+}
+
+// Codes 4 and 7 ask for no power; they are entered as high power.
+std::string_view categoryPower(const EntryInfo& e) {
+    for (std::string_view p : {"HIGH", "LOW", "QRP"})
+        if (e.powerWord == p) return p;
+    return "HIGH";
+}
+
+std::string_view categoryMode(const std::vector<LoggedContact>& contacts) {
+    bool phone = false, cw = false;
+    for (const LoggedContact& c : contacts) {
+        std::string mode = logMode(c.logName);
+        phone = phone || mode == "PH";
+        cw = cw || mode == "CW";
+    }
+    if (phone == cw) return "MIXED";
+    return phone ? "SSB" : "CW";
+}
+
+std::string operators(const EntryInfo& e) {
+    std::string out = token(e.chiefCall);
+    if (e.multiOperator())
+        for (const std::string& o : e.otherOperators)
+            if (!token(o).empty()) out += " " + token(o);
+    return out;
+}
+
+std::string wholeNumber(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    return buf;
+}
+
+}  // namespace
+
+std::string_view cabrillo3Contest(const EntryInfo& e) { return e.month == "12" ? "CANADA-WINTER" : "CANADA-DAY"; }
+
+std::string ownProvince(const EntryInfo& e) {
+    std::optional<std::string_view> rac = racProvince(e.province);
+    return rac ? std::string(*rac) : token(e.province);
+}
+
+std::string cabrillo3Header(const EntryInfo& e, double claimedScore, const std::vector<LoggedContact>& contacts) {
+    const bool canadian = racProvince(e.province).has_value();
+    const std::string lines[] = {
+        "START-OF-LOG: 3.0",
+        "CREATED-BY: Kestrel Tally-Up " + std::string(versionText),
+        "CONTEST: " + std::string(cabrillo3Contest(e)),
+        "CALLSIGN: " + token(e.chiefCall),
+        "LOCATION: " + ownProvince(e),
+        std::string("CATEGORY-OPERATOR: ") + (e.multiOperator() ? "MULTI-OP" : "SINGLE-OP"),
+        "CATEGORY-BAND: " + categoryBand(e),
+        "CATEGORY-POWER: " + std::string(categoryPower(e)),
+        "CATEGORY-MODE: " + std::string(categoryMode(contacts)),
+        std::string("CATEGORY-TRANSMITTER: ") + (e.categoryCode == multiMultiAny ? "UNLIMITED" : "ONE"),
+        "CLAIMED-SCORE: " + wholeNumber(claimedScore),
+        "CLUB: " + e.clubName,
+        "NAME: " + e.chiefName,
+        "ADDRESS: " + e.street,
+        "ADDRESS-CITY: " + e.city,
+        "ADDRESS-STATE-PROVINCE: " + ownProvince(e),
+        "ADDRESS-POSTALCODE: " + e.postalCode,
+        std::string("ADDRESS-COUNTRY: ") + (canadian ? "Canada" : ""),
+        "OPERATORS: " + operators(e),
+        "SOAPBOX: ",
+    };
+    std::string out;
+    for (const std::string& l : lines) out += printable(l) + crlf;
+    return out;
+}
+
+std::string cabrillo3QsoLine(const EntryInfo& e, const LoggedContact& c) {
+    std::string line;
+    appendQsoLine(line, Station(e), c);
+    return line;
+}
+
+std::string cabrillo3Text(const EntryInfo& e, double claimedScore, const std::vector<LoggedContact>& contacts) {
+    const Station station(e);
+    std::string out = cabrillo3Header(e, claimedScore, contacts);
+    out.reserve(out.size() + 82 * contacts.size() + 16);
+    for (const LoggedContact* c : inTimeOrder(contacts)) {
+        appendQsoLine(out, station, *c);
+        out += crlf;
+    }
+    out += "END-OF-LOG:";
+    out += crlf;
+    return out;
+}
+
+}  // namespace prep

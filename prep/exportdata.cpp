@@ -1,0 +1,177 @@
+#include "prep/exportdata.h"
+
+#include <algorithm>
+
+#include "prep/provinces.h"
+#include "prep/score.h"
+
+namespace prep {
+
+namespace {
+
+// 6 m and 2 m go by Cabrillo's band designators; the edges are Canada's amateur allocations.
+constexpr BandFacts bands[] = {
+    {"160", "1800", false, "160m", 1800, 2000},
+    {"80", "3500", false, "80m", 3500, 4000},
+    {"40", "7000", false, "40m", 7000, 7300},
+    {"20", "14000", false, "20m", 14000, 14350},
+    {"15", "21000", false, "15m", 21000, 21450},
+    {"10", "28000", false, "10m", 28000, 29700},
+    {"6", "50", true, "6m", 50000, 54000},
+    {"2", "144", true, "2m", 144000, 148000},
+};
+
+std::string_view trimmed(std::string_view s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// kHz text with at most three decimals, in Hz; none for anything else.
+std::optional<int64_t> kilohertzText(std::string_view text) {
+    const std::string_view t = trimmed(text);
+    const size_t dot = t.find('.');
+    const std::string_view whole = t.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? "" : t.substr(dot + 1);
+    auto allDigits = [](std::string_view s) { return std::all_of(s.begin(), s.end(), isDigit); };
+    if (whole.empty() || whole.size() > 7 || fraction.size() > 3 || !allDigits(whole) || !allDigits(fraction))
+        return std::nullopt;
+    int64_t hz = 0;
+    for (char c : whole) hz = hz * 10 + (c - '0');
+    for (size_t i = 0; i < 3; ++i) hz = hz * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    return hz;
+}
+
+}  // namespace
+
+ContactListReading readLoggedContacts(const std::string& dir) {
+    ContactListReading out;
+    Result<std::vector<std::string>> list = logfiles::readBandList(dir);
+    if (!list.ok()) {
+        out.error = list.error;
+        out.failedFile = std::string(logfiles::bandListFile);
+        return out;
+    }
+    for (const std::string& entry : list.value) {
+        std::optional<std::string> name = logName(entry);
+        if (!name) {
+            out.error = FileError::badFileName;
+            out.failedFile = entry;
+            return out;
+        }
+        const std::string file = *name + ".BND";
+        Result<std::vector<logfiles::ContactRecord>> records = logfiles::readAllContacts(dir, file);
+        if (!records.ok()) {
+            out.error = records.error;
+            out.failedFile = file;
+            return out;
+        }
+        for (logfiles::ContactRecord& r : records.value)
+            if (!logfiles::isErased(r)) out.contacts.push_back(LoggedContact{*name, std::move(r)});
+    }
+    return out;
+}
+
+const BandFacts* bandFacts(std::string_view metres) {
+    for (const BandFacts& b : bands)
+        if (b.metres == metres) return &b;
+    return nullptr;
+}
+
+std::string logMode(std::string_view name) {
+    std::string mode(name.substr(name.size() - std::min<size_t>(2, name.size())));
+    for (char& c : mode)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return mode;
+}
+
+std::string logBand(std::string_view name) {
+    return logfiles::trimRight(name.substr(0, name.size() - std::min<size_t>(2, name.size())));
+}
+
+std::string qsoTime(std::string_view stored) {
+    std::string t = logfiles::trimRight(stored);
+    size_t two = std::min<size_t>(2, t.size());
+    return t.substr(0, two) + t.substr(t.size() - two);
+}
+
+std::optional<int64_t> radioFrequencyHz(const LoggedContact& c) {
+    const BandFacts* band = bandFacts(logBand(c.logName));
+    std::optional<int64_t> hz = kilohertzText(c.record.frequency);
+    // A frequency outside the log's band would move the contact to another band in every
+    // reader; the log the operator chose decides.
+    if (!band || !hz || *hz < band->lowKHz * 1000 || *hz > band->highKHz * 1000) return std::nullopt;
+    return hz;
+}
+
+WorkedStation workedStation(const logfiles::ContactRecord& r) {
+    WorkedStation w;
+    std::string_view report = trimmed(r.report);
+    // The logger appends "/" and the prefix a portable station is in; the call is stored bare.
+    const size_t slash = report.find('/');
+    const std::string_view portable = slash == std::string_view::npos ? "" : report.substr(slash + 1);
+    report = report.substr(0, slash);
+    std::string_view call = r.call;
+    while (!call.empty() && call.back() == ' ') call.remove_suffix(1);
+    w.call = call;
+    if (!portable.empty()) {
+        w.call += '/';
+        w.call += portable;
+    }
+    const size_t dash = report.find('-');
+    w.report = report.substr(0, dash);
+    const std::string_view exchange = dash == std::string_view::npos ? "" : trimmed(report.substr(dash + 1));
+    if (!exchange.empty() && exchange[0] == '#') {
+        w.serial = true;
+        w.exchange = exchange.substr(1);
+    } else if (std::optional<std::string_view> p = racProvince(exchange)) {
+        w.province = true;
+        w.exchange = *p;
+    } else {
+        w.exchange = exchange;
+    }
+    return w;
+}
+
+std::vector<const LoggedContact*> inTimeOrder(const std::vector<LoggedContact>& contacts) {
+    // The four characters of HHMM as one number sort as the text does.
+    std::vector<std::pair<uint32_t, const LoggedContact*>> keyed;
+    keyed.reserve(contacts.size());
+    for (const LoggedContact& c : contacts) {
+        uint32_t key = 0;
+        std::string t = qsoTime(c.record.time);
+        for (size_t i = 0; i < 4; ++i) key = key << 8 | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0);
+        keyed.emplace_back(key, &c);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const LoggedContact*> out;
+    out.reserve(keyed.size());
+    for (const auto& k : keyed) out.push_back(k.second);
+    return out;
+}
+
+void makePrintable(std::string& text, size_t from) {
+    // Without a branch, so that the compiler can do many bytes at a time: this runs over
+    // every byte of every file.
+    char* p = text.data();
+    for (size_t i = from, n = text.size(); i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        p[i] = static_cast<unsigned char>(c - 0x20) > 0x5e ? '?' : static_cast<char>(c);
+    }
+}
+
+std::string printable(std::string_view text) {
+    std::string out(text);
+    makePrintable(out);
+    return out;
+}
+
+std::string token(std::string_view text) {
+    std::string out = printable(text);
+    out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
+    return out;
+}
+
+}  // namespace prep

@@ -1,0 +1,80 @@
+// What the mail-in writers share: the contacts of every log, read once in BandList order,
+// and the facts each writer takes from a stored contact (band, mode, time, frequency, the
+// worked station and its exchange). The writers never read a file themselves.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fileerror.h"
+#include "common/logfiles.h"
+
+namespace prep {
+
+// One stored contact with the log it came from.
+struct LoggedContact {
+    std::string logName;  // the BandList entry up to its first ".", e.g. "40CW"
+    logfiles::ContactRecord record;
+};
+
+struct ContactListReading {
+    std::vector<LoggedContact> contacts;  // erased records left out
+    FileError error = FileError::none;
+    std::string failedFile;  // the file that could not be read, as named
+};
+
+// BandList and every contact file it names, in BandList order. A contact file that does not
+// exist is created empty and contributes nothing.
+ContactListReading readLoggedContacts(const std::string& dir);
+
+// What each writer makes of a band, in metres as the log names hold it.
+struct BandFacts {
+    std::string_view metres;
+    std::string_view cabrillo;  // Cabrillo's frequency column: the band's lowest kHz, or its designator
+    bool designator;            // the column never holds a radio's frequency
+    std::string_view adifBand;
+    long lowKHz;                 // the band's edges
+    long highKHz;
+};
+// None for a band the logger never creates.
+const BandFacts* bandFacts(std::string_view metres);
+
+// "40CW" gives "40" and "CW" (the last two characters, in capitals).
+std::string logBand(std::string_view logName);
+std::string logMode(std::string_view logName);
+// HH:MM gives HHMM: the first two and the last two characters, trailing blanks removed.
+std::string qsoTime(std::string_view stored);
+
+// The radio's frequency in Hz, when the record's frequency field holds kHz text (such as
+// "14025.0") that lies inside the log's band; none otherwise.
+std::optional<int64_t> radioFrequencyHz(const LoggedContact& c);
+
+// The worked station as a reader of the mail-in files wants it: the call with a portable
+// station's prefix after "/", the received report, and the exchange split into a province
+// (RAC's abbreviation when the text names one) or a serial number.
+struct WorkedStation {
+    std::string call;
+    std::string report;
+    std::string exchange;  // the RAC abbreviation, the serial number, or the text as stored
+    bool serial = false;
+    bool province = false;  // the exchange is one of RAC's abbreviations
+};
+WorkedStation workedStation(const logfiles::ContactRecord& r);
+
+// The contacts in time order (by the HHMM of qsoTime); contacts at the same minute keep their
+// BandList order.
+std::vector<const LoggedContact*> inTimeOrder(const std::vector<LoggedContact>& contacts);
+
+// A record may hold any byte. Every text a writer takes from a record or the entry goes
+// through this: bytes outside printable ASCII become "?", so that no control byte reaches a
+// mail-in file, or a terminal that shows one.
+std::string printable(std::string_view text);
+// The same, in place, for the bytes of text from position from on.
+void makePrintable(std::string& text, size_t from = 0);
+// printable() without blanks: one field of a line whose fields blanks separate.
+std::string token(std::string_view text);
+
+}  // namespace prep

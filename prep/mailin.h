@@ -1,0 +1,50 @@
+// Menu item 3's four files, each from the same data in memory: the summary, the Cabrillo 2.0
+// log, the Cabrillo 3.0 log for upload and the ADIF file. One registry names each file's
+// extension and writer.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fileerror.h"
+#include "prep/exportdata.h"
+#include "prep/state.h"
+
+namespace prep {
+
+// Everything the writers read; none of them reads a file.
+struct MailIn {
+    const EntryInfo& entry;
+    const ScoreFigures& score;
+    const std::vector<LoggedContact>& contacts;
+    std::string date;       // the day of writing, mm-dd-yyyy
+    std::string timestamp;  // the moment of writing, UTC, "YYYYMMDD HHMMSS"
+};
+
+struct MailInFormat {
+    std::string_view extension;
+    std::string (*text)(const MailIn&);
+};
+// In the order they are written; the Cabrillo 3.0 log is the one to upload.
+extern const MailInFormat mailInFormats[4];
+inline constexpr std::string_view uploadExtension = ".log";
+
+struct MailInWrite {
+    FileError error = FileError::none;
+    std::string file;  // the file that could not be written
+};
+// Writes base + each extension in turn, each replaced atomically (the old file or the new one,
+// never part of one); stops at the first failure.
+MailInWrite writeMailInFiles(const std::string& dir, std::string_view base, const MailIn& m);
+
+// Row 25 after the files are written, e.g. "Upload VE3ABC.log to RAC. Also written: .sum .cbr .adi. Press any Key."
+std::string mailInDoneMessage(std::string_view base);
+// Row 25 when a file could not be read or written, within 79 columns: the file name is cut
+// when it would not fit, e.g. "NOT WRITTEN: VE3ABC.log, disk full (error 61). Press any Key."
+std::string mailInFailureMessage(std::string_view before, std::string_view file, FileError e,
+                                 std::string_view after);
+// A few plain words for a file error, e.g. "disk full".
+std::string_view fileErrorWords(FileError e);
+
+}  // namespace prep

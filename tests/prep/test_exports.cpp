@@ -1,0 +1,237 @@
+// The Cabrillo 3.0 and ADIF writers on their own: a stored record of every kind the logger
+// writes to its QSO line and its ADIF record, the header for each category code, and the time
+// order across bands. The files as menu item 3 writes them are in test_mailin.cpp.
+#include <gtest/gtest.h>
+
+#include "prep/adif.h"
+#include "prep/cabrillo3.h"
+#include "tests/prep/prep_support.h"
+
+namespace {
+
+using namespace prep_test;
+using testing_support::TempDir;
+
+prep::EntryInfo station() {
+    prep::EntryInfo e;
+    e.month = "07";
+    e.contestDate = "1999-07-01";
+    e.chiefCall = "VE3ABC";
+    e.province = "ON";
+    e.operatorClass = "S";
+    e.bandClass = "A";
+    e.powerWord = "HIGH";
+    e.categoryCode = prep::singleAllHigh;
+    return e;
+}
+
+prep::LoggedContact contact(std::string_view log, std::string call, std::string report, std::string sent,
+                            std::string time, std::string frequency = "") {
+    frequency.resize(8, ' ');
+    return {std::string(log), logfiles::ContactRecord{call, report, sent, time, frequency, 10}};
+}
+
+// The fields of an ADIF record as NAME=value, blank-separated, each length checked against
+// its data; the fields every record of the station shares are left out.
+std::string adifFields(const std::string& record) {
+    std::string out;
+    size_t p = 0;
+    while ((p = record.find('<', p)) != std::string::npos) {
+        size_t colon = record.find(':', p), close = record.find('>', p);
+        if (close == std::string::npos) return out + " (no '>')";
+        if (colon == std::string::npos || colon > close) {
+            if (record.compare(p, close - p + 1, "<EOR>") != 0) out += " (a field without length)";
+            p = close + 1;
+            continue;
+        }
+        const std::string name = record.substr(p + 1, colon - p - 1);
+        const size_t length = std::stoul(record.substr(colon + 1, close - colon - 1));
+        const std::string value = record.substr(close + 1, length);
+        if (value.size() != length || record.compare(close + 1 + length, 1, " ") != 0) out += " (bad length)";
+        p = close + 1 + length;
+        for (const char* shared : {"QSO_DATE", "CONTEST_ID", "STATION_CALLSIGN", "OPERATOR", "MY_STATE", "STX_STRING"})
+            if (name == shared) goto next;
+        out += (out.empty() ? "" : " ") + name + "=" + value;
+    next:;
+    }
+    return out;
+}
+
+struct RecordCase {
+    const char* what;
+    prep::LoggedContact c;
+    const char* qsoLine;
+    const char* adif;
+};
+
+TEST(Exports, EachStoredRecordToItsQsoLineAndAdifRecord) {
+    const RecordCase cases[] = {
+        {"Canadian", contact("40CW", "VE3XYZ", "599-ONT", "599", "14:05"),
+         "QSO:  7000 CW 1999-07-01 1405 VE3ABC        599 ON     VE3XYZ        599 ON",
+         "CALL=VE3XYZ TIME_ON=1405 BAND=40m MODE=CW RST_SENT=599 RST_RCVD=599 SRX_STRING=ON STATE=ON"},
+        {"RAC station", contact("20PH", "VE3RAC", "59-ONT", "59", "14:06"),
+         "QSO: 14000 PH 1999-07-01 1406 VE3ABC        59  ON     VE3RAC        59  ON",
+         "CALL=VE3RAC TIME_ON=1406 BAND=20m MODE=SSB RST_SENT=59 RST_RCVD=59 SRX_STRING=ON STATE=ON"},
+        {"DX serial", contact("15CW", "DL1ABC", "599-#123", "599", "14:07"),
+         "QSO: 21000 CW 1999-07-01 1407 VE3ABC        599 ON     DL1ABC        599 123",
+         "CALL=DL1ABC TIME_ON=1407 BAND=15m MODE=CW RST_SENT=599 RST_RCVD=599 SRX=123"},
+        {"portable in Canada", contact("80PH", "VE7ABC", "59-ONT/VE3", "59", "14:08"),
+         "QSO:  3500 PH 1999-07-01 1408 VE3ABC        59  ON     VE7ABC/VE3    59  ON",
+         "CALL=VE7ABC/VE3 TIME_ON=1408 BAND=80m MODE=SSB RST_SENT=59 RST_RCVD=59 SRX_STRING=ON STATE=ON"},
+        {"portable outside Canada", contact("20CW", "VE3XYZ", "599-#12/W4", "599", "14:09"),
+         "QSO: 14000 CW 1999-07-01 1409 VE3ABC        599 ON     VE3XYZ/W4     599 12",
+         "CALL=VE3XYZ/W4 TIME_ON=1409 BAND=20m MODE=CW RST_SENT=599 RST_RCVD=599 SRX=12"},
+        {"VE0 maritime mobile", contact("10CW", "VE0ABC/MM", "599-#5", "599", "14:10"),
+         "QSO: 28000 CW 1999-07-01 1410 VE3ABC        599 ON     VE0ABC/MM     599 5",
+         "CALL=VE0ABC/MM TIME_ON=1410 BAND=10m MODE=CW RST_SENT=599 RST_RCVD=599 SRX=5"},
+        {"special prefix", contact("40PH", "CK2ABC", "59-PQ", "59", "14:11"),
+         "QSO:  7000 PH 1999-07-01 1411 VE3ABC        59  ON     CK2ABC        59  QC",
+         "CALL=CK2ABC TIME_ON=1411 BAND=40m MODE=SSB RST_SENT=59 RST_RCVD=59 SRX_STRING=QC STATE=QC"},
+        {"6 m with a radio's frequency", contact("6CW", "VE3AAA", "599-ONT", "599", "14:12", "50125.0"),
+         "QSO:    50 CW 1999-07-01 1412 VE3ABC        599 ON     VE3AAA        599 ON",
+         "CALL=VE3AAA TIME_ON=1412 BAND=6m MODE=CW FREQ=50.125 RST_SENT=599 RST_RCVD=599 SRX_STRING=ON STATE=ON"},
+        {"2 m", contact("2PH", "VE2BBB", "59-PQ", "59", "14:13"),
+         "QSO:   144 PH 1999-07-01 1413 VE3ABC        59  ON     VE2BBB        59  QC",
+         "CALL=VE2BBB TIME_ON=1413 BAND=2m MODE=SSB RST_SENT=59 RST_RCVD=59 SRX_STRING=QC STATE=QC"},
+        {"HF with a radio's frequency", contact("20CW", "K1ABC", "599-#7", "599", "14:14", " 14025.6"),
+         "QSO: 14026 CW 1999-07-01 1414 VE3ABC        599 ON     K1ABC         599 7",
+         "CALL=K1ABC TIME_ON=1414 BAND=20m MODE=CW FREQ=14.0256 RST_SENT=599 RST_RCVD=599 SRX=7"},
+        {"a frequency outside the log's band", contact("20CW", "K2ABC", "599-#8", "599", "14:15", "7025.0"),
+         "QSO: 14000 CW 1999-07-01 1415 VE3ABC        599 ON     K2ABC         599 8",
+         "CALL=K2ABC TIME_ON=1415 BAND=20m MODE=CW RST_SENT=599 RST_RCVD=599 SRX=8"},
+        {"Newfoundland", contact("160CW", "VO1AA", "599-NFLD", "599", "14:16"),
+         "QSO:  1800 CW 1999-07-01 1416 VE3ABC        599 ON     VO1AA         599 NL",
+         "CALL=VO1AA TIME_ON=1416 BAND=160m MODE=CW RST_SENT=599 RST_RCVD=599 SRX_STRING=NL STATE=NL"},
+        {"a typed old abbreviation", contact("40CW", "VE1XX", "599-NF", "599", "14:17"),
+         "QSO:  7000 CW 1999-07-01 1417 VE3ABC        599 ON     VE1XX         599 NL",
+         "CALL=VE1XX TIME_ON=1417 BAND=40m MODE=CW RST_SENT=599 RST_RCVD=599 SRX_STRING=NL STATE=NL"},
+        {"Yukon", contact("20PH", "VY1AB", "59-YU", "59", "14:18"),
+         "QSO: 14000 PH 1999-07-01 1418 VE3ABC        59  ON     VY1AB         59  YT",
+         "CALL=VY1AB TIME_ON=1418 BAND=20m MODE=SSB RST_SENT=59 RST_RCVD=59 SRX_STRING=YT STATE=YT"},
+        {"a text that names no province", contact("20PH", "VE1ZZ", "59-PEX", "59", "14:19"),
+         "QSO: 14000 PH 1999-07-01 1419 VE3ABC        59  ON     VE1ZZ         59  PEX",
+         "CALL=VE1ZZ TIME_ON=1419 BAND=20m MODE=SSB RST_SENT=59 RST_RCVD=59 SRX_STRING=PEX"},
+        {"a report without exchange", contact("40CW", "DL2ABC", "599", "599", "14:20"),
+         "QSO:  7000 CW 1999-07-01 1420 VE3ABC        599 ON     DL2ABC        599",
+         "CALL=DL2ABC TIME_ON=1420 BAND=40m MODE=CW RST_SENT=599 RST_RCVD=599"},
+    };
+    const prep::EntryInfo e = station();
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(prep::cabrillo3QsoLine(e, c.c), c.qsoLine);
+        const std::string record = prep::adifRecord(e, c.c);
+        EXPECT_EQ(adifFields(record), c.adif);
+        // The fields every record of the station shares.
+        EXPECT_NE(record.find(" <QSO_DATE:8>19990701 <TIME_ON:4>"), std::string::npos) << record;
+        EXPECT_NE(record.find(" <STX_STRING:2>ON "), std::string::npos) << record;
+        EXPECT_TRUE(record.ends_with(" <CONTEST_ID:14>RAC-CANADA-DAY <STATION_CALLSIGN:6>VE3ABC <OPERATOR:6>VE3ABC "
+                                     "<MY_STATE:2>ON <EOR>\r\n"))
+            << record;
+    }
+}
+
+// Erased records are no contacts; the logs come in BandList order, a missing one is empty.
+TEST(Exports, TheContactListSkipsErasedRecords) {
+    TempDir d;
+    d.write("BandList.Dat", bandList({"20PH.BND", "2CW.BND", "40CW.BND"}));
+    d.write("20PH.BND", record("VE3AAA", "59-ONT", "59", "14:00", 10) + erased() +
+                            record("VE3BBB", "59-ONT", "59", "14:02", 10) + erased());
+    d.write("40CW.BND", erased() + record("K1ABC", "599-#1", "599", "13:00", 2));
+    prep::ContactListReading list = prep::readLoggedContacts(d.path());
+    ASSERT_EQ(list.error, FileError::none);
+    std::string seen;
+    for (const prep::LoggedContact& c : list.contacts) seen += c.logName + ":" + c.record.call + " ";
+    EXPECT_EQ(seen, "20PH:VE3AAA 20PH:VE3BBB 40CW:K1ABC ");
+    EXPECT_TRUE(d.has("2CW.BND"));  // created empty, as opening it in the logger would
+}
+
+prep::EntryInfo category(const char* op, const char* second, const char* band, const char* power, prep::CategoryCode code) {
+    prep::EntryInfo e = station();
+    e.operatorClass = op;
+    if (std::string(op) == "S") e.bandClass = second;
+    else e.transmitterClass = second;
+    e.singleBand = band;
+    e.powerWord = power;
+    e.categoryCode = code;
+    e.otherOperators[0] = "VE3XX";
+    e.otherOperators[2] = "VA3YY";
+    return e;
+}
+
+// The category lines between CATEGORY-OPERATOR and CATEGORY-TRANSMITTER, and OPERATORS.
+std::string categoryLines(const std::string& header) {
+    std::string out;
+    for (size_t p = 0, end; (end = header.find("\r\n", p)) != std::string::npos; p = end + 2) {
+        std::string line = header.substr(p, end - p);
+        if (line.starts_with("CATEGORY-") || line.starts_with("OPERATORS:")) out += line + "|";
+    }
+    return out;
+}
+
+TEST(Exports, TheHeaderForEachCategoryCode) {
+    const std::vector<prep::LoggedContact> mixed = {contact("20PH", "VE3AAA", "59-ONT", "59", "14:00"),
+                                                    contact("20CW", "VE3AAA", "599-ONT", "599", "14:01")};
+    const std::pair<prep::EntryInfo, const char*> cases[] = {
+        {category("S", "A", "", "HIGH", prep::singleAllHigh),
+         "CATEGORY-OPERATOR: SINGLE-OP|CATEGORY-BAND: ALL|CATEGORY-POWER: HIGH|CATEGORY-MODE: MIXED|"
+         "CATEGORY-TRANSMITTER: ONE|OPERATORS: VE3ABC|"},
+        {category("S", "A", "", "LOW", prep::singleAllLow),
+         "CATEGORY-OPERATOR: SINGLE-OP|CATEGORY-BAND: ALL|CATEGORY-POWER: LOW|CATEGORY-MODE: MIXED|"
+         "CATEGORY-TRANSMITTER: ONE|OPERATORS: VE3ABC|"},
+        {category("S", "A", "", "QRP", prep::singleAllQrp),
+         "CATEGORY-OPERATOR: SINGLE-OP|CATEGORY-BAND: ALL|CATEGORY-POWER: QRP|CATEGORY-MODE: MIXED|"
+         "CATEGORY-TRANSMITTER: ONE|OPERATORS: VE3ABC|"},
+        {category("S", "S", "20", "ANY", prep::singleBandAny),
+         "CATEGORY-OPERATOR: SINGLE-OP|CATEGORY-BAND: 20M|CATEGORY-POWER: HIGH|CATEGORY-MODE: MIXED|"
+         "CATEGORY-TRANSMITTER: ONE|OPERATORS: VE3ABC|"},
+        {category("M", "S", "", "LOW", prep::multiSingleLow),
+         "CATEGORY-OPERATOR: MULTI-OP|CATEGORY-BAND: ALL|CATEGORY-POWER: LOW|CATEGORY-MODE: MIXED|"
+         "CATEGORY-TRANSMITTER: ONE|OPERATORS: VE3ABC VE3XX VA3YY|"},
+        {category("M", "S", "", "HIGH", prep::multiSingleHigh),
+         "CATEGORY-OPERATOR: MULTI-OP|CATEGORY-BAND: ALL|CATEGORY-POWER: HIGH|CATEGORY-MODE: MIXED|"
+         "CATEGORY-TRANSMITTER: ONE|OPERATORS: VE3ABC VE3XX VA3YY|"},
+        {category("M", "M", "", "ANY", prep::multiMultiAny),
+         "CATEGORY-OPERATOR: MULTI-OP|CATEGORY-BAND: ALL|CATEGORY-POWER: HIGH|CATEGORY-MODE: MIXED|"
+         "CATEGORY-TRANSMITTER: UNLIMITED|OPERATORS: VE3ABC VE3XX VA3YY|"},
+    };
+    for (const auto& [e, want] : cases) {
+        SCOPED_TRACE(e.categoryCode);
+        EXPECT_EQ(categoryLines(prep::cabrillo3Header(e, 952, mixed)), want);
+    }
+    // The mode follows the logs that hold contacts.
+    const prep::EntryInfo e = station();
+    EXPECT_NE(prep::cabrillo3Header(e, 0, {mixed[0]}).find("\r\nCATEGORY-MODE: SSB\r\n"), std::string::npos);
+    EXPECT_NE(prep::cabrillo3Header(e, 0, {mixed[1]}).find("\r\nCATEGORY-MODE: CW\r\n"), std::string::npos);
+
+    // The contest from the month, the location and the score as RAC's robot reads them.
+    prep::EntryInfo winter = station();
+    winter.month = "12";
+    winter.province = "PQ";
+    const std::string header = prep::cabrillo3Header(winter, 1234567, mixed);
+    for (const char* line : {"START-OF-LOG: 3.0\r\n", "\r\nCONTEST: CANADA-WINTER\r\n", "\r\nLOCATION: QC\r\n",
+                             "\r\nCLAIMED-SCORE: 1234567\r\n", "\r\nADDRESS-STATE-PROVINCE: QC\r\n",
+                             "\r\nADDRESS-COUNTRY: Canada\r\n"})
+        EXPECT_NE(header.find(line), std::string::npos) << line;
+    EXPECT_NE(prep::cabrillo3Header(station(), 0, {}).find("\r\nCONTEST: CANADA-DAY\r\n"), std::string::npos);
+}
+
+// Contacts of every band in the order they were made; the same minute keeps BandList order.
+TEST(Exports, TimeOrderAcrossBands) {
+    const std::vector<prep::LoggedContact> logs = {
+        contact("20PH", "VE3AAA", "59-ONT", "59", "14:10"), contact("20PH", "VE3BBB", "59-ONT", "59", "15:00"),
+        contact("40CW", "VE3CCC", "599-ONT", "599", "14:05"), contact("40CW", "VE3DDD", "599-ONT", "599", "14:10"),
+        contact("2PH", "VE3EEE", "59-ONT", "59", "00:30"),
+    };
+    const prep::EntryInfo e = station();
+    auto calls = [](const std::string& text, const std::string& before) {
+        std::string out;
+        for (size_t p = text.find(before); p != std::string::npos; p = text.find(before, p + 1))
+            out += text.substr(p + before.size(), 6) + " ";
+        return out;
+    };
+    const std::string order = "VE3EEE VE3CCC VE3AAA VE3DDD VE3BBB ";
+    EXPECT_EQ(calls(prep::cabrillo3Text(e, 0, logs), "ON     "), order);
+    EXPECT_EQ(calls(prep::adifText(e, logs, "20260702 093000"), "<CALL:6>"), order);
+}
+
+}  // namespace
