@@ -28,6 +28,13 @@ Planted plantLink(Pane& p, const std::string& name) {
     return planted;
 }
 
+// The logger started on a contest whose name is a link to a file outside.
+::testing::AssertionResult startWithLink(Pane& p, const std::string& name, Planted& planted) {
+    planted = plantLink(p, name);
+    p.run(KESTREL_PATH);
+    return p.waitShown("TOTAL SCORE");
+}
+
 void expectUntouched(Pane& p, const std::string& name, const Planted& planted) {
     EXPECT_EQ(readFile(planted.target), planted.bytes) << "written through the link " << name;
     EXPECT_TRUE(fs::is_symlink(p.file(name))) << name << " replaced";
@@ -54,9 +61,8 @@ TEST_F(Links, ALinkInADataFilesPlaceIsNeverFollowed) {
 
     {
         SCOPED_TRACE("Operator.dat: a sign-in");
-        Planted planted = plantLink(p, "Operator.dat");
-        p.run(KESTREL_PATH);
-        ASSERT_TRUE(p.waitShown("TOTAL SCORE"));
+        Planted planted;
+        ASSERT_TRUE(startWithLink(p, "Operator.dat", planted));
         p.keys("M-o");
         ASSERT_TRUE(p.waitShown("Enter YOUR CALL for log."));
         p.type("VE9NEW");
@@ -69,9 +75,8 @@ TEST_F(Links, ALinkInADataFilesPlaceIsNeverFollowed) {
     }
     {
         SCOPED_TRACE("kestrel-print.txt: the default printer file");
-        Planted planted = plantLink(p, "kestrel-print.txt");
-        p.run(KESTREL_PATH);
-        ASSERT_TRUE(p.waitShown("TOTAL SCORE"));
+        Planted planted;
+        ASSERT_TRUE(startWithLink(p, "kestrel-print.txt", planted));
         p.keys("M-p");
         ASSERT_TRUE(p.waitShown("Printer ON"));
         p.type("VE3XYZ");
@@ -83,9 +88,8 @@ TEST_F(Links, ALinkInADataFilesPlaceIsNeverFollowed) {
     }
     {
         SCOPED_TRACE("20CW.BND: a contact on 20 m CW");
-        Planted planted = plantLink(p, "20CW.BND");
-        p.run(KESTREL_PATH);
-        ASSERT_TRUE(p.waitShown("TOTAL SCORE"));
+        Planted planted;
+        ASSERT_TRUE(startWithLink(p, "20CW.BND", planted));
         p.keys("PPage PPage PPage");  // 40PH to 40CW, 20PH, 20CW
         ASSERT_TRUE(p.waitExit(status));
         EXPECT_EQ(status, "1");

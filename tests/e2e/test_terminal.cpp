@@ -150,16 +150,30 @@ std::string clockShown(Pane& p) { return p.at(11, 11, 8); }
     return p.waitFor([&] { return clockShown(p) != shown; }, "the clock to run " + what, 3000);
 }
 
+// The logger's first start, past the sign-in, with "VE3X" typed into the call field: its
+// screen (the clock masked) and its process.
+struct AtEntry {
+    std::vector<std::string> screen;
+    pid_t pid = 0;
+};
+::testing::AssertionResult callTyped(Pane& p, AtEntry& at) {
+    if (auto r = p.waitShown("Press SPACE BAR"); !r) return r;
+    if (auto r = p.passFirstStart("VE3ABC"); !r) return r;
+    p.type("VE3X");
+    if (auto r = p.waitAt(11, 20, "VE3X►"); !r) return r;
+    at.screen = withoutClock(p.screen());
+    at.pid = p.programPid();
+    if (at.pid <= 0) return ::testing::AssertionFailure() << "no logger process";
+    return ::testing::AssertionSuccess();
+}
+
 TEST_P(Terminal, StoppedAndContinuedTheLoggerTakesTheTerminalBack) {
     Pane p(GetParam());
     p.run(KESTREL_PATH);
-    ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
-    ASSERT_TRUE(p.passFirstStart("VE3ABC"));
-    p.type("VE3X");
-    ASSERT_TRUE(p.waitAt(11, 20, "VE3X►"));
-    const auto before = withoutClock(p.screen());
-    const pid_t pid = p.programPid();
-    ASSERT_GT(pid, 0);
+    AtEntry at;
+    ASSERT_TRUE(callTyped(p, at));
+    const auto& before = at.screen;
+    const pid_t pid = at.pid;
 
     // Asked to stop: the terminal as it was found, then the stop.
     kill(pid, SIGTSTP);
@@ -197,13 +211,10 @@ TEST_P(Terminal, UnderAShellsJobControl) {
     ASSERT_TRUE(p.waitShown("$ "));
     p.type(tmux_support::quote(KESTREL_PATH));
     p.keys("Enter");
-    ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
-    ASSERT_TRUE(p.passFirstStart("VE3ABC"));
-    p.type("VE3X");
-    ASSERT_TRUE(p.waitAt(11, 20, "VE3X►"));
-    const auto before = withoutClock(p.screen());
-    const pid_t pid = p.programPid();
-    ASSERT_GT(pid, 0);
+    AtEntry at;
+    ASSERT_TRUE(callTyped(p, at));
+    const auto& before = at.screen;
+    const pid_t pid = at.pid;
 
     kill(pid, SIGSTOP);
     ASSERT_TRUE(p.waitShown("Stopped"));
