@@ -2,6 +2,8 @@
 // loading failures as "Error" and this code.
 #pragma once
 
+#include <string>
+
 enum class FileError : int {
     none = 0,
     overflow = 6,        // a file larger than any the programs write
@@ -20,5 +22,8 @@ template <class T>
 struct Result {
     T value{};
     FileError error = FileError::none;
+    // Why it failed, in words that name the file (and the value, where one was refused); the
+    // readers of the data files fill it in. Empty when nothing failed.
+    std::string problem;
     bool ok() const { return error == FileError::none; }
 };

@@ -49,9 +49,10 @@ private:
 // Keeps the size arithmetic of readWhole far from wrapping around.
 constexpr size_t maxReadable = size_t(1) << 30;
 
-constexpr int readFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-// O_NONBLOCK keeps a FIFO planted under a data file's name from hanging the open.
-constexpr int writeFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+// O_NONBLOCK keeps a FIFO planted under a data file's name from hanging the open; O_NOFOLLOW
+// keeps a symbolic link planted there from leading a read or a write out of the directory.
+constexpr int readFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+constexpr int writeFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
 
 int openRetry(const std::string& path, int flags, mode_t mode = 0) {
     int fd;
@@ -325,9 +326,12 @@ FileError append(const std::string& dir, std::string_view name, std::string_view
 
 FileError replace(const std::string& dir, std::string_view name, std::string_view bytes) {
     std::string target = existingPath(dir, name);
-    // A directory in the way makes the rename fail, and the temporary file goes again.
+    // A directory in the way makes the rename fail, and the temporary file goes again. A
+    // symbolic link is refused like the readers refuse it, rather than silently replaced.
     struct stat old;
-    bool hadOld = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    bool hadOld = ::lstat(target.c_str(), &old) == 0;
+    if (hadOld && S_ISLNK(old.st_mode)) return FileError::accessDenied;
+    hadOld = hadOld && S_ISREG(old.st_mode);
 
     std::string tmp;
     Fd fd;
@@ -377,6 +381,12 @@ void removeBySuffix(const std::string& dir, std::string_view suffix) {
 bool exists(const std::string& dir, std::string_view name) {
     std::string found;
     return findEntry(dir, name, found);
+}
+
+bool isSymlink(const std::string& dir, std::string_view name) {
+    std::string found;
+    struct stat st;
+    return findEntry(dir, name, found) && ::lstat(join(dir, found).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 void removeStaleTemporaries(const std::string& dir) {

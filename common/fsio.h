@@ -1,5 +1,6 @@
 // The POSIX layer under the data files: names looked up in one directory without regard to
 // letter case, whole and partial reads with size caps, and writes that report every failure.
+// A symbolic link in a data file's place is never followed.
 // Each call opens what it needs and closes it before returning.
 #pragma once
 
@@ -57,6 +58,10 @@ FileError remove(const std::string& dir, std::string_view name);
 void removeBySuffix(const std::string& dir, std::string_view suffix);
 
 bool exists(const std::string& dir, std::string_view name);
+
+// True when the entry called name (any letter case) is a symbolic link, which no call here
+// follows: reads, writes and rewrites refuse it with accessDenied.
+bool isSymlink(const std::string& dir, std::string_view name);
 
 // Deletes the temporary files of replace() left by a writer that died before its rename; the
 // files of a process still running are kept.

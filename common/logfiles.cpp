@@ -48,13 +48,27 @@ std::string_view leadingDigits(std::string_view name) {
     return name.substr(b, e - b);
 }
 
+bool fitsFile(double v) { return !(std::fabs(v) > maxFileNumber); }
+
 // A number of a data file; values beyond the int range are refused so that callers can
 // convert what they get without overflow.
 FileError readNumber(textfile::ItemReader& in, double& out) {
     if (FileError e = in.nextNumber(out); e != FileError::none) return e;
-    if (std::fabs(out) > maxFileNumber) return FileError::badData;
+    if (!fitsFile(out)) return FileError::badData;
     return FileError::none;
 }
+
+// The failure of a read of name, in words.
+template <class T>
+Result<T> failed(const std::string& dir, std::string_view name, FileError e) {
+    Result<T> r;
+    r.error = e;
+    r.problem = describe(dir, name, e);
+    return r;
+}
+
+// A point value as the 16-bit points field of a contact record holds it.
+bool fitsRecord(double v) { return v == std::floor(v) && v >= INT16_MIN && v <= INT16_MAX; }
 
 // Values 1-20 of a point file in file order; the layout is defined here only.
 template <class Tally, class F>
@@ -85,17 +99,20 @@ Result<PointTally> parsePointTally(std::string_view data, bool withStrings) {
 
 Result<PointTally> readTally(const std::string& dir, std::string_view pointFile,
                              bool withStrings) {
-    if (!usable(dir, pointFile)) return {{}, FileError::badFileName};
+    if (!usable(dir, pointFile)) return failed<PointTally>(dir, pointFile, FileError::badFileName);
     std::string data;
     if (FileError e = fsio::readWhole(dir, pointFile, smallFileLimit, false, data);
         e != FileError::none)
-        return {{}, e};
-    return parsePointTally(data, withStrings);
+        return failed<PointTally>(dir, pointFile, e);
+    Result<PointTally> r = parsePointTally(data, withStrings);
+    if (!r.ok()) r.problem = describe(dir, pointFile, r.error);
+    return r;
 }
 
 Result<std::string> readSmallFile(const std::string& dir, std::string_view name, size_t limit) {
     Result<std::string> r;
     r.error = fsio::readWhole(dir, name, limit, false, r.value);
+    if (!r.ok()) r.problem = describe(dir, name, r.error);
     return r;
 }
 
@@ -222,13 +239,14 @@ std::string trimRight(std::string_view s) {
 }
 
 Result<ContactRecord> readContact(const std::string& dir, std::string_view contactFile, int n) {
-    if (!usable(dir, contactFile)) return {{}, FileError::badFileName};
-    if (FileError e = checkRecordNumber(n); e != FileError::none) return {{}, e};
+    if (!usable(dir, contactFile)) return failed<ContactRecord>(dir, contactFile, FileError::badFileName);
+    if (FileError e = checkRecordNumber(n); e != FileError::none)
+        return {{}, e, std::string(contactFile) + ": no record " + std::to_string(n)};
     RecordBytes b{};
     FileError e = fsio::readAt(dir, contactFile, recordOffset(n), recordSize,
                                reinterpret_cast<char*>(b.data()));
-    if (e != FileError::none) return {{}, e};
-    return {decodeContact(b), FileError::none};
+    if (e != FileError::none) return failed<ContactRecord>(dir, contactFile, e);
+    return {decodeContact(b), FileError::none, {}};
 }
 
 FileError writeContact(const std::string& dir, std::string_view contactFile, int n,
@@ -267,7 +285,8 @@ bool erasedAt(std::string_view bytes, size_t record) {
 Result<CallListLoad> loadCallList(const std::string& dir, std::string_view contactFile) {
     Result<CallListLoad> r;
     std::string bytes;
-    if ((r.error = readContactBytes(dir, contactFile, bytes)) != FileError::none) return r;
+    if (FileError e = readContactBytes(dir, contactFile, bytes); e != FileError::none)
+        return failed<CallListLoad>(dir, contactFile, e);
     size_t records = bytes.size() / recordSize;
     size_t count = records;
     while (count > 0 && erasedAt(bytes, count - 1)) --count;
@@ -286,7 +305,8 @@ Result<std::vector<ContactRecord>> readAllContacts(const std::string& dir,
                                                    std::string_view contactFile) {
     Result<std::vector<ContactRecord>> r;
     std::string bytes;
-    if ((r.error = readContactBytes(dir, contactFile, bytes)) != FileError::none) return r;
+    if (FileError e = readContactBytes(dir, contactFile, bytes); e != FileError::none)
+        return failed<std::vector<ContactRecord>>(dir, contactFile, e);
     size_t records = bytes.size() / recordSize;
     r.value.reserve(records);
     for (size_t i = 0; i < records; ++i) {
@@ -318,6 +338,10 @@ Result<PointTally> readPointNumbers(const std::string& dir, std::string_view poi
 
 FileError writePointTally(const std::string& dir, std::string_view pointFile,
                           const PointTally& t) {
+    // A number the readers would refuse is not written: the file would stop every later start.
+    bool fits = true;
+    forEachNumber(t, [&fits](double v) { fits = fits && fitsFile(v); });
+    if (!fits) return FileError::badData;
     return replaceFile(dir, pointFile, encodePointTally(t));
 }
 
@@ -326,11 +350,14 @@ FileError writePointTally(const std::string& dir, std::string_view pointFile,
 Result<std::vector<std::string>> readBandList(const std::string& dir) {
     Result<std::vector<std::string>> r;
     Result<std::string> data = readSmallFile(dir, bandListFile, smallFileLimit);
-    if ((r.error = data.error) != FileError::none) return r;
+    if (!data.ok()) return failed<std::vector<std::string>>(dir, bandListFile, data.error);
     textfile::ItemReader in(data.value);
     std::string name;
     while (!in.atEnd()) {
-        if ((r.error = in.nextString(name)) != FileError::none) break;
+        if ((r.error = in.nextString(name)) != FileError::none) {
+            r.problem = describe(dir, bandListFile, r.error);
+            break;
+        }
         r.value.push_back(name);
     }
     return r;
@@ -357,10 +384,39 @@ std::string encodePresentBand(const PresentBandState& s) {
     return out;
 }
 
+namespace {
+
+// The point values of line 2 as contact records must hold them: each one, and a RAC station's
+// Canadian points with the bonus. Empty when they fit; else which value does not.
+std::string pointValueProblem(const PresentBandState& s) {
+    auto number = [](double v) {
+        std::string t = textfile::LineWriter().num(v).line();
+        return t.substr(0, t.size() - 2);
+    };
+    const struct {
+        const char* what;
+        double value;
+        std::string shown;
+    } values[] = {
+        {"the points for a DX contact", s.dxPoints, number(s.dxPoints)},
+        {"the points for a Canadian contact", s.canadianPoints, number(s.canadianPoints)},
+        {"the RAC bonus", s.racBonus, number(s.racBonus)},
+        {"a RAC station's points", s.canadianPoints + s.racBonus,
+         number(s.canadianPoints) + " + " + number(s.racBonus)},
+    };
+    for (const auto& v : values)
+        if (!fitsRecord(v.value))
+            return std::string(v.what) + " on line 2, " + v.shown +
+                   ", do not fit a contact record (a whole number from -32768 to 32767)";
+    return {};
+}
+
+}  // namespace
+
 Result<PresentBandState> readPresentBand(const std::string& dir) {
     Result<PresentBandState> r;
     Result<std::string> data = readSmallFile(dir, presentBandFile, smallFileLimit);
-    if ((r.error = data.error) != FileError::none) return r;
+    if (!data.ok()) return failed<PresentBandState>(dir, presentBandFile, data.error);
     PresentBandState& s = r.value;
     Fields f(data.value);
     f.str(s.currentFile).str(s.operatorCall).num(s.dxSerial);
@@ -368,11 +424,23 @@ Result<PresentBandState> readPresentBand(const std::string& dir) {
     f.num(s.comPort).num(s.radioModel);
     for (double& v : s.reserved3) f.num(v);
     for (std::string& v : s.reserved4) f.str(v);
-    if ((r.error = f.error()) != FileError::none) r.value = PresentBandState{};
+    if ((r.error = f.error()) != FileError::none) {
+        r.value = PresentBandState{};
+        r.problem = describe(dir, presentBandFile, r.error);
+    } else if (std::string why = pointValueProblem(s); !why.empty()) {
+        r.value = PresentBandState{};
+        r.error = FileError::badData;
+        r.problem = std::string(presentBandFile) + ": " + why + " (error " +
+                    std::to_string(errorCode(r.error)) + ")";
+    }
     return r;
 }
 
 FileError writePresentBand(const std::string& dir, const PresentBandState& s) {
+    bool fits = pointValueProblem(s).empty();
+    for (double v : {s.dxSerial, s.comPort, s.radioModel}) fits = fits && fitsFile(v);
+    for (double v : s.reserved3) fits = fits && fitsFile(v);
+    if (!fits) return FileError::badData;
     return replaceFile(dir, presentBandFile, encodePresentBand(s));
 }
 
@@ -389,17 +457,20 @@ FileError writeFirstSignIn(const std::string& dir, std::string_view time) {
 Result<SignIn> readFirstSignIn(const std::string& dir) {
     Result<SignIn> r;
     Result<std::string> data = readSmallFile(dir, operatorFile, signInFileLimit);
-    if ((r.error = data.error) != FileError::none) return r;
+    if (!data.ok()) return failed<SignIn>(dir, operatorFile, data.error);
     Fields f(data.value);
     f.str(r.value.time).str(r.value.operatorCall).str(r.value.contactFile);
-    if ((r.error = f.error()) != FileError::none) r.value = SignIn{};
+    if ((r.error = f.error()) != FileError::none) {
+        r.value = SignIn{};
+        r.problem = describe(dir, operatorFile, r.error);
+    }
     return r;
 }
 
 Result<std::vector<SignIn>> readSignIns(const std::string& dir) {
     Result<std::vector<SignIn>> r;
     Result<std::string> data = readSmallFile(dir, operatorFile, signInFileLimit);
-    if ((r.error = data.error) != FileError::none) return r;
+    if (!data.ok()) return failed<std::vector<SignIn>>(dir, operatorFile, data.error);
     Fields f(data.value);
     while (!f.atEnd()) {
         SignIn s;
@@ -425,10 +496,39 @@ std::string readBonusText(const std::string& dir) {
     return "RAC";
 }
 
+// ---- Failures in words --------------------------------------------------------------------
+
+std::string describe(const std::string& dir, std::string_view name, FileError e) {
+    std::string words;
+    switch (e) {
+        case FileError::none: return {};
+        case FileError::overflow: words = "is far larger than any file the programs write"; break;
+        case FileError::badData: words = "holds an item that is no number, or a number out of range"; break;
+        case FileError::badFileName: words = "is no plain file name in the directory"; break;
+        case FileError::notFound: words = "not found"; break;
+        case FileError::ioError: words = "input/output error"; break;
+        case FileError::diskFull: words = "the disk is full"; break;
+        case FileError::endedEarly: words = "ends too early"; break;
+        case FileError::accessDenied:
+            words = usable(dir, name) && fsio::isSymlink(dir, name)
+                        ? "is a symbolic link, which is not followed"
+                        : "cannot be opened (no permission, read-only, or no plain file)";
+            break;
+    }
+    // A name that is no plain name may hold anything; it is shown as far as it is printable.
+    std::string shown;
+    for (char c : name.substr(0, 64)) {
+        unsigned char u = static_cast<unsigned char>(c);
+        shown += u < 0x20 || u == 0x7f ? '?' : c;
+    }
+    return (shown.empty() ? std::string("\"\"") : shown) + ": " + words + " (error " +
+           std::to_string(errorCode(e)) + ")";
+}
+
 // ---- Whole files --------------------------------------------------------------------------
 
 Result<std::string> readFile(const std::string& dir, std::string_view name, size_t maxBytes) {
-    if (!usable(dir, name)) return {{}, FileError::badFileName};
+    if (!usable(dir, name)) return failed<std::string>(dir, name, FileError::badFileName);
     return readSmallFile(dir, name, maxBytes);
 }
 

@@ -137,6 +137,7 @@ std::string encodePointTally(const PointTally& t);
 Result<PointTally> readPointTally(const std::string& dir, std::string_view pointFile);
 // Values 1 to 20 only, as the preparation program reads them; the strings keep their defaults.
 Result<PointTally> readPointNumbers(const std::string& dir, std::string_view pointFile);
+// Refuses (badData, nothing written) a value beyond maxFileNumber, which the readers refuse.
 FileError writePointTally(const std::string& dir, std::string_view pointFile, const PointTally& t);
 
 // ---- BandList -------------------------------------------------------------------------------
@@ -160,7 +161,11 @@ struct PresentBandState {
 };
 
 std::string encodePresentBand(const PresentBandState& s);
+// Line 2's point values must fit the points field of a contact record (whole numbers from
+// -32768 to 32767, a RAC station's Canadian points and bonus together too): a file whose values
+// do not is refused with badData, its problem saying which value.
 Result<PresentBandState> readPresentBand(const std::string& dir);
+// Refuses (badData, nothing written) a state that readPresentBand would refuse.
 FileError writePresentBand(const std::string& dir, const PresentBandState& s);
 
 // ---- OperatorSignIn: "Operator.dat" -------------------------------------------------------
@@ -183,6 +188,13 @@ Result<std::vector<SignIn>> readSignIns(const std::string& dir);
 FileError ensureBonusFile(const std::string& dir);
 // The first item of the file; "RAC" when the file is missing, empty or has an empty item.
 std::string readBonusText(const std::string& dir);
+
+// ---- Failures in words ------------------------------------------------------------------
+
+// What went wrong with the file called name, in words that name it and with the error code,
+// e.g. "20CW.BND: is a symbolic link, which is not followed (error 75)". Every reader above puts
+// this (or a more precise text) in its result's problem.
+std::string describe(const std::string& dir, std::string_view name, FileError e);
 
 // ---- Whole files ----------------------------------------------------------------------------
 

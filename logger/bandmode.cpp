@@ -4,6 +4,7 @@
 #include "logger/help.h"
 #include "logger/scoring.h"
 #include "logger/writes.h"
+#include "platform/printer.h"
 
 namespace logger {
 namespace {
@@ -163,7 +164,7 @@ void printBandChange(LoggerState& st) {
     if (st.printerFlag != 1) return;
     std::string line = "Band Changed to " + st.base + " at " + plat::timeOfDay(st.io) + " by " +
                        st.presband.operatorCall;
-    st.io.print("\r\n" + line + "\r\n\r\n");
+    st.io.print("\r\n" + plat::printable(line) + "\r\n\r\n");
     st.printedLines += 3;
 }
 

@@ -27,5 +27,6 @@ int main(int argc, char** argv) {
     logger::ExitStatus status = logger::startLogger(*io);
     io.reset();  // the terminal is restored before anything is printed
     if (!status.message.empty()) std::fprintf(stderr, "%s\n", status.message.c_str());
+    plat::reraiseStopSignal();  // ended by a signal: the exit status says which
     return status.code;
 }

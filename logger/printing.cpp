@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/format.h"
+#include "platform/printer.h"
 
 namespace logger {
 namespace {
@@ -35,7 +36,7 @@ public:
             at_ += pad;
             tab_ = 0;
         }
-        step_ += s;
+        step_ += plat::printable(s);
         at_ += static_cast<int>(s.size());
         return *this;
     }

@@ -93,6 +93,11 @@ kb::Key altKey(uint8_t c) {
 
 }  // namespace
 
+std::optional<kb::Key> pastedKey(uint8_t byte) {
+    if (byte < 0x20 || byte >= 0x7f) return std::nullopt;
+    return kb::pastedCharacter(static_cast<char>(byte));
+}
+
 std::vector<Sequence> builtinSequences() {
     static const std::vector<std::string> full = [] {
         std::vector<std::string> v;
@@ -129,6 +134,7 @@ size_t Decoder::feed(std::string_view bytes, int64_t nowMs) {
     // The limit is the room the caller was told of. Settling below never adds to what is held
     // (each byte gives at most one key), so this many bytes always fit.
     size_t taken = std::min(bytes.size(), room());
+    if (pasting_ && taken > 0) lastPasted_ = nowMs;
     // Bytes that come after the settle time belong to a new key, not to the pending sequence.
     if (pendingLen_ > 0 && elapsed(pendingSince_, nowMs, settleMs)) decodePending(true);
     if (swallowing_ && elapsed(pendingSince_, nowMs, settleMs)) swallowing_ = false;
@@ -152,6 +158,7 @@ size_t Decoder::feed(std::string_view bytes, int64_t nowMs) {
 
 std::optional<kb::Key> Decoder::next(int64_t nowMs) {
     if (keyCount_ == 0 && pendingLen_ > 0 && elapsed(pendingSince_, nowMs, settleMs)) decodePending(true);
+    if (pasting_ && pendingLen_ == 0 && elapsed(lastPasted_, nowMs, pasteSilenceMs)) pasting_ = false;
     if (keyCount_ == 0) return std::nullopt;
     kb::Key k = keys_[keyHead_];
     keyHead_ = (keyHead_ + 1) % keyCapacity;
@@ -163,6 +170,18 @@ std::optional<int64_t> Decoder::settleAt() const {
     if (pendingLen_ == 0) return std::nullopt;
     if (pendingSince_ > INT64_MAX - settleMs) return INT64_MAX;
     return pendingSince_ + settleMs;
+}
+
+std::optional<int64_t> Decoder::pasteEndsAt() const {
+    if (!pasting_) return std::nullopt;
+    if (lastPasted_ > INT64_MAX - pasteSilenceMs) return INT64_MAX;
+    return lastPasted_ + pasteSilenceMs;
+}
+
+void Decoder::discard() {
+    keyHead_ = keyCount_ = 0;
+    pendingLen_ = 0;
+    swallowing_ = false;
 }
 
 void Decoder::push(kb::Key k) {
@@ -179,7 +198,9 @@ void Decoder::decodePending(bool final) {
         std::string_view s(pending_.data() + start, pendingLen_ - start);
         Step st;
         uint8_t b = static_cast<uint8_t>(s[0]);
-        if (b == static_cast<uint8_t>(esc)) {
+        if (pasting_) {
+            st = decodePasted(s, final);
+        } else if (b == static_cast<uint8_t>(esc)) {
             st = decodeEscape(s, final);
         } else if (b < 0x20 || b == 0x7f) {
             st = Step{Match::complete, 1, controlKey(b)};
@@ -200,7 +221,11 @@ void Decoder::decodePending(bool final) {
             start = pendingLen_;
             break;
         }
-        push(st.key);
+        if (st.effect == Effect::key) push(st.key);
+        if (st.effect == Effect::pasteOpens || st.effect == Effect::pasteCloses) {
+            pasting_ = st.effect == Effect::pasteOpens;
+            lastPasted_ = pendingSince_;
+        }
         start += st.length;
     }
     if (start > 0) {
@@ -227,11 +252,21 @@ Decoder::Step Decoder::lookup(std::string_view s, bool final) const {
     return best;
 }
 
+// Inside a paste: the end marker, a pasted character, or a byte that is dropped.
+Decoder::Step Decoder::decodePasted(std::string_view s, bool final) const {
+    if (s.starts_with(pasteEnd)) return Step{Match::complete, pasteEnd.size(), {}, Effect::pasteCloses};
+    if (pasteEnd.starts_with(s) && !final) return Step{Match::partial};
+    if (auto k = pastedKey(static_cast<uint8_t>(s[0]))) return Step{Match::complete, 1, *k};
+    return Step{Match::complete, 1, {}, Effect::nothing};
+}
+
 // A key that starts with Esc: a known sequence, an unknown control sequence swallowed whole
-// by its syntax, ALT with a character, or Esc itself.
+// by its syntax, ALT with a character, or Esc itself; or the marker that opens a paste.
 Decoder::Step Decoder::decodeEscape(std::string_view s, bool final) const {
     const Step wait{Match::partial};
     if (s.size() == 1) return final ? Step{Match::complete, 1, kb::esc} : wait;
+    if (s.starts_with(pasteStart)) return Step{Match::complete, pasteStart.size(), {}, Effect::pasteOpens};
+    if (s.starts_with(pasteEnd)) return Step{Match::complete, pasteEnd.size(), {}, Effect::nothing};  // of a paste cut off
     Step known = lookup(s, final);
     if (known.match != Match::none) return known;
 

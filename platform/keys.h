@@ -9,12 +9,16 @@ namespace kb {
 struct Key {
     uint8_t ch = 0;    // the character; 0 for an extended key
     uint8_t scan = 0;  // the scan code of an extended key
+    // A character that came in a paste, not from a key: text for a field, never a command. It
+    // equals no named key, so no hot key, Enter or answer to a question can come from a paste.
+    bool pasted = false;
     constexpr bool extended() const { return ch == 0; }
     constexpr bool operator==(const Key&) const = default;
 };
 
 constexpr Key character(char c) { return Key{static_cast<uint8_t>(c), 0}; }
 constexpr Key scanKey(uint8_t scan) { return Key{0, scan}; }
+constexpr Key pastedCharacter(char c) { return Key{static_cast<uint8_t>(c), 0, true}; }
 
 // Lower-case letters become capitals; every other key is unchanged.
 constexpr Key upper(Key k) {

@@ -25,7 +25,12 @@ public:
     text::Screen screen;
 
     // Brings the terminal up to date with the model, then waits at most timeoutMs for a key.
+    // Pasted text comes as characters with kb::Key::pasted set, never as other keys.
     virtual std::optional<kb::Key> pollKey(int timeoutMs) = 0;
+    // Throws away type-ahead: the keys read and not yet taken and those still waiting in the
+    // terminal. Called right before a question whose answer destroys data, so that only a key
+    // pressed after the question was shown can answer it.
+    virtual void discardTypeahead() = 0;
     // True once the program should end: keys ran out (scripted) or a hang-up or terminate
     // signal arrived (real). Every wait for a key gives up then.
     virtual bool stopping() const = 0;
@@ -46,7 +51,9 @@ public:
     // its place), given once; empty when there is none.
     virtual std::string takeNotice() { return {}; }
 
-    // Sends bytes to the printer; false when it is not ready. Never blocks for long.
+    // Sends bytes to the printer; false when it is not ready. Never blocks for long. The real
+    // printer gets no control byte but CR, LF and FF (see platform/printer.h); text from records
+    // goes through plat::printable first.
     virtual bool print(std::string_view bytes) = 0;
 
     // The directory that holds the data files (the current directory of the real program).

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -10,11 +11,13 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/keydecode.h"
+#include "platform/printer.h"
 #include "platform/sound.h"
 #include "platform/terminal.h"
 #include "platform/userdirs.h"
@@ -44,8 +47,10 @@ int64_t monotonicMs() { return clockMs(CLOCK_MONOTONIC); }
 // What the signal handlers share with the platform: flags and a pipe that wakes poll().
 struct SignalState {
     int pipe[2] = {-1, -1};
-    volatile sig_atomic_t stop = 0;
+    volatile sig_atomic_t stop = 0;  // the stop signal that came first; 0 while none did
     volatile sig_atomic_t resized = 0;
+    volatile sig_atomic_t suspend = 0;    // SIGTSTP: give the terminal back and stop
+    volatile sig_atomic_t continued = 0;  // SIGCONT: take the terminal again
     std::atomic<int64_t> stopAt{0};
 };
 SignalState signals;
@@ -60,12 +65,22 @@ void wake(char why) {
     errno = saved;
 }
 
-void onStop(int) {
+void onStop(int sig) {
     if (!signals.stop) {
         signals.stopAt.store(monotonicMs());
-        signals.stop = 1;
+        signals.stop = sig;
     }
     wake('s');
+}
+
+void onSuspend(int) {
+    signals.suspend = 1;
+    wake('z');
+}
+
+void onContinue(int) {
+    signals.continued = 1;
+    wake('c');
 }
 
 void onResize(int) {
@@ -95,8 +110,12 @@ public:
         }
         signals.stop = 0;
         signals.resized = 0;
+        signals.suspend = 0;
+        signals.continued = 0;
         for (int s : stopSignals) set(s, onStop, SA_RESTART);
         set(SIGWINCH, onResize, SA_RESTART);
+        set(SIGTSTP, onSuspend, SA_RESTART);
+        set(SIGCONT, onContinue, SA_RESTART);
         for (int s : crashSignals) set(s, onCrash, SA_RESETHAND | SA_NODEFER);
         set(SIGPIPE, SIG_IGN, 0);  // a printer pipe whose reader went away fails the write instead
         return true;
@@ -125,16 +144,13 @@ private:
 class RealPlatform final : public Platform {
 public:
     explicit RealPlatform(TerminalFds fds) : fds_(fds) {}
-    ~RealPlatform() override {
-        term_.reset();
-        if (sound_) sound_->close(signals.stop ? 0 : soundDrainMs);
-        handlers_.uninstall();
-    }
+    ~RealPlatform() override { closeDevices(); }
 
     bool start(std::string& error) {
         sound_ = std::make_unique<snd::Output>(snd::parseSetting(std::getenv("KESTREL_SOUND")));
         const char* printer = std::getenv("KESTREL_PRINTER");
-        printer_ = printer != nullptr && *printer != '\0' ? printer : defaultPrinter;
+        printerNamed_ = printer != nullptr && *printer != '\0';
+        printer_ = printerNamed_ ? printer : defaultPrinter;
         keyer_ = cw::openKeyer(cw::settingFromEnvironment());
         if (!handlers_.install(error)) return false;
         term_ = term::Terminal::open(fds_.in, fds_.out, error);
@@ -162,23 +178,34 @@ public:
     std::string userConfigDir() const override { return userdirs::configDir(); }
     std::string userStateDir() const override { return userdirs::stateDir(); }
 
+    void discardTypeahead() override;
+
 private:
+    // Everything to put right before the process ends, whichever way it ends (the destructor,
+    // the safety net of endIfStuck): the terminal first, then the signal handlers. Anything
+    // else that must be finished on the way out (a device, a file being written) goes here.
+    void closeDevices();
     void ring();
     void waitForInput(int waitMs);
     void readInput();
+    void readWaitingInput();
     void takeSignals();
+    void stopHere();
+    void takeTerminalBack();
     void endIfStuck();
 
     TerminalFds fds_;
     SignalHandlers handlers_;
     std::unique_ptr<term::Terminal> term_;
     keydec::Decoder keys_;
+    bool background_ = false;  // continued in the background: the terminal is the shell's
     bool inputGone_ = false;
     int64_t inputGoneAt_ = 0;
     std::unique_ptr<snd::Output> sound_;
     int64_t lastBell_ = 0;
     bool rang_ = false;
     std::string printer_;
+    bool printerNamed_ = false;  // by KESTREL_PRINTER
     std::unique_ptr<cw::Keyer> keyer_;
 };
 
@@ -191,18 +218,24 @@ std::optional<kb::Key> RealPlatform::pollKey(int timeoutMs) {
         if (rest > 0) poll(nullptr, 0, rest);
         return std::nullopt;
     }
-    term_->present(screen);
+    // Brought to the foreground without a SIGCONT of its own (a shell that only hands over).
+    if (background_ && term_->foreground()) takeTerminalBack();
+    if (!background_) term_->present(screen);
     const int64_t start = monotonicMs();
     const int64_t deadline = timeoutMs < 0 ? INT64_MAX : start + timeoutMs;
     bool waited = false;
     for (;;) {
+        // What a paste or a sequence still has in the terminal is read before time can end
+        // either: a busy program must not take the rest of a paste for typed keys.
+        if (keys_.pasting() || keys_.pending()) readWaitingInput();
         int64_t now = monotonicMs();
         if (auto k = keys_.next(now)) return k;
         if (stopping()) return std::nullopt;
         if (waited && now >= deadline) return std::nullopt;
-        // Wake up for a pending Esc to settle as well as for the caller's time-out.
+        // Wake up for a pending Esc to settle, or a paste to end, as well as for the time-out.
         int64_t until = deadline;
         if (auto settle = keys_.settleAt()) until = std::min(until, *settle);
+        if (auto ends = keys_.pasteEndsAt()) until = std::min(until, *ends);
         int wait = until == INT64_MAX ? -1 : static_cast<int>(std::clamp<int64_t>(until - now, 0, INT_MAX));
         waitForInput(wait);
         waited = true;
@@ -212,16 +245,28 @@ std::optional<kb::Key> RealPlatform::pollKey(int timeoutMs) {
 void RealPlatform::waitForInput(int waitMs) {
     struct pollfd fds[2] = {{signals.pipe[0], POLLIN, 0}, {fds_.in, POLLIN, 0}};
     // Input stays in the terminal while the decoder is full: nothing is read that it cannot take.
-    nfds_t count = inputGone_ || keys_.room() == 0 ? 1 : 2;
+    // A job in the background does not read: the keys are the shell's.
+    nfds_t count = inputGone_ || background_ || keys_.room() == 0 ? 1 : 2;
     if (poll(fds, count, waitMs) <= 0) return;
     if (fds[0].revents != 0) {
         char drain[64];
         while (read(signals.pipe[0], drain, sizeof drain) > 0) {
         }
         takeSignals();
-        if (!stopping()) term_->present(screen);
+        if (!stopping() && !background_) term_->present(screen);
     }
     if (count == 2 && fds[1].revents != 0) readInput();
+}
+
+void RealPlatform::readWaitingInput() {
+    if (inputGone_ || background_) return;
+    struct pollfd in = {fds_.in, POLLIN, 0};
+    while (keys_.room() > 0 && poll(&in, 1, 0) > 0 && (in.revents & POLLIN) && !inputGone_) readInput();
+}
+
+void RealPlatform::discardTypeahead() {
+    keys_.discard();
+    if (!background_) tcflush(fds_.in, TCIFLUSH);
 }
 
 void RealPlatform::readInput() {
@@ -239,18 +284,49 @@ void RealPlatform::readInput() {
 
 // Acts on what the handlers flagged; the pipe only wakes poll() and is emptied when it does.
 void RealPlatform::takeSignals() {
+    if (signals.suspend) {
+        signals.suspend = 0;
+        stopHere();
+    }
+    if (signals.continued) {
+        signals.continued = 0;
+        takeTerminalBack();
+    }
     if (signals.resized) {
         signals.resized = 0;
-        term_->resized();
+        if (!background_) term_->resized();
     }
+}
+
+// A stop asked for (SIGTSTP): the terminal as it was found, then stopped until continued.
+// SIGSTOP, since a job of an orphaned process group (a program a pane runs) would not stop for
+// SIGTSTP's own default action.
+void RealPlatform::stopHere() {
+    term_->suspend();
+    raise(SIGSTOP);
+}
+
+// Continued (or brought back to the foreground): raw mode and everything drawn anew. A job
+// continued in the background waits for the foreground without drawing or reading.
+void RealPlatform::takeTerminalBack() {
+    background_ = !term_->foreground();
+    if (background_) return;
+    term_->resume();
 }
 
 // The safety net for a program that keeps waiting for keys after it was told to stop.
 void RealPlatform::endIfStuck() {
     int64_t since = signals.stop ? signals.stopAt.load() : inputGoneAt_;
     if (monotonicMs() - since <= stopGraceMs) return;
-    term_.reset();
+    closeDevices();
+    reraiseStopSignal();
     _exit(0);
+}
+
+void RealPlatform::closeDevices() {
+    term_.reset();
+    if (sound_) sound_->close(signals.stop ? 0 : soundDrainMs);
+    handlers_.uninstall();
 }
 
 void RealPlatform::ring() {
@@ -262,10 +338,14 @@ void RealPlatform::ring() {
     term_->bell();
 }
 
-// One open, write and close per call; a device that is not ready fails at once.
-bool RealPlatform::print(std::string_view bytes) {
-    int fd = open(printer_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+// One open, write and close per call; a device that is not ready fails at once. The default
+// file in the data directory is a data file like the others: a symbolic link in its place is
+// not followed. A printer the operator names may be a link to a device.
+bool RealPlatform::print(std::string_view text) {
+    const int follow = printerNamed_ ? 0 : O_NOFOLLOW;
+    int fd = open(printer_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow, 0644);
     if (fd < 0) return false;
+    const std::string bytes = printerBytes(text);
     size_t done = 0;
     bool ok = true;
     while (done < bytes.size()) {
@@ -293,6 +373,22 @@ std::string RealPlatform::currentDirectory() const {
 }  // namespace
 
 std::unique_ptr<Platform> openTerminalPlatform(std::string& error) { return openTerminalPlatform(error, TerminalFds{}); }
+
+void reraiseStopSignal() {
+    const int sig = signals.stop;
+    if (sig == 0) return;
+    std::fflush(nullptr);
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);  // should the signal not end the process after all
+}
 
 std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds) {
     auto p = std::make_unique<RealPlatform>(fds);

@@ -1,6 +1,8 @@
 // The platform of the real programs: the terminal through ncursesw, the machine's clock,
 // tones on the sound card, in a WAV file or as terminal bells, a printer file or device, the
-// current directory.
+// current directory. Job control works as in any full-screen program: on SIGTSTP the terminal
+// is given back before the stop; on SIGCONT raw mode and the whole screen come back (a job
+// continued in the background waits for the foreground).
 //
 // Environment:
 //   KESTREL_SOUND    where the tones go: audio[:DEVICE], wav:FILE, bell or off; unset, the
@@ -29,5 +31,11 @@ struct TerminalFds {
 // Destroying the platform restores the terminal. Only one can be open at a time.
 std::unique_ptr<Platform> openTerminalPlatform(std::string& error);
 std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds);
+
+// After a terminate, hang-up or interrupt signal ended the program: ends the process by that
+// signal (its default action), so that whoever started it sees why it ended. Call it last,
+// once the platform is destroyed and everything else is done; it returns when no such signal
+// came. The platform's own safety net for a program stuck after the signal ends the same way.
+void reraiseStopSignal();
 
 }  // namespace plat

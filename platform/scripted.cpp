@@ -1,5 +1,7 @@
 #include "platform/scripted.h"
 
+#include "platform/keydecode.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +20,27 @@ ScriptedPlatform::ScriptedPlatform(std::string dir) : dir_(std::move(dir)) {
 
 void ScriptedPlatform::type(std::string_view chars) {
     for (char c : chars) steps_.push_back(Step{Step::key, kb::character(c)});
+}
+
+void ScriptedPlatform::typeAhead(std::string_view chars) {
+    for (char c : chars) {
+        Step s{Step::key, kb::character(c)};
+        s.ahead = true;
+        steps_.push_back(s);
+    }
+}
+
+void ScriptedPlatform::paste(std::string_view text) {
+    for (char c : text)
+        if (auto k = keydec::pastedKey(static_cast<uint8_t>(c))) steps_.push_back(Step{Step::key, *k});
+}
+
+void ScriptedPlatform::discardTypeahead() {
+    ++typeaheadDiscards;
+    while (!steps_.empty() && steps_.front().kind == Step::key && steps_.front().ahead) {
+        discardedKeys.push_back(static_cast<char>(steps_.front().k.ch));
+        steps_.pop_front();
+    }
 }
 
 void ScriptedPlatform::press(kb::Key k, int times) {

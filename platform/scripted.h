@@ -25,6 +25,12 @@ public:
 
     // Script steps, taken in order by pollKey.
     void type(std::string_view chars);       // each byte one key; '\r' is Enter
+    // Keys typed ahead: already waiting when the program gets to them, so that a
+    // discardTypeahead() on the way throws them away (the keys of type() are typed in time).
+    void typeAhead(std::string_view chars);
+    // Text pasted into the terminal, as the real platform delivers it: pasted characters, the
+    // bytes that are no printable ASCII left out.
+    void paste(std::string_view text);
     void press(kb::Key k, int times = 1);
     void idle(int polls = 1);                // polls that find no key
     void advance(double seconds);            // the clock moves on, then one poll finds no key
@@ -47,6 +53,8 @@ public:
     std::string printed;
     bool printerReady = true;
     long polls = 0;
+    int typeaheadDiscards = 0;  // calls of discardTypeahead
+    std::string discardedKeys;  // the characters of the keys they threw away
     cw::ScriptedKeyer cwKeyer;
     // The user's directories; empty: none.
     std::string configDir;
@@ -59,6 +67,7 @@ public:
     std::vector<std::string> printedLines() const;
 
     std::optional<kb::Key> pollKey(int timeoutMs) override;
+    void discardTypeahead() override;
     bool stopping() const override { return stopped_; }
     int64_t systemMillis() override { return clockMs_; }
     void tone(double hz, double ticks) override;
@@ -78,7 +87,8 @@ private:
         enum Kind { key, none, advance, probe } kind;
         kb::Key k{};
         int64_t ms = 0;
-        std::function<void(ScriptedPlatform&)> fn;
+        std::function<void(ScriptedPlatform&)> fn = {};
+        bool ahead = false;  // typed ahead
     };
     std::deque<Step> steps_;
     std::string dir_;

@@ -3,6 +3,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -50,9 +51,37 @@ void prepareRescue(int fd) {
     appendCapability("sgr0", "\033[0m");
     appendCapability("cnorm", "\033[?25h");
     appendCapability("rmkx", "");
+    appendCapability("BD", "");
     appendCapability("rmcup", "");
     rescue.fd.store(fd);
 }
+
+// A terminfo string the terminal's description has; null when it has none.
+const char* capability(const char* name) {
+    const char* s = tigetstr(name);
+    return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
+
+// A terminal that is not the process's controlling terminal has no job control: it is ours.
+bool foregroundOf(int fd) {
+    pid_t group = tcgetpgrp(fd);
+    return group < 0 || group == getpgrp();
+}
+
+// While a terminal is given back or taken again, SIGTTOU must not stop the process half-way.
+class HoldTtou {
+public:
+    HoldTtou() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    ~HoldTtou() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+private:
+    sigset_t old_;
+};
 
 void restoreAtExit() { emergencyRestore(); }
 
@@ -87,7 +116,7 @@ struct Terminal::Curses {
 
 void emergencyRestore() {
     int fd = rescue.fd.load();
-    if (fd < 0) return;
+    if (fd < 0 || !foregroundOf(fd)) return;
     tcsetattr(fd, TCSANOW, &rescue.saved);
     ssize_t ignored = write(fd, rescue.reset, rescue.resetLength);
     (void)ignored;
@@ -124,6 +153,7 @@ bool Terminal::start(int inFd, int outFd, std::string& error) {
     utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
     if (!startCurses(inFd, outFd, error)) return false;
     setModes();
+    bracketedPaste(true);
     setUpColours();
     prepareRescue(outFd);
     static bool atExitSet = false;
@@ -181,14 +211,21 @@ void Terminal::setModes() {
 }
 
 Terminal::~Terminal() {
-    // Closing the streams must come after endwin, which still writes through them.
+    // Closing the streams must come after endwin, which still writes through them. A job in
+    // the background leaves the terminal to the shell that has it.
+    HoldTtou hold;
     if (curses_ && curses_->screen) {
         rescue.fd.store(-1);
-        curs_set(1);
-        keypad(stdscr, FALSE);
-        endwin();
+        if (foreground()) {
+            if (!suspended_) {
+                curs_set(1);
+                keypad(stdscr, FALSE);
+                bracketedPaste(false);
+                endwin();
+            }
+            tcsetattr(outFd_, TCSANOW, &rescue.saved);
+        }
         delscreen(curses_->screen);
-        tcsetattr(outFd_, TCSANOW, &rescue.saved);
     }
     if (curses_ && curses_->out) std::fclose(curses_->out);
     if (curses_ && curses_->in) std::fclose(curses_->in);
@@ -331,6 +368,40 @@ void Terminal::resized() {
 }
 
 void Terminal::bell() { beep(); }
+
+bool Terminal::foreground() const { return foregroundOf(outFd_); }
+
+// Straight to the terminal: the mode is no part of the screen ncurses keeps.
+void Terminal::bracketedPaste(bool on) {
+    const char* s = capability(on ? "BE" : "BD");
+    if (s == nullptr) return;
+    if (!on) doupdate();  // whatever ncurses still holds goes out first
+    ssize_t ignored = write(outFd_, s, std::strlen(s));
+    (void)ignored;
+}
+
+void Terminal::suspend() {
+    if (suspended_ || !foreground()) return;
+    HoldTtou hold;
+    curs_set(1);
+    bracketedPaste(false);
+    endwin();
+    tcsetattr(outFd_, TCSANOW, &rescue.saved);
+    suspended_ = true;
+}
+
+void Terminal::resume() {
+    if (!foreground()) return;
+    HoldTtou hold;
+    // Leaving curses mode and coming back sends the program's terminal modes, the full-screen
+    // and keypad strings again, as a shell may have changed any of them meanwhile.
+    if (!suspended_) endwin();
+    suspended_ = false;
+    resized();
+    doupdate();
+    bracketedPaste(true);
+    cursesCursor_ = -1;
+}
 
 void Terminal::addTerminfoKeys(keydec::Decoder& d) const {
     for (const KeyCapability& k : keyCapabilities) {

@@ -15,7 +15,8 @@ namespace term {
 class Terminal {
 public:
     // Starts ncurses on the terminal at inFd/outFd (both must be the same terminal): raw
-    // input, no echo, keypad-transmit mode, colours. Null with the reason on failure.
+    // input, no echo, keypad-transmit mode, bracketed paste where the terminal offers it,
+    // colours. Null with the reason on failure.
     static std::unique_ptr<Terminal> open(int inFd, int outFd, std::string& error);
     ~Terminal();
     Terminal(const Terminal&) = delete;
@@ -27,6 +28,14 @@ public:
     void resized();
     // Rings the terminal bell at once.
     void bell();
+    // True while this process is the terminal's foreground job; a job in the background must
+    // neither draw nor read nor set the terminal's modes (the shell has them).
+    bool foreground() const;
+    // Gives the terminal back as it was found, for a stop; nothing is touched from the background.
+    void suspend();
+    // Takes the terminal again after a stop, whatever was done to it meanwhile: its modes, the
+    // full screen, the keypad, bracketed paste; the next present draws everything.
+    void resume();
     // Gives the decoder the key sequences the terminal's description names.
     void addTerminfoKeys(keydec::Decoder& d) const;
 
@@ -38,6 +47,7 @@ private:
     bool start(int inFd, int outFd, std::string& error);
     bool startCurses(int inFd, int outFd, std::string& error);
     void setModes();
+    void bracketedPaste(bool on);
     void setUpColours();
     void drawCell(int row, int col, const text::Cell& c);
     void drawAll(const text::Screen& s);
@@ -64,10 +74,12 @@ private:
     std::array<text::Cell, text::rows * text::cols> drawn_{};  // what the terminal shows now
     Cursor cursor_ = unknownCursor;
     int cursesCursor_ = -1;  // the last curs_set value sent
+    bool suspended_ = false;
 };
 
-// Puts the terminal back (its saved modes, normal screen, visible cursor) with async-signal-safe
-// calls only, for a dying process. Does nothing when no terminal is open.
+// Puts the terminal back (its saved modes, normal screen, visible cursor, no bracketed paste)
+// with async-signal-safe calls only, for a dying process. Does nothing when no terminal is open
+// or the process is not the terminal's foreground job.
 void emergencyRestore();
 
 }  // namespace term

@@ -24,5 +24,6 @@ int main(int argc, char** argv) {
     }
     int status = prep::runTallyup(*io);
     io.reset();  // the terminal is restored before the shell takes over again
+    plat::reraiseStopSignal();  // ended by a signal: the exit status says which
     return status;
 }

@@ -53,6 +53,7 @@ void factorLine(text::Screen& s, int row, std::string_view label, double count, 
 }  // namespace
 
 std::optional<std::string> logName(std::string_view entry) {
+    if (!logfiles::isPlainName(entry)) return std::nullopt;  // no file of the directory, as for the logger
     size_t dot = entry.find('.');
     if (dot == std::string_view::npos) return std::nullopt;
     return std::string(entry.substr(0, dot));

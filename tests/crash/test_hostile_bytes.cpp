@@ -170,6 +170,40 @@ TEST_F(HostileBytes, TypedAndPastedSequencesStayKeys) {
     t.killAndWait(SIGTERM);
 }
 
+// Pasted text is text: the commands it holds (ERASEALL and its "Y", ALT K and its "Y", the
+// ALT P a DCS string starts with) do nothing, and the call field takes the letters.
+TEST_F(HostileBytes, PastedCommandsStayText) {
+    TempDir dir, scratch;
+    writeContest(dir, {{"VE3AAA", "599-ONT", "599", "17:00", "", 10}});
+    TmuxLogger t(KESTREL_PATH, environmentFor(scratch));
+    t.start(dir.path());
+    Pane pane;
+    ASSERT_TRUE(waitPane(t, entryReady, pane)) << pane.dump();
+    auto files = [&] {
+        std::string out;
+        for (const auto& e : fs::directory_iterator(dir.path())) out += e.path().filename().string() + ":" + dir.read(e.path().filename().string()) + "\n";
+        return out;
+    };
+    const std::string before = files();
+    // What the call field then shows: the letters and digits, in capitals, nine at most.
+    const std::pair<std::string, std::string> pastes[] = {
+        {"ERASEALL\rY\r", "ERASEALLY"}, {"\x1bkY", "KY"}, {"\x1bP+q544e\x1b\\", "PQ544E"}};
+    for (const auto& [pasted, shown] : pastes) {
+        SCOPED_TRACE(::testing::PrintToString(pasted));
+        t.paste(pasted);
+        ASSERT_TRUE(waitPane(t, [&](const Pane& p) { return p.cells(11, 20, shown.size()) == shown; }, pane)) << pane.dump();
+        t.keys("C-w");
+        ASSERT_TRUE(waitPane(t, [](const Pane& p) { return p.cells(11, 20, 2) == "►."; }, pane)) << pane.dump();
+        EXPECT_EQ(files(), before);
+        EXPECT_FALSE(scratch.has("printer.txt")) << "the printer was switched on";
+    }
+    t.paste("VE3PST");
+    t.keys("Enter Enter Enter Enter Enter");
+    ASSERT_TRUE(waitPane(t, [](const Pane& p) { return p.cells(12, 20, 6) == "VE3PST"; }, pane)) << pane.dump();
+    EXPECT_EQ(logfiles::loadCallList(dir.path(), "40CW.BND").value.count, 2);
+    t.killAndWait(SIGTERM);
+}
+
 // ---- Stop signals ---------------------------------------------------------------------------
 
 namespace {
@@ -192,13 +226,13 @@ std::string keyArgs(const std::vector<std::string>& keys) {
 }
 
 // Sends sig to the logger under its shell and waits for the shell's line after it: the
-// logger ended by itself, with status 0.
+// logger ended by itself, and its status says the signal.
 void stopAndWait(TmuxLogger& t, int sig) {
     pid_t pid = t.programPid();
     ASSERT_GT(pid, 0);
     ::kill(pid, sig);
     ASSERT_TRUE(waitFor([&] { return !t.shellExitStatus().empty(); }, 5000)) << t.capture().dump();
-    EXPECT_EQ(t.shellExitStatus(), "0");
+    EXPECT_EQ(t.shellExitStatus(), std::to_string(128 + sig));
 }
 
 // The terminal after the program: the normal screen, the cursor shown, the keypad reset.

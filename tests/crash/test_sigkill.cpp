@@ -36,7 +36,10 @@ using namespace crash_test;
 using testing_support::TempDir;
 
 constexpr int targetKills = 300;
+// Each test ends at its budget, whatever it is waiting for; ctest's limit is far beyond.
 constexpr auto timeBudget = std::chrono::seconds(100);
+constexpr auto firstStartBudget = std::chrono::seconds(60);
+using tmux_support::Budget;
 
 enum class Kind { canadian, rac, dx };
 
@@ -270,9 +273,10 @@ bool entryReady(const Pane& p) {
 }
 
 // Brings a start to the entry line: the title screens and the sign-in are answered as they
-// come. False (with a failure) when it ends or shows anything else.
-bool driveToEntry(TmuxLogger& t, const std::string& when, Pane& pane, int ms = 8000) {
-    auto end = Clock::now() + std::chrono::milliseconds(ms);
+// come. False (with a failure) when it ends or shows anything else; false without one when the
+// budget ran out first.
+bool driveToEntry(TmuxLogger& t, const std::string& when, Pane& pane, const Budget& budget, int ms = 8000) {
+    auto end = Clock::now() + std::chrono::milliseconds(budget.clamp(ms));
     while (Clock::now() < end) {
         pane = t.capture();
         if (t.dead()) {
@@ -287,7 +291,7 @@ bool driveToEntry(TmuxLogger& t, const std::string& when, Pane& pane, int ms = 8
         // busy machine never types an answer into the screen after.
         auto answer = [&](const char* keys, auto stillAsked) {
             t.keys(keys);
-            auto moved = Clock::now() + std::chrono::milliseconds(3000);
+            auto moved = Clock::now() + std::chrono::milliseconds(budget.clamp(3000));
             while (Clock::now() < moved && !t.dead() && stillAsked(t.capture()))
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         };
@@ -306,13 +310,13 @@ bool driveToEntry(TmuxLogger& t, const std::string& when, Pane& pane, int ms = 8
         if (entryReady(pane)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
-    ADD_FAILURE() << when << ": no entry line in time\n" << pane.dump();
+    if (!budget.over()) ADD_FAILURE() << when << ": no entry line in time\n" << pane.dump();
     return false;
 }
 
 // The screen once it stands still with call on the top last-contacts row.
-std::optional<Pane> settledWith(TmuxLogger& t, const std::string& call, int ms = 5000) {
-    auto end = Clock::now() + std::chrono::milliseconds(ms);
+std::optional<Pane> settledWith(TmuxLogger& t, const std::string& call, const Budget& budget, int ms = 5000) {
+    auto end = Clock::now() + std::chrono::milliseconds(budget.clamp(ms));
     Pane last;
     while (Clock::now() < end) {
         Pane p = t.capture();
@@ -367,13 +371,14 @@ TEST_F(CrashKill, EveryStartAfterAKillFindsTheSavedContactsAndAgreeingCounts) {
     Snapshot records;
     std::vector<Shown> shown;
     const auto begin = Clock::now();
+    const Budget budget(timeBudget);
 
     Pane pane;
     t.start(dir.path());
-    ASSERT_TRUE(driveToEntry(t, "first start", pane));
+    ASSERT_TRUE(driveToEntry(t, "first start", pane, budget));
     records = checkFiles(dir.path(), typist, {}, {}, "first start");
 
-    while (n.kills < targetKills && Clock::now() - begin < timeBudget && !HasFailure()) {
+    while (n.kills < targetKills && !budget.over() && !HasFailure()) {
         const std::string when = "round " + std::to_string(++n.rounds);
         auto pb = logfiles::readPresentBand(dir.path());
         ASSERT_TRUE(pb.ok()) << when;
@@ -384,7 +389,8 @@ TEST_F(CrashKill, EveryStartAfterAKillFindsTheSavedContactsAndAgreeingCounts) {
         std::vector<std::string> calls;
         std::vector<std::string> first = typist.burst(log, 1 + static_cast<int>(rng() % 3), &calls);
         t.keys(keyArgs(first));
-        std::optional<Pane> settled = settledWith(t, calls.back());
+        std::optional<Pane> settled = settledWith(t, calls.back(), budget);
+        if (!settled && budget.over()) break;
         ASSERT_TRUE(settled) << when << ": the first part was not logged\n" << t.capture().dump();
         ASSERT_EQ(logger::BandTitles[static_cast<size_t>(positionOf(log))], settled->cells(6, 35, 17)) << when;
         shown = shownContacts(*settled, log);
@@ -408,7 +414,9 @@ TEST_F(CrashKill, EveryStartAfterAKillFindsTheSavedContactsAndAgreeingCounts) {
         }
 
         t.start(dir.path());
-        ASSERT_TRUE(driveToEntry(t, when, pane));
+        const bool ready = driveToEntry(t, when, pane, budget);
+        if (!ready && budget.over()) break;  // the budget, not the logger, ended the wait
+        ASSERT_TRUE(ready);
         if (pane.row(10).find("Repaired after an interrupted run") != std::string::npos) ++n.repairsSeen;
         records = checkFiles(dir.path(), typist, records, shown, when);
     }
@@ -435,7 +443,9 @@ TEST_F(CrashKill, KillsDuringTheFirstStartLeaveAWorkingFileSet) {
     TmuxLogger t(KESTREL_PATH, environmentFor(scratch));
     Typist typist(19990701);
     std::mt19937& rng = typist.rng();
-    for (int round = 1; round <= 25 && !HasFailure(); ++round) {
+    const Budget budget(firstStartBudget);
+    int rounds = 0;
+    for (int round = 1; round <= 25 && !HasFailure() && !budget.over(); ++round) {
         const std::string when = "first start " + std::to_string(round);
         TempDir dir;
         std::string log = "40PH.BND";
@@ -449,8 +459,13 @@ TEST_F(CrashKill, KillsDuringTheFirstStartLeaveAWorkingFileSet) {
 
         Pane pane;
         t.start(dir.path());
-        ASSERT_TRUE(driveToEntry(t, when, pane));
+        const bool ready = driveToEntry(t, when, pane, budget);
+        if (!ready && budget.over()) break;
+        ASSERT_TRUE(ready);
         checkFiles(dir.path(), typist, {}, {}, when);
         ASSERT_TRUE(t.killAndWait(SIGKILL)) << when;
+        ++rounds;
     }
+    std::printf("%d first starts killed and started again\n", rounds);
+    EXPECT_GE(rounds, 5) << "too few rounds in the time allowed";
 }

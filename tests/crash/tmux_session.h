@@ -3,6 +3,7 @@
 // signals. The server itself, and every bound on it, is tests/support/tmux.h.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
 
@@ -80,6 +81,7 @@ public:
     }
     void keys(const std::string& args) { server_.keys(args); }
     void literal(const std::string& text) { server_.literal(text); }
+    void paste(const std::string& bytes) { server_.paste(bytes); }
 
     Pane capture() {
         Pane p;
@@ -95,7 +97,7 @@ private:
         tmux_support::PaneStart s;
         s.command = command;
         s.workDir = workDir;
-        server_.run(s);
+        if (!server_.run(s)) ADD_FAILURE() << server_.startError();
         pid_ = 0;
     }
 

@@ -43,7 +43,18 @@ void Pane::run(const std::string& program, const std::string& sound) {
     s.width = width_;
     s.height = height_;
     s.environment = {"KESTREL_SOUND=" + sound};
-    server_.run(s);
+    if (!server_.run(s)) ADD_FAILURE() << server_.startError();
+}
+
+void Pane::runShell() {
+    server_.killSession();
+    tmux_support::PaneStart s;
+    s.command = "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i";
+    s.workDir = work_.string();
+    s.width = width_;
+    s.height = height_;
+    s.environment = {"KESTREL_SOUND=off"};
+    if (!server_.run(s)) ADD_FAILURE() << server_.startError();
 }
 
 void Pane::keys(const std::string& names) { server_.keys(names); }

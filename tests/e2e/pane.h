@@ -36,6 +36,9 @@ public:
     // Starts a program in a new pane (ending the one before); a shell stays behind it and
     // prints "exit=<status>" when it ends. sound: its KESTREL_SOUND.
     void run(const std::string& program, const std::string& sound = "off");
+    // An interactive shell with job control in a new pane, its prompt "$ ", for the tests that
+    // stop and continue a program as an operator's shell does.
+    void runShell();
     // tmux key names (M-q, PPage, C-w, Enter, ...), or literal text.
     void keys(const std::string& names);
     void type(const std::string& text);
@@ -63,6 +66,8 @@ public:
 
     void resize(int width, int height);
     pid_t programPid();  // the program, child of the pane's shell; 0 when none
+    void paste(const std::string& bytes) { server_.paste(bytes); }
+    std::string tty() { return format("#{pane_tty}"); }
 
 private:
     bool shown(const std::string& text);

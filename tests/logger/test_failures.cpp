@@ -47,11 +47,13 @@ const std::vector<ContactRecord> twoContacts = {contact("VE3AAA", "599-ONT", 10)
 const std::vector<ContactRecord> oneContact = {contact("VE3AAA", "599-ONT", 10)};
 
 // Writes beyond limit bytes fail while it is in force (beyond the size of growing plus a few
-// bytes, when that is named); or a directory stands in a file's place.
+// bytes, when that is named); or a directory stands in a file's place; or a symbolic link to
+// the file's bytes, moved out of the way.
 struct Forcing {
     rlim_t limit = 0;
     std::string directoryFor;
     std::string growing;
+    std::string linkFor = {};
 };
 
 class WriteBlocker {
@@ -61,7 +63,10 @@ public:
 
     void apply() {
         if (!f_.growing.empty()) f_.limit = dir_.size(f_.growing) + 5;
-        if (f_.limit > 0) {
+        if (!f_.linkFor.empty()) {
+            bytes_ = dir_.read(f_.linkFor);
+            damage(dir_, f_.linkFor, Damage::symlink, "");
+        } else if (f_.limit > 0) {
             signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the test
             getrlimit(RLIMIT_FSIZE, &saved_);
             struct rlimit l = saved_;
@@ -74,10 +79,17 @@ public:
         }
         applied_ = true;
     }
+    // The file a link in force points to holds what the file held before.
+    bool linkTargetKept() const { return f_.linkFor.empty() || dir_.read("elsewhere/" + f_.linkFor) == bytes_; }
     void lift() {
         if (!applied_) return;
         applied_ = false;
-        if (f_.limit > 0) {
+        if (!f_.linkFor.empty()) {
+            fs::remove(dir_.file(f_.linkFor));
+            fs::remove(linkTarget(dir_, f_.linkFor));
+            fs::remove(dir_.file("elsewhere"));
+            dir_.write(f_.linkFor, bytes_);
+        } else if (f_.limit > 0) {
             setrlimit(RLIMIT_FSIZE, &saved_);
         } else {
             fs::remove_all(dir_.file(f_.directoryFor));
@@ -231,6 +243,14 @@ std::vector<FailureCase> failureCases() {
          "NOT SAVED: 40CW.PNT, error 61.", false},
         {"save: the point file, a directory in its place", twoContacts, false, {0, "40CW.PNT", ""},
          keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.PNT, error 75.", false},
+        {"save: the record, a symbolic link in its place", twoContacts, false, {0, "", "", "40CW.BND"},
+         keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.BND, error 75.", false},
+        {"save: the point file, a symbolic link in its place", twoContacts, false, {0, "", "", "40CW.PNT"},
+         keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.PNT, error 75.", false},
+        {"save: the DX counter, a symbolic link in its place", twoContacts, false, {0, "", "", "Presband.dat"},
+         keysOf(dxKeys("W1NEW")), "NOT SAVED: Presband.dat, error 75.", false},
+        {"sign-in: Operator.dat, a symbolic link in its place", twoContacts, false, {0, "", "", "Operator.dat"},
+         hotKey(kb::altO, "VE9NEW\r"), "NOT SIGNED IN: Operator.dat, error 75.", false},
         {"save: the DX counter, disk full", twoContacts, true, {fullAtPresband, "", ""}, keysOf(dxKeys("W1NEW")),
          "NOT SAVED: Presband.dat, error 61.", true},
         {"save: the DX counter, a directory in its place", twoContacts, false, {0, "Presband.dat", ""},
@@ -286,6 +306,7 @@ TEST(FailedWrites, AreReportedAndChangeNeitherTheFilesNorMemory) {
         });
         c.action(r.io);
         r.io.check([&](plat::ScriptedPlatform& io) {
+            EXPECT_TRUE(blocker.linkTargetKept());
             blocker.lift();
             EXPECT_TRUE(heardErrorTone(io));
             EXPECT_EQ(screenRow(io, 10, 2, 1 + static_cast<int>(std::string(c.message).size())), c.message);
@@ -352,7 +373,13 @@ struct BadFileCase {
     std::string file;
     Damage damage;
     int error;  // the "Error" code start-up ends with; 0 when the logger runs
+    std::string items = {};  // for wrongItems: what the file holds, when not wrongItemsFor's
 };
+
+// Presband.dat with line 2 (the point values) as given.
+std::string presbandWithPoints(const std::string& line2) {
+    return "\"40CW.BND\",\"VE3OP\",3\r\n" + line2 + "\r\n0,0,0,0,0\r\n\"\",\"\",\"\",\"\",\"\"\r\n";
+}
 
 // Every reader of start-up against every kind of damage. Where the logger runs, a RAC station
 // is logged and the files are checked; where it cannot, it ends with "Error" and its code.
@@ -363,20 +390,24 @@ std::vector<BadFileCase> badFileCases() {
         for (auto [d, e] : outcomes) v.push_back({file, d, e});
     };
     add("Presband.dat", {{D::missing, 0}, {D::empty, 62}, {D::truncated, 62}, {D::binary, 62}, {D::oversized, 6},
-                         {D::directory, 75}, {D::wrongItems, 13}});
+                         {D::directory, 75}, {D::wrongItems, 13}, {D::symlink, 75}});
     add("BandList.dat", {{D::missing, 53}, {D::empty, 62}, {D::truncated, 52}, {D::binary, 52}, {D::oversized, 6},
-                         {D::directory, 75}, {D::wrongItems, 0}});
+                         {D::directory, 75}, {D::wrongItems, 0}, {D::symlink, 75}});
     for (const char* point : {"40CW.PNT", "20PH.PNT"})
         add(point, {{D::missing, 53}, {D::empty, 62}, {D::truncated, 62}, {D::binary, 13}, {D::oversized, 6},
-                    {D::directory, 75}, {D::wrongItems, 13}});
+                    {D::directory, 75}, {D::wrongItems, 13}, {D::symlink, 75}});
     add("Operator.dat", {{D::missing, 0}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 0},
-                         {D::directory, 0}, {D::wrongItems, 0}});
+                         {D::directory, 0}, {D::wrongItems, 0}, {D::symlink, 0}});
     add("Bonus.Dat", {{D::missing, 0}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 0},
-                      {D::directory, 0}, {D::wrongItems, 0}});
+                      {D::directory, 0}, {D::wrongItems, 0}, {D::symlink, 0}});
     add("40CW.BND", {{D::missing, 0}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 6},
-                     {D::directory, 75}, {D::wrongItems, 0}});
+                     {D::directory, 75}, {D::wrongItems, 0}, {D::symlink, 75}});
     add("20PH.BND", {{D::missing, 0}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 0},
-                     {D::directory, 0}, {D::wrongItems, 0}});
+                     {D::directory, 0}, {D::wrongItems, 0}, {D::symlink, 0}});
+    // Point values that a contact record's 16-bit points field cannot hold.
+    for (const char* line2 : {"2,40000,10", "2,2147483647,10", "2147483647,2147483647,2147483647", "2,30000,10000", "2.5,10,10"})
+        v.push_back({"Presband.dat", D::wrongItems, 13, presbandWithPoints(line2)});
+    v.push_back({"Presband.dat", D::wrongItems, 0, presbandWithPoints("-32768,32757,10")});
     return v;
 }
 
@@ -384,12 +415,13 @@ std::vector<BadFileCase> badFileCases() {
 
 TEST(BadFiles, StartUpNamesItsCaseOrEndsWithTheErrorCode) {
     for (const BadFileCase& c : badFileCases()) {
-        SCOPED_TRACE(c.file + ", " + damageName(c.damage));
+        SCOPED_TRACE(c.file + ", " + damageName(c.damage) + " " + c.items);
         LoggerRig r;
         r.io.setClock(2026, 7, 1, 18, 12, 0);
         prepareContest(r.dir);
-        damage(r.dir, c.file, c.damage, wrongItemsFor(c.file));
+        damage(r.dir, c.file, c.damage, c.items.empty() ? wrongItemsFor(c.file) : c.items);
         const std::string damaged = fs::is_regular_file(r.dir.file(c.file)) ? r.dir.read(c.file) : "";
+        const bool link = c.damage == Damage::symlink;
         const bool newFileSet = c.file == "Presband.dat" && c.damage == Damage::missing;
         const int next = c.file == "40CW.BND" ? countedRecords(damaged) + 1 : 4;
 
@@ -399,11 +431,18 @@ TEST(BadFiles, StartUpNamesItsCaseOrEndsWithTheErrorCode) {
         r.io.type("Y");
         logger::ExitStatus status = logger::startLogger(r.io);
 
+        // The file a link points to stays as it was, whatever the logger did.
+        if (link) {
+            EXPECT_EQ(r.dir.read("elsewhere/" + c.file), damaged);
+        }
         if (c.error != 0) {
             EXPECT_EQ(status.code, 1);
             EXPECT_EQ(status.message, "Error " + std::to_string(c.error));
             EXPECT_EQ(screenRow(r.io, 1, 1, static_cast<int>(status.message.size())), status.message);
             EXPECT_EQ(r.dir.read("Operator.dat").find("VE4RAC"), std::string::npos);
+            if (!c.items.empty()) {
+                EXPECT_EQ(r.dir.read(c.file), damaged) << "a refused Presband.dat was rewritten";
+            }
             continue;
         }
         ASSERT_EQ(status.code, 0) << status.message;
@@ -415,12 +454,14 @@ TEST(BadFiles, StartUpNamesItsCaseOrEndsWithTheErrorCode) {
         EXPECT_EQ(logfiles::loadCallList(r.dir.path(), log).value.count, at);
         // The RAC bonus needs the call to contain BonusText, the first item of Bonus.Dat or "RAC".
         const bool oddBonus = c.file == "Bonus.Dat" && (c.damage == Damage::binary || c.damage == Damage::wrongItems);
-        EXPECT_EQ(saved.points, oddBonus ? 10 : 20);
+        EXPECT_EQ(saved.points, pb.canadianPoints + (oddBonus ? 0 : pb.racBonus));
         if (c.file == "Operator.dat") {
             // The binary bytes hold a Ctrl-Z, the end of a DOS text file, before a third item.
             const bool unreadable = c.damage == Damage::missing || c.damage == Damage::empty ||
                                     c.damage == Damage::oversized || c.damage == Damage::binary;
-            if (unreadable) {
+            if (link) {
+                EXPECT_TRUE(fs::is_symlink(r.dir.file(c.file))) << "a link is not written anew";
+            } else if (unreadable) {
                 EXPECT_EQ(r.dir.read(c.file), "\"18:12:00\",\"OPERATOR\",\"FIRST-OP\"\r\n") << "written anew";
             } else if (c.damage != Damage::directory) {
                 EXPECT_EQ(r.dir.read(c.file), damaged) << "a readable file is kept";
@@ -430,7 +471,8 @@ TEST(BadFiles, StartUpNamesItsCaseOrEndsWithTheErrorCode) {
             EXPECT_EQ(r.dir.read(c.file), c.damage == Damage::missing ? "" : damaged) << "never written but when missing";
         }
         // The logs still agree with their records, the damaged one recounted at start-up.
-        const bool unreadableLog = c.file == "20PH.BND" && (c.damage == Damage::oversized || c.damage == Damage::directory);
+        const bool unreadableLog =
+            c.file == "20PH.BND" && (c.damage == Damage::oversized || c.damage == Damage::directory || link);
         if (!unreadableLog) expectFilesAgree(r.dir);
         EXPECT_EQ(pb.operatorCall, newFileSet ? "" : "VE3OP");
     }

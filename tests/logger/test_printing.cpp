@@ -196,3 +196,37 @@ TEST(Printer, NotReadyNeverStopsContactEntry) {
     EXPECT_EQ(logfiles::readContact(r.dir.path(), "40CW.BND", 1).value.call, "VE3XYZ");
     EXPECT_EQ(logfiles::readPointTally(r.dir.path(), "40CW.PNT").value.contacts, 1);
 }
+
+// Records may hold any byte; the paper gets none that moves the head, ejects a page or commands
+// the printer: each control byte of a field is one '?', and every contact stays on its line.
+TEST(Printer, ControlBytesFromRecordsNeverReachThePaper) {
+    LoggerRig r;
+    writeFreshFileSet(r.dir, "40CW.BND");
+    auto pb = logfiles::readPresentBand(r.dir.path()).value;
+    pb.operatorCall = "VE3\x1b]0;T\x07";
+    ASSERT_EQ(logfiles::writePresentBand(r.dir.path(), pb), FileError::none);
+    logfiles::ContactRecord planted = record("VE3\r\nX\f", "\x1b]0;T\x07\x9b" "2J", "\t\b", "\x0c\x1b" "c", 0);
+    planted.frequency = "\x1b[5i";
+    writeLog(r.dir, "40CW.BND", {planted});
+    auto st = loadState(r.io);
+    logger::printWholeLog(*st);
+    st->printerFlag = 1;
+    st->call.call = "VE3\x1b[2J";
+    st->contact.received = "599-\x07ON\r";
+    logger::printContactLine(*st, 10);
+    logger::printBandChange(*st);
+
+    std::string layout;
+    for (char c : r.io.printed) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0)) layout += c;
+    }
+    EXPECT_EQ(layout.find_first_not_of("\r\n\f"), std::string::npos) << ::testing::PrintToString(r.io.printed);
+    Lines lines = r.io.printedLines();
+    ASSERT_GE(lines.size(), 12u);
+    // One line for the record, its fields in their columns.
+    EXPECT_EQ(lines[3], number(1) + "   VE3??X?        ?]0;T??2J     ??c           0        ?[5i");
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[11], "    2    VE3?[2J        599-?ON?       18:00     10 ");
+    EXPECT_EQ(lines[lines.size() - 2], "Band Changed to 40CW at 18:00:00 by VE3?]0;T?");
+}

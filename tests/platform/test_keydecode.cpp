@@ -13,7 +13,15 @@ using keydec::noKey;
 
 std::string show(const std::vector<Key>& keys) {
     std::string s;
-    for (Key k : keys) s += k.extended() ? "scan=" + std::to_string(k.scan) + " " : "ch=" + std::to_string(k.ch) + " ";
+    for (Key k : keys)
+        s += (k.extended() ? "scan=" + std::to_string(k.scan) : "ch=" + std::to_string(k.ch)) + (k.pasted ? "p " : " ");
+    return s;
+}
+
+// The keys as text: a pasted character as itself, any other key in brackets.
+std::string text(const std::vector<Key>& keys) {
+    std::string s;
+    for (Key k : keys) s += k.pasted ? std::string(1, static_cast<char>(k.ch)) : "<" + show({k}) + ">";
     return s;
 }
 
@@ -284,6 +292,97 @@ TEST(KeyDecoder, TerminfoSequencesAddAndReplace) {
     EXPECT_FALSE(d.addSequence(E, kb::f2));
     EXPECT_FALSE(d.addSequence(E + "[" + std::string(40, '1') + "~", kb::f2));
     EXPECT_EQ(show(atOnce(d, E + "[99z" + E + "[H")), show({kb::f1, kb::end}));
+}
+
+// ---- Pastes ---------------------------------------------------------------------------------
+
+const std::string pasteOn = E + "[200~", pasteOff = E + "[201~";
+
+// Between the markers, what would be commands is text: no Enter, no ALT key, no Esc sequence,
+// no control key; after the end marker, keys are keys again.
+TEST(KeyDecoderPaste, APasteIsPlainCharactersOnly) {
+    struct Case {
+        std::string pasted;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"ERASEALL\rY", "ERASEALLY"},
+        {"DELETE\r\n", "DELETE"},
+        {E + "kY", "kY"},                                   // ALT K, then Y
+        {E + "P1$qm" + E + "\\", "P1$qm\\"},                // a DCS string
+        {E + "[15~" + E + "OP" + E + "[1;5H", "[15~OP[1;5H"},  // F5, F1, Ctrl-Home
+        {"\x17\x18\x7f\x08\t\x03\x1a", ""},                // Ctrl-W, Ctrl-X, DEL, BS, Tab, Ctrl-C, Ctrl-Z
+        {"VE3\xc3\xa9X\x9b" "2J", "VE3X2J"},                  // UTF-8 and a C1 byte
+        {pasteOn + "A", "[200~A"},                          // no paste inside a paste
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.pasted));
+        std::vector<Key> got = decodeAll(pasteOn + c.pasted + pasteOff + "\r" + E + "k");
+        EXPECT_EQ(text(got), c.text + "<ch=13 ><scan=37 >");
+        Decoder d;
+        atOnce(d, pasteOn + c.pasted + pasteOff);
+        EXPECT_FALSE(d.pasting());
+    }
+    // A pasted character is not the key of the same character: it answers no question.
+    EXPECT_NE(kb::pastedCharacter('Y'), kb::character('Y'));
+    EXPECT_NE(kb::upper(kb::pastedCharacter('y')), kb::character('Y'));
+    EXPECT_TRUE(kb::upper(kb::pastedCharacter('y')).pasted);
+}
+
+// Markers split over reads, byte by byte (each within the settle time), still open and close
+// the paste.
+TEST(KeyDecoderPaste, MarkersSplitOverReads) {
+    const std::string all = "a" + pasteOn + "B\rC" + pasteOff + "d";
+    Decoder d;
+    std::vector<Key> got;
+    int64_t t = 0;
+    for (char c : all) {
+        d.feed(std::string_view(&c, 1), t);
+        t += 2;
+        while (auto k = d.next(t)) got.push_back(*k);
+    }
+    EXPECT_EQ(text(got), "<ch=97 >BC<ch=100 >");
+}
+
+// A paste whose end marker is lost ends once no byte came for a while; until then every byte
+// is pasted, however slowly it comes.
+TEST(KeyDecoderPaste, APasteWithoutItsEndEndsAfterSilence) {
+    Decoder d;
+    d.feed(pasteOn + "VE3", 1000);
+    std::vector<Key> got;
+    while (auto k = d.next(1000)) got.push_back(*k);
+    ASSERT_TRUE(d.pasting());
+    EXPECT_EQ(d.pasteEndsAt(), 1000 + keydec::pasteSilenceMs);
+    EXPECT_EQ(d.settleAt(), std::nullopt);  // nothing waits for more bytes
+    d.feed("\rABC", 1000 + keydec::pasteSilenceMs - 1);
+    while (auto k = d.next(1000 + keydec::pasteSilenceMs)) got.push_back(*k);
+    EXPECT_TRUE(d.pasting());
+    EXPECT_EQ(d.next(999 + 2 * keydec::pasteSilenceMs), std::nullopt);
+    EXPECT_FALSE(d.pasting());
+    EXPECT_EQ(d.pasteEndsAt(), std::nullopt);
+    d.feed("\r", 5000);
+    while (auto k = d.next(5000)) got.push_back(*k);
+    EXPECT_EQ(text(got), "VE3ABC<ch=13 >");
+    // An end marker without its start is nothing.
+    EXPECT_EQ(decodeAll(pasteOff + "x"), std::vector<Key>{kb::character('x')});
+}
+
+// Type-ahead thrown away: the keys read and not yet taken, and a sequence cut short; a paste
+// under way stays a paste.
+TEST(KeyDecoderPaste, DiscardThrowsAwayWhatWasTyped) {
+    Decoder d;
+    d.feed("ERASEALL\rY" + E + "[1", 0);
+    d.discard();
+    EXPECT_EQ(d.next(1000), std::nullopt);
+    EXPECT_FALSE(d.pending());
+    d.feed(pasteOn + "AB", 2000);
+    d.discard();
+    d.feed("C\r" + pasteOff + "\r", 2000);
+    std::vector<Key> got;
+    while (auto k = d.next(2000)) got.push_back(*k);
+    EXPECT_EQ(text(got), "C<ch=13 >");
+    EXPECT_GT(d.room(), 250u);
 }
 
 }  // namespace

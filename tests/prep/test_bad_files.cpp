@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "prep/tallyup.h"
 #include "tests/prep/prep_support.h"
@@ -206,10 +207,20 @@ private:
     std::string own_;
 };
 
+// The names in a directory, sorted, one per line.
+std::string listing(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    std::string out;
+    for (const auto& n : names) out += n + "\n";
+    return out;
+}
+
 }  // namespace
 
 // BandList entries that are paths, a backslash, ".." or a NUL, and a chief operator's call that
-// looks like a path: the score and the mail-in files come from the data directory alone.
+// looks like a path: such a BandList is refused, as the logger refuses it, and nothing is read or
+// made outside the directory's own files.
 TEST(BadFiles, PathsInBandListAndTheCallStayInTheDirectory) {
     TempDir root;
     const std::string contest = root.file("contest"), sibling = root.file("sibling");
@@ -225,31 +236,28 @@ TEST(BadFiles, PathsInBandListAndTheCallStayInTheDirectory) {
     fs::copy_file(contest + "/20PH.PNT", contest + "/sub/20PH.PNT");
     const std::vector<std::string> entries = {"../sibling/20PH.BND", "..\\sibling\\40CW.BND", "sub/20PH.BND",
                                               sibling + "/40CW.BND", std::string("40CW\0.BND", 9),
-                                              std::string("40CW.BND\0/../sibling/x", 22)};
-    std::string list = "\"40CW.BND\"\r\n";
-    for (const std::string& e : entries) list += "\"" + e + "\"\r\n";
-    std::ofstream(contest + "/BandList.Dat", std::ios::binary | std::ios::trunc) << list;
-
+                                              std::string("40CW.BND\0/../sibling/x", 22), "../..", ".."};
     AccessWatch watch(sibling, root.path(), "contest");
     std::ifstream(sibling + "/20PH.PNT").get();
     ASSERT_NE(watch.events(), "") << "the watch must see a read";
 
-    plat::ScriptedPlatform io(contest);
-    io.setClock(2026, 7, 2, 9, 30, 0);
-    Answers a;
-    a.call = "../SIBLING/VE3";  // letters and digits only are kept for the file names
-    typeEntry(io, a);
-    io.type("2");
-    io.check([](plat::ScriptedPlatform& p) {
-        // The entries whose names are no plain file names have no data in this directory.
-        EXPECT_EQ(p.row(6, 3, 14), "No data for ");
-    });
-    io.type("  3   4");
-    EXPECT_EQ(prep::runTallyup(io), 0);
-    EXPECT_EQ(watch.events(), "");
-    EXPECT_FALSE(fs::exists(contest + "/sub/20PH.BND"));
-    // An entry that is no name stops the mail-in files before any is written.
-    for (const char* ext : {".sum", ".cbr", ".log", ".adi"}) EXPECT_FALSE(fs::exists(contest + "/SIBLINGVE3" + ext)) << ext;
+    for (const std::string& entry : entries) {
+        SCOPED_TRACE(::testing::PrintToString(entry));
+        std::ofstream(contest + "/BandList.Dat", std::ios::binary | std::ios::trunc) << "\"40CW.BND\"\r\n\"" + entry + "\"\r\n";
+        const std::string before = listing(contest);
+        plat::ScriptedPlatform io(contest);
+        io.setClock(2026, 7, 2, 9, 30, 0);
+        Answers a;
+        a.call = "../SIBLING/VE3";  // letters and digits only are kept for the file names
+        typeEntry(io, a);
+        io.type("2");
+        io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)) << "the calculation was not abandoned"; });
+        io.type("  3   4");
+        EXPECT_EQ(prep::runTallyup(io), 0);
+        EXPECT_EQ(watch.events(), "");
+        fs::remove(contest + "/ClubName.DAT");
+        EXPECT_EQ(listing(contest), before) << "a file made or removed";
+    }
 }
 
 // Records hold whatever bytes reached the disk: a call that would end a line, a report that

@@ -16,6 +16,7 @@ const char* damageName(Damage d) {
         case Damage::oversized: return "oversized";
         case Damage::directory: return "a directory";
         case Damage::wrongItems: return "wrong items";
+        case Damage::symlink: return "a symbolic link";
     }
     return "";
 }
@@ -27,7 +28,10 @@ std::string binaryBytes() {
     return s;
 }
 
+std::string linkTarget(const TempDir& dir, const std::string& file) { return dir.file("elsewhere/" + file); }
+
 void damage(const TempDir& dir, const std::string& file, Damage d, std::string_view wrongItems) {
+    const bool existed = fs::exists(dir.file(file));
     std::string bytes = dir.read(file);
     fs::remove(dir.file(file));
     switch (d) {
@@ -46,6 +50,11 @@ void damage(const TempDir& dir, const std::string& file, Damage d, std::string_v
             dir.write(file + "/inside", "x");
             break;
         case Damage::wrongItems: dir.write(file, wrongItems); break;
+        case Damage::symlink:
+            fs::create_directories(fs::path(linkTarget(dir, file)).parent_path());
+            if (existed) dir.write("elsewhere/" + file, bytes);
+            fs::create_symlink(linkTarget(dir, file), dir.file(file));
+            break;
     }
 }
 

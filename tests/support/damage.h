@@ -8,9 +8,13 @@
 
 namespace testing_support {
 
-enum class Damage { missing, empty, truncated, binary, oversized, directory, wrongItems };
+enum class Damage { missing, empty, truncated, binary, oversized, directory, wrongItems, symlink };
 
 const char* damageName(Damage d);
+
+// Where Damage::symlink moves a file's bytes: a subdirectory the programs never look into, which
+// the link in the file's place points to.
+std::string linkTarget(const TempDir& dir, const std::string& file);
 
 // 700 bytes of every kind: NUL, control characters, quotes, commas, line ends, high bytes.
 std::string binaryBytes();
@@ -23,7 +27,8 @@ inline const std::string terminalSequences[] = {
 };
 
 // Replaces file in dir by its damaged form; wrongItems is what the file holds when its items
-// have the wrong kind (it differs from file to file, so the caller gives it).
+// have the wrong kind (it differs from file to file, so the caller gives it). symlink puts a
+// symbolic link in the file's place, to its bytes at linkTarget (a missing file's link dangles).
 void damage(const TempDir& dir, const std::string& file, Damage d, std::string_view wrongItems);
 
 }  // namespace testing_support

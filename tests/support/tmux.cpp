@@ -1,10 +1,14 @@
 #include "tests/support/tmux.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,16 +24,82 @@ std::string quote(const std::string& s) {
     return q + "'";
 }
 
+ShellResult run(const std::string& cmd, int ms) {
+    ShellResult r;
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return r;
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return r;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        int devnull = open("/dev/null", O_RDONLY);
+        if (devnull >= 0) dup2(devnull, 0);
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    if (pid < 0) {
+        close(out[0]);
+        close(err[0]);
+        return r;
+    }
+    setpgid(pid, pid);  // in the parent as well, so that the group exists before it is killed
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* into[2] = {&r.out, &r.err};
+    int open = 2;
+    while (open > 0) {
+        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+        if (left <= 0) {
+            r.timedOut = true;
+            break;
+        }
+        if (poll(fds, 2, left) < 0 && errno != EINTR) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                into[i]->append(buf, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (auto& f : fds)
+        if (f.fd >= 0) close(f.fd);
+    if (r.timedOut) kill(-pid, SIGKILL);
+    int st = 0;
+    // Its output closed, the command itself ends soon; one that does not is killed.
+    while (waitpid(pid, &st, WNOHANG) == 0) {
+        if (Clock::now() > end) {
+            kill(-pid, SIGKILL);
+            r.timedOut = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    r.status = r.timedOut ? -1 : st;
+    return r;
+}
+
 std::string shell(const std::string& cmd, int* status) {
-    std::string out;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    int st = pclose(f);
-    if (status) *status = st;
-    return out;
+    ShellResult r = run(cmd);
+    if (status) *status = r.status;
+    return r.out;
+}
+
+int Budget::clamp(int ms) const {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, ms));
 }
 
 bool haveTmux() {
@@ -177,7 +247,10 @@ Server::Server(const std::string& term, const std::string& settings) {
 Server::~Server() {
     tmux("kill-server");
     if (watchdogFd_ >= 0) close(watchdogFd_);  // the watchdog wakes, finds no server, and ends
-    if (watchdog_ > 0) waitpid(watchdog_, nullptr, 0);
+    if (watchdog_ > 0 && !waitFor([&] { return waitpid(watchdog_, nullptr, WNOHANG) != 0; }, 10000, 2)) {
+        kill(watchdog_, SIGKILL);
+        waitpid(watchdog_, nullptr, 0);
+    }
     std::error_code ec;
     fs::remove_all(dir_, ec);
 }
@@ -198,15 +271,17 @@ void Server::startWatchdog() {
     pid_t pid = fork();
     if (pid == 0) {
         // Only its own end of the pipe: holding another watchdog's would keep that one waiting.
+        // Nor the test's output: a test runner that killed the test waits for that to close.
         for (int fd = 3; fd < 1024; ++fd)
             if (fd != fds[0]) close(fd);
-        char c;
-        while (read(fds[0], &c, 1) > 0) {
-        }
-        int devnull = open("/dev/null", O_WRONLY);
+        int devnull = open("/dev/null", O_RDWR);
         if (devnull >= 0) {
+            dup2(devnull, 0);
             dup2(devnull, 1);
             dup2(devnull, 2);
+        }
+        char c;
+        while (read(fds[0], &c, 1) > 0) {
         }
         execvpe("timeout", argv.data(), envp);
         _exit(0);
@@ -220,26 +295,41 @@ void Server::startWatchdog() {
     watchdogFd_ = fds[1];
 }
 
-std::string Server::tmux(const std::string& args, int* status) {
-    // The server takes its environment from here: a UTF-8 locale, and none of the programs'
-    // settings from whoever runs the tests. Its socket lives in the server's own directory.
-    return shell("env -u LC_ALL -u LC_CTYPE -u KESTREL_PRINTER -u KESTREL_SOUND LANG=C.UTF-8 TMUX_TMPDIR=" +
-                     quote(dir_.string()) + " timeout 5 tmux -L " + socket_ + " -f " +
-                     quote((dir_ / "tmux.conf").string()) + " " + args + " 2>/dev/null",
-                 status);
+namespace {
+
+// The server takes its environment from here: a UTF-8 locale, and none of the programs'
+// settings from whoever runs the tests. Its socket lives in the server's own directory.
+std::string tmuxCommand(const fs::path& dir, const std::string& socket, const std::string& args) {
+    return "env -u LC_ALL -u LC_CTYPE -u KESTREL_PRINTER -u KESTREL_SOUND LANG=C.UTF-8 TMUX_TMPDIR=" +
+           quote(dir.string()) + " timeout -k 1 5 tmux -L " + socket + " -f " + quote((dir / "tmux.conf").string()) +
+           " " + args;
 }
 
-void Server::run(const PaneStart& start) {
+}  // namespace
+
+std::string Server::tmux(const std::string& args, int* status) {
+    ShellResult r = tmux_support::run(tmuxCommand(dir_, socket_, args), 8000);
+    if (status) *status = r.status;
+    return r.out;
+}
+
+bool Server::run(const PaneStart& start) {
     std::string where = start.workDir.empty() ? "" : " -c " + quote(start.workDir);
     std::string env = " -e LANG=" + start.lang;
     for (const std::string& e : start.environment) env += " -e " + quote(e);
-    if (session_) {
-        tmux("respawn-pane -k -t k" + where + env + " " + quote(start.command));
-        return;
-    }
-    tmux("new-session -d -s k -x " + std::to_string(start.width) + " -y " + std::to_string(start.height) + where + env +
-         " " + quote(start.command));
+    std::string args = session_ ? "respawn-pane -k -t k" + where + env + " " + quote(start.command)
+                                : "new-session -d -s k -x " + std::to_string(start.width) + " -y " +
+                                      std::to_string(start.height) + where + env + " " + quote(start.command);
+    ShellResult r = tmux_support::run(tmuxCommand(dir_, socket_, args), 8000);
     session_ = true;
+    startError_.clear();
+    int there = -1;
+    if (r.status == 0) tmux("has-session -t k", &there);
+    if (there == 0) return true;
+    startError_ = "tmux could not start the pane (" + args + "): " +
+                  (r.timedOut ? std::string("no answer in time") : r.err.empty() ? "no reason given" : r.err);
+    std::fprintf(stderr, "%s\n", startError_.c_str());
+    return false;
 }
 
 void Server::killSession() {
@@ -250,6 +340,13 @@ void Server::killSession() {
 void Server::keys(const std::string& names) { tmux("send-keys -t k " + names); }
 
 void Server::literal(const std::string& text) { tmux("send-keys -t k -l " + quote(text)); }
+
+void Server::paste(const std::string& bytes) {
+    const fs::path file = dir_ / "paste";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    tmux("load-buffer -b p " + quote(file.string()));
+    tmux("paste-buffer -p -d -b p -t k");
+}
 
 std::string Server::capture(bool escapes, bool trailing) {
     return tmux(std::string("capture-pane -p") + (escapes ? " -e" : "") + (trailing ? " -N" : "") + " -t k");

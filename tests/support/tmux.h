@@ -1,7 +1,8 @@
 // A private tmux server for the tests that drive a real program in a terminal: its socket and
 // configuration in a directory of its own, one session "k", keys in through send-keys and the
-// pane read back through capture-pane. Every tmux command is bounded by `timeout`, and the
-// server goes with the object, or with the test process should that die first.
+// pane read back through capture-pane. Every tmux command and every wait has a deadline, a pane
+// that cannot be started says why, and the server goes with the object, or with the test
+// process should that die first.
 #pragma once
 
 #include <sys/types.h>
@@ -19,11 +20,32 @@ using Clock = std::chrono::steady_clock;
 
 // s in single quotes, as one word of a shell command line.
 std::string quote(const std::string& s);
-// Runs a shell command, its output back; the command bounds itself with `timeout`.
+
+struct ShellResult {
+    std::string out, err;
+    int status = -1;       // as waitpid gives it; -1 when the command was killed at its deadline
+    bool timedOut = false;
+};
+// Runs a shell command in a process group of its own and gives its output back; at ms the
+// whole group is killed, whatever holds the output open.
+ShellResult run(const std::string& cmd, int ms = 10000);
+// Runs a shell command, its output back.
 std::string shell(const std::string& cmd, int* status = nullptr);
 bool haveTmux();
 // Polls until done holds or ms have passed, with a last look at the end.
 bool waitFor(const std::function<bool()>& done, int ms, int pollMs = 5);
+
+// The wall-clock budget of a whole test: each wait inside it lasts no longer than what is left.
+class Budget {
+public:
+    explicit Budget(std::chrono::milliseconds total) : end_(Clock::now() + total) {}
+    bool over() const { return Clock::now() >= end_; }
+    // ms, or what is left of the budget when that is less (0 once it is over).
+    int clamp(int ms) const;
+
+private:
+    Clock::time_point end_;
+};
 
 // UTF-8 to code points and back, so that a pane row can be indexed by screen column.
 std::u32string decodeUtf8(const std::string& s);
@@ -70,12 +92,17 @@ public:
     const fs::path& dir() const { return dir_; }
     std::string tmux(const std::string& args, int* status = nullptr);
 
-    // Session k running start: a new session, or its pane started again if there is one.
-    void run(const PaneStart& start);
+    // Session k running start: a new session, or its pane started again if there is one. False
+    // when tmux could not start it; why is printed on standard error and kept in startError.
+    bool run(const PaneStart& start);
+    const std::string& startError() const { return startError_; }
     void killSession();
 
     void keys(const std::string& names);  // tmux key names, one shell word each
     void literal(const std::string& text);
+    // Pastes bytes into the pane as a terminal does: inside the bracketed-paste markers when
+    // the program asked for bracketed paste, else as they are (tmux turns LF into CR).
+    void paste(const std::string& bytes);
     // The pane's text; with escapes its colours and attributes, with trailing its blanks.
     std::string capture(bool escapes = false, bool trailing = false);
     std::vector<std::string> rows(bool escapes = false) { return lines(capture(escapes)); }
@@ -91,6 +118,7 @@ private:
     fs::path dir_;
     std::string socket_;
     bool session_ = false;
+    std::string startError_;
     int watchdogFd_ = -1;
     pid_t watchdog_ = 0;
 };

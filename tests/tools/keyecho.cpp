@@ -1,8 +1,15 @@
 // A look at the real platform: every colour pair, the glyphs the programs draw with, and
-// the keys as they are decoded ("ch=13", "scan=59"). ALT-X ends.
-//   keyecho [--log FILE] [--ignore-stop]
+// the keys as they are decoded ("ch=13", "scan=59", "ch=65 pasted"). ALT-X ends.
+//   keyecho [--log FILE] [--ignore-stop] [--busy-question FILE]
 // --log appends each key's text to FILE as it comes; --ignore-stop keeps asking for keys
-// after a terminate signal (to see the platform's safety net end the program).
+// after a terminate signal (to see the platform's safety net end the program);
+// --busy-question makes ALT-K a question asked after the program was busy until FILE exists
+// (5 s at most): the type-ahead of that time is thrown away ("discarded" in the log) before the
+// question waits for its key.
+// Ended by a terminate, hang-up or interrupt signal, it ends by that signal.
+#include <poll.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -16,7 +23,7 @@ namespace {
 using text::put;
 
 std::string keyName(kb::Key k) {
-    return k.extended() ? "scan=" + std::to_string(k.scan) : "ch=" + std::to_string(k.ch);
+    return (k.extended() ? "scan=" + std::to_string(k.scan) : "ch=" + std::to_string(k.ch)) + (k.pasted ? " pasted" : "");
 }
 
 std::string codes(std::initializer_list<int> list) {
@@ -72,6 +79,12 @@ struct KeyLog {
     std::deque<std::string> recent;
     long count = 0;
     FILE* file = nullptr;
+
+    void write(const std::string& line) {
+        if (!file) return;
+        std::fprintf(file, "%s\n", line.c_str());
+        std::fflush(file);
+    }
 };
 
 void drawKeys(text::Screen& s, const KeyLog& log) {
@@ -108,6 +121,7 @@ void drawScreen(text::Screen& s) {
 int main(int argc, char** argv) {
     KeyLog log;
     bool ignoreStop = false;
+    const char* busyUntil = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
             log.file = std::fopen(argv[++i], "a");
@@ -117,8 +131,10 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--ignore-stop") == 0) {
             ignoreStop = true;
+        } else if (std::strcmp(argv[i], "--busy-question") == 0 && i + 1 < argc) {
+            busyUntil = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: keyecho [--log FILE] [--ignore-stop]\n");
+            std::fprintf(stderr, "usage: keyecho [--log FILE] [--ignore-stop] [--busy-question FILE]\n");
             return 2;
         }
     }
@@ -141,9 +157,11 @@ int main(int argc, char** argv) {
         ++log.count;
         log.recent.push_back(keyName(*k));
         if (log.recent.size() > 8) log.recent.pop_front();
-        if (log.file) {
-            std::fprintf(log.file, "%s\n", keyName(*k).c_str());
-            std::fflush(log.file);
+        log.write(keyName(*k));
+        if (busyUntil && *k == kb::altK) {
+            for (int i = 0; i < 500 && access(busyUntil, F_OK) != 0; ++i) poll(nullptr, 0, 10);
+            p->discardTypeahead();
+            log.write("discarded");
         }
         if (*k == kb::ins) {
             s.cursorShape = s.cursorShape == text::CursorShape::underline ? text::CursorShape::halfBlock
@@ -155,5 +173,6 @@ int main(int argc, char** argv) {
     p.reset();
     std::printf("keyecho: %ld keys%s\n", log.count, stopped ? ", stopped by a signal" : "");
     if (log.file) std::fclose(log.file);
+    plat::reraiseStopSignal();
     return 0;
 }

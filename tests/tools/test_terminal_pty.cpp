@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +42,10 @@ public:
         struct winsize ws {};
         ws.ws_row = rows;
         ws.ws_col = cols;
-        if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
+        if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal for the test: " << std::strerror(errno);
+            return;
+        }
         fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
         setenv("TERM", term, 1);
         setenv("LANG", "C.UTF-8", 1);
@@ -58,13 +63,14 @@ public:
         if (!platform) ADD_FAILURE() << error;
         return platform != nullptr;
     }
-    // Everything the platform wrote since the last call.
     // Everything the platform wrote since the last call; waits a little for stragglers
     // unless told not to.
     std::string output(int graceMs = 5) {
         std::string out;
         char buf[4096];
-        for (;;) {
+        // A platform that never stops writing would keep this loop going: two seconds at most.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
             ssize_t n = read(master_, buf, sizeof buf);
             if (n > 0) {
                 out.append(buf, static_cast<size_t>(n));
@@ -327,6 +333,43 @@ TEST(TerminalPty, TerminateSignalStopsTheWaits) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }
 
+// Bracketed paste is on while the platform is open, where the terminal's description offers it,
+// and off again afterwards; a paste comes as pasted characters.
+TEST(TerminalPty, BracketedPasteWhileOpen) {
+    for (const char* term : {"xterm-256color", "linux"}) {
+        SCOPED_TRACE(term);
+        const bool offered = std::string(term) != "linux";
+        Pty pty(term);
+        ASSERT_TRUE(pty.open());
+        pty.platform->pollKey(0);
+        EXPECT_EQ(pty.output().find("\x1b[?2004h") != std::string::npos, offered);
+        pty.type("\x1b[200~A\rb\x1b[201~\r");
+        std::vector<kb::Key> got;
+        for (int i = 0; i < 3; ++i)
+            if (auto k = pty.platform->pollKey(1000)) got.push_back(*k);
+        EXPECT_EQ(got, (std::vector<kb::Key>{kb::pastedCharacter('A'), kb::pastedCharacter('b'), kb::enter}));
+        pty.platform.reset();
+        std::string after = pty.output();
+        EXPECT_EQ(after.find("\x1b[?2004l") != std::string::npos, offered);
+        EXPECT_EQ(after.find("\x1b[?2004h"), std::string::npos);
+    }
+}
+
+// Type-ahead thrown away: what was read and not taken, and what still waits in the terminal.
+TEST(TerminalPty, DiscardTypeaheadLeavesOnlyLaterKeys) {
+    Pty pty;
+    ASSERT_TRUE(pty.open());
+    plat::Platform& p = *pty.platform;
+    pty.type("ab");
+    ASSERT_EQ(p.pollKey(1000), std::optional<kb::Key>(kb::character('a')));  // "b" read, not taken
+    pty.type("cd\r");
+    usleep(20'000);
+    p.discardTypeahead();
+    EXPECT_EQ(p.pollKey(50), std::nullopt);
+    pty.type("e");
+    EXPECT_EQ(p.pollKey(1000), std::optional<kb::Key>(kb::character('e')));
+}
+
 // A crash still gives the terminal back: its modes, the normal screen, a visible cursor.
 TEST(TerminalPty, CrashRestoresTheTerminal) {
     Pty pty;
@@ -413,6 +456,38 @@ TEST(TerminalPty, PrinterAppendsAndFailsWithoutBlocking) {
     }
     fs::current_path(old);
     EXPECT_EQ(slurp(dir.path / "kestrel-print.txt"), "line\r\n");
+}
+
+// The printer gets no control byte but the line ends and form feeds of a printout. The default
+// file in the data directory is not followed through a symbolic link; a printer the operator
+// names may be one (a device link).
+TEST(TerminalPty, PrinterTakesPlainTextAndFollowsOnlyANamedLink) {
+    TempDir dir;
+    const fs::path target = dir.path / "elsewhere.txt", contest = dir.path / "contest";
+    fs::create_directory(contest);
+    std::ofstream(target) << "before\n";
+    fs::create_symlink(target, contest / "kestrel-print.txt");
+    fs::create_symlink(target, dir.path / "lp");
+    fs::path old = fs::current_path();
+    fs::current_path(contest);
+    unsetenv("KESTREL_PRINTER");
+    {
+        Pty pty;
+        ASSERT_TRUE(pty.open());
+        EXPECT_FALSE(pty.platform->print("VE3ABC\r\n"));
+    }
+    fs::current_path(old);
+    EXPECT_EQ(slurp(target), "before\n");
+    EXPECT_TRUE(fs::is_symlink(contest / "kestrel-print.txt"));
+
+    setenv("KESTREL_PRINTER", (dir.path / "lp").c_str(), 1);
+    {
+        Pty pty;
+        ASSERT_TRUE(pty.open());
+        EXPECT_TRUE(pty.platform->print(std::string("A\x1b]0;T\x07\x9b" "2J\t\b\x7f") + '\0' + "Z\r\n\f\r\n\xe9"));
+    }
+    unsetenv("KESTREL_PRINTER");
+    EXPECT_EQ(slurp(target), "before\nA?]0;T??2J????Z\r\n\f\r\n\xe9");
 }
 
 TEST(TerminalPty, OnlyOneTerminalAtATime) {

@@ -2,7 +2,9 @@
 // colours the pane ends up showing, a too small pane, and a clean terminal after signals.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -43,7 +45,7 @@ public:
         s.width = w;
         s.height = h;
         s.lang = lang;
-        server_.run(s);
+        if (!server_.run(s)) ADD_FAILURE() << server_.startError();
     }
     std::vector<std::string> rows(bool escapes = false) { return server_.rows(escapes); }
     std::string row(int n) {
@@ -71,6 +73,22 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(keysSettle));
         auto all = keys();
         return std::vector<std::string>(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
+    }
+    void paste(const std::string& bytes) { server_.paste(bytes); }
+    std::string dir() const { return server_.dir().string(); }
+    // The bytes waiting in the pane's terminal for the program to read them; -1 when unknown.
+    int waitingInput() {
+        int fd = open(format("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return -1;
+        int n = -1;
+        if (ioctl(fd, FIONREAD, &n) != 0) n = -1;
+        close(fd);
+        return n;
+    }
+    // Waits until the program has logged count keys (or other lines) in all.
+    std::vector<std::string> logged(size_t count, int ms = 3000) {
+        waitFor([&] { return keys().size() >= count; }, ms);
+        return keys();
     }
     // keyecho itself: the child of the pane's shell.
     pid_t pid() { return server_.shellChild(); }
@@ -199,6 +217,43 @@ TEST_P(TerminalTmux, SmallPaneShowsTheMessageAndResizeRedraws) {
     EXPECT_EQ(t.press("F2"), std::vector<std::string>{"scan=60"});
 }
 
+// A paste is text: under bracketed paste (which the program turns on) every pasted byte that is
+// a character arrives as a pasted character, and nothing else does: no Enter, no ALT key, no
+// function key, no Esc. Keys typed after it are keys again.
+TEST_P(TerminalTmux, APasteArrivesAsPastedCharactersOnly) {
+    Tmux t(GetParam());
+    t.start();
+    ASSERT_TRUE(t.ready());
+    const std::string pasted = "ERASEALL\rY\x1bkY\x1bP1$qm\x1b\\\x1b[15~\nZ\t";
+    const std::string text = "ERASEALLYkYP1$qm\\[15~Z";
+    t.paste(pasted);
+    std::vector<std::string> want;
+    for (char c : text) want.push_back("ch=" + std::to_string(static_cast<unsigned char>(c)) + " pasted");
+    EXPECT_EQ(t.logged(want.size()), want);
+    want.push_back("ch=13");
+    want.push_back("scan=37");
+    EXPECT_EQ(t.press("Enter M-k", 2), (std::vector<std::string>{"ch=13", "scan=37"}));
+    EXPECT_EQ(t.keys(), want);
+}
+
+// Keys typed while the program is busy before a question are thrown away when it asks: only a
+// key pressed after that answers. The program stays busy until the keys wait in the terminal.
+TEST_P(TerminalTmux, TypeAheadIsThrownAwayBeforeAQuestion) {
+    Tmux t(GetParam());
+    const std::string ready = t.dir() + "/typed";
+    t.start("--busy-question " + quote(ready));
+    ASSERT_TRUE(t.ready());
+    t.tmux("send-keys -t k M-k");
+    ASSERT_EQ(t.logged(1), std::vector<std::string>{"scan=37"});
+    t.tmux("send-keys -t k y Enter");
+    t.paste("Y");
+    EXPECT_TRUE(waitFor([&] { return t.waitingInput() >= 3; }, 3000)) << t.waitingInput();
+    std::ofstream(ready).put('x');
+    ASSERT_EQ(t.logged(2).back(), "discarded");
+    EXPECT_EQ(t.press("n"), (std::vector<std::string>{"ch=110"}));
+    EXPECT_EQ(t.keys(), (std::vector<std::string>{"scan=37", "discarded", "ch=110"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Terms, TerminalTmux, ::testing::Values("tmux-256color", "xterm-256color"),
                          [](const auto& info) { return info.param == "tmux-256color" ? std::string("tmux") : std::string("xterm"); });
 
@@ -255,17 +310,19 @@ TEST_F(TerminalTmuxOnce, CLocaleFallsBackToAscii) {
 struct SignalCase {
     int sig;
     const char* options;
-    bool normalExit;
+    bool cleanedUp;  // the program itself ended, once it had put everything right
 };
 
 // After a hang-up, a terminate signal, a crash, or a program stuck after a terminate signal,
-// the pane is back on the normal screen with a visible cursor and the keypad reset.
+// the pane is back on the normal screen with a visible cursor and the keypad reset, and the
+// exit status says the signal.
 TEST_F(TerminalTmuxOnce, SignalsLeaveTheTerminalClean) {
     const SignalCase cases[] = {
         {SIGHUP, "", true},
         {SIGTERM, "", true},
+        {SIGINT, "", true},
         {SIGSEGV, "", false},
-        {SIGTERM, "--ignore-stop", true},
+        {SIGTERM, "--ignore-stop", false},
     };
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.sig)) + " " + c.options);
@@ -280,13 +337,13 @@ TEST_F(TerminalTmuxOnce, SignalsLeaveTheTerminalClean) {
         ASSERT_TRUE(waitFor([&] { return !t.exitStatus().empty(); }, 6000));
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         EXPECT_EQ(t.format("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}"), "0 1 0 0");
-        EXPECT_EQ(t.exitStatus(), c.normalExit ? "0" : std::to_string(128 + c.sig));
+        EXPECT_EQ(t.exitStatus(), std::to_string(128 + c.sig));
         if (std::string(c.options) == "--ignore-stop") {
             EXPECT_GE(ms, 2500);  // the safety net gives the program its time first
             EXPECT_LT(ms, 5000);
         } else {
             EXPECT_LT(ms, 1000);
-            if (c.normalExit) {
+            if (c.cleanedUp) {
                 EXPECT_NE(t.row(1).find("stopped by a signal"), std::string::npos) << t.row(1);
             }
         }
