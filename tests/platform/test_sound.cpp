@@ -341,7 +341,9 @@ TEST(SoundSetting, EveryForm) {
     for (const Case& c : cases) {
         snd::Setting s = snd::parseSetting(c.text);
         EXPECT_EQ(s.kind, c.kind) << (c.text ? c.text : "(unset)");
-        if (s.kind != snd::Setting::unknown) EXPECT_EQ(s.target, c.target) << c.text;
+        if (s.kind != snd::Setting::unknown) {
+            EXPECT_EQ(s.target, c.target) << c.text;
+        }
     }
 }
 
