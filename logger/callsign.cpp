@@ -108,8 +108,8 @@ Flow askSpecialPrefix(LoggerState& st) {
     text::colour(s, st.palette.brightWhite);
     for (int i = 0; i < 6; ++i) text::put(s, 3 + i, 56, st.palette.brightWhite, panelLines[i]);
     for (int i = 0; i < 6; ++i) {
-        text::put(s, 3 + i, 55, 31, fmt::masked("##", i + 1));
-        text::put(s, 3 + i, 67, 31, fmt::masked("##", i + 7));
+        text::put(s, 3 + i, 55, 31, numtext::masked("##", i + 1));
+        text::put(s, 3 + i, 67, 31, numtext::masked("##", i + 7));
     }
     text::put(s, 10, 55, st.palette.brightWhite, "Special Canadian Prefix");
     text::put(s, 12, 58, st.palette.brightWhite, "Enter number of");

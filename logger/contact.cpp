@@ -112,7 +112,7 @@ Step receivedReport(LoggerState& st) {
         if (st.call.dx) {
             text::put(s, 8, 35, 31, "DX contact ");
             text::colour(s, 15);
-            text::print(s, fmt::zeroPadded(static_cast<long>(st.presband.dxSerial), 4));
+            text::print(s, numtext::zeroPadded(static_cast<long>(st.presband.dxSerial), 4));
             text::print(s, "  ");
             setColour(st, st.palette.brightWhite);
         }

@@ -138,8 +138,8 @@ void drawContactRow(LoggerState& st, int row, int n, const logfiles::ContactReco
     const ScreenPalette& p = st.palette;
     // The fields below leave gaps; what the no-contacts line left in them must go.
     text::blank(s, row, 2, 51);
-    text::put(s, row, 3, pointsColour(st, r.points, s.fg), fmt::masked("##", r.points));
-    text::put(s, row, 6, p.cyan, fmt::masked("####", n));
+    text::put(s, row, 3, pointsColour(st, r.points, s.fg), numtext::masked("##", r.points));
+    text::put(s, row, 6, p.cyan, numtext::masked("####", n));
     text::put(s, row, 11, p.cyan, r.time + "   ");
 
     size_t slash = r.report.find('/');
@@ -168,7 +168,7 @@ void drawLastContacts(LoggerState& st) {
     text::Screen& s = st.io.screen;
     const ScreenPalette& p = st.palette;
     setColour(st, p.brightWhite);
-    text::put(s, 11, 6, p.brightWhite, fmt::masked("####", st.nextContact));
+    text::put(s, 11, 6, p.brightWhite, numtext::masked("####", st.nextContact));
     text::put(s, 11, 11, p.brightWhite, plat::hoursMinutes(st.io));
     text::colour(s, p.cyan);
     for (int row = 12; row <= 14; ++row) text::blank(s, row, 2, 53);
@@ -193,9 +193,9 @@ void drawScoreBox(LoggerState& st) {
     for (const ScoreLine& line : scoreLines) {
         text::put(s, line.row, 7, p.lightCyan, line.label);
         text::colour(s, p.*line.colour);
-        text::print(s, fmt::masked("###,###", st.totals.*line.value));
+        text::print(s, numtext::masked("###,###", st.totals.*line.value));
     }
-    putHighlighted(st, 8, 6, " TOTAL SCORE  =" + fmt::masked("#,###,###", st.totals.claimedScore) + " ");
+    putHighlighted(st, 8, 6, " TOTAL SCORE  =" + numtext::masked("#,###,###", st.totals.claimedScore) + " ");
     setColour(st, p.brightWhite);
     drawBox(st, BoxParams{1, 1, 32, 8});
 }
@@ -205,7 +205,7 @@ void drawTitleBlock(LoggerState& st) {
     const ScreenPalette& p = st.palette;
     putHighlighted(st, 2, 36, titleText);
     setColour(st, p.brightWhite);
-    std::string year = fmt::zeroPadded(plat::now(st.io).year % 100, 2);
+    std::string year = numtext::zeroPadded(plat::now(st.io).year % 100, 2);
     text::put(s, 3, 37, p.brightWhite, std::string(noticeText) + year);
     text::put(s, 4, 35, p.brightWhite, creditText);
     text::put(s, 8, 34, p.brightWhite, "  " + std::string(VersionText.substr(0, 14)) + "  ");
@@ -240,7 +240,7 @@ void gridPass(LoggerState& st, bool phonePass) {
         if (current) st.bandPosition = i;
         if (phonePass || current)
             text::put(s, row, 2, current ? p.blinkLightCyan : p.cyan,
-                      fmt::masked("###", logfiles::bandNumber(name)));
+                      numtext::masked("###", logfiles::bandNumber(name)));
         logfiles::PointTally t = readTallyOrZero(st, name);
         int markColour = current ? p.lightCyan : p.cyan;
         drawMarks(st, row, markCol, t, markColour);

@@ -62,7 +62,7 @@ void drawRadioLine(LoggerState& st) {
     if (model != 0) {
         bool named = model >= 1 && model < static_cast<double>(RadioModelNames.size());
         std::string radio = std::string(named ? RadioModelNames[static_cast<size_t>(model)] : "") + " on COM" +
-                            fmt::plain(st.presband.comPort);
+                            numtext::plain(st.presband.comPort);
         panelPrint(st, yellow, radio);
     } else {
         panelPrint(st, p.lightBlue, "HF interfaces");

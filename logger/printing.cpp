@@ -156,16 +156,16 @@ void printContactLine(LoggerState& st, int points) {
     Printer p(st.io);
     if (st.printedLines == 0) newPage(st, p);
     showHint(st, selectPrinterHint);
-    p.text(fmt::masked("#,###", st.nextContact)).send();
+    p.text(numtext::masked("#,###", st.nextContact)).send();
     clearHint(st);
 
     std::string received = logfiles::trimRight(st.contact.received);
     SplitReport r = splitReport(received, received);
     p.tab(10).text(st.call.call + r.portable).send();
     p.tab(25).text(r.exchange).send();
-    if (st.call.dx) p.text("/" + fmt::zeroPadded(static_cast<long>(st.presband.dxSerial), 4)).send();
+    if (st.call.dx) p.text("/" + numtext::zeroPadded(static_cast<long>(st.presband.dxSerial), 4)).send();
     p.tab(40).text(plat::hoursMinutes(st.io)).send();
-    p.tab(50).text(fmt::masked("##", points)).send();
+    p.tab(50).text(numtext::masked("##", points)).send();
 
     std::string frequency;  // no radio interface supplies one
     double value = numericValue(frequency);
@@ -195,11 +195,11 @@ void printWholeLog(LoggerState& st) {
         SplitReport r = splitReport(logfiles::trimRight(c.report), c.report);
         std::string frequency = logfiles::trimRight(c.frequency);
         double value = numericValue(frequency);
-        p.tab(2).text(fmt::masked("#,###", n));
+        p.tab(2).text(numtext::masked("#,###", n));
         p.tab(10).text(c.call + r.portable);
         p.tab(25).text(r.exchange);
         p.tab(39).text(c.time);
-        p.tab(52).text(fmt::plain(c.points));
+        p.tab(52).text(numtext::plain(c.points));
         p.tab(62).text(frequency);
         if (radioSelected(st) && value != 0 && value < 7) {
             p.text(" Metres");

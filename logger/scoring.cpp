@@ -87,7 +87,7 @@ Flow showDupe(LoggerState& st, int record, bool slashLayout) {
     int shift = slashLayout ? 3 : 0;
     setColour(st, st.palette.lightCyan);
     text::locate(s, 10, 6);
-    text::print(s, fmt::masked(slashLayout ? "#,###" : "####", record));
+    text::print(s, numtext::masked(slashLayout ? "#,###" : "####", record));
     text::put(s, 10, 11 + shift, st.palette.white, rec.time + std::string(10, ' '));
     text::put(s, 10, 20 + shift, st.palette.brightWhite, rec.call + std::string(13, ' '));
     text::put(s, 10, 30 + shift, st.palette.lightGreen, rec.report + "  ");

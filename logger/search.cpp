@@ -97,10 +97,10 @@ void printListLine(LoggerState& st, int row, int n, const ContactRecord& r) {
     std::string portable = slash == std::string::npos ? "" : report.substr(slash);
     std::string exchange = slash == std::string::npos ? r.report : report.substr(0, slash);
     // Four places, not "####,": a fifth would run the number into the time at column 11.
-    at(s, row, 6, fmt::masked("####", n));
+    at(s, row, 6, numtext::masked("####", n));
     at(s, row, 11, r.time);
     at(s, row, 21, r.call + portable + std::string(8, ' '));
-    at(s, row, 35, fmt::masked("##", r.points));
+    at(s, row, 35, numtext::masked("##", r.points));
     at(s, row, 49, exchange + std::string(6, ' '));
     at(s, row, 65, frequencyText(st, r.frequency).substr(0, 14));  // clear of the frame at column 79
 }
@@ -120,10 +120,10 @@ void drawSearchWindow(LoggerState& st) {
 void printSearchLine(LoggerState& st, int row, int n, const ContactRecord& r) {
     text::Screen& s = st.io.screen;
     setColour(st, st.palette.white);
-    at(s, row, 5, fmt::masked("####,", n));
+    at(s, row, 5, numtext::masked("####,", n));
     at(s, row, 20, r.time);
     at(s, row, 35, r.call);
-    at(s, row, 50, fmt::plain(r.points));
+    at(s, row, 50, numtext::plain(r.points));
     at(s, row, 60, r.report);
 }
 
@@ -158,10 +158,10 @@ void drawEditScreen(LoggerState& st, int n, const ContactRecord& r) {
     risingSweep(st, st.soundFlag);
     drawSearchWindow(st);
     setColour(st, st.palette.white);
-    at(s, 14, 5, fmt::masked("####,", n));
+    at(s, 14, 5, numtext::masked("####,", n));
     at(s, 14, 20, r.time);
     text::put(s, 14, 35, 0, "<" + r.call + " >");
-    text::put(s, 14, 50, st.palette.white, fmt::plain(r.points));
+    text::put(s, 14, 50, st.palette.white, numtext::plain(r.points));
     at(s, 14, 60, r.report);
     text::put(s, 16, 35, 0, "<       >");
     text::put(s, 16, 24, st.palette.brightWhite, "New Data>>");

@@ -155,7 +155,7 @@ Flow setClock(LoggerState& st) {
         if (!key) return Flow::quit;
         setColour(st, st.palette.brightWhite);
         text::blank(s, 11, 11, 42);
-        text::put(s, 11, 6, st.palette.brightWhite, fmt::masked("####", st.nextContact));
+        text::put(s, 11, 6, st.palette.brightWhite, numtext::masked("####", st.nextContact));
         if (*key == kb::altW) continue;
         if (plat::setTimeOfDay(st.io, typed)) return Flow::done;
         errorTone(st);

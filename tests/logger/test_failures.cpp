@@ -290,7 +290,7 @@ TEST(FailedWrites, AreReportedAndChangeNeitherTheFilesNorMemory) {
             EXPECT_TRUE(heardErrorTone(io));
             EXPECT_EQ(screenRow(io, 10, 2, 1 + static_cast<int>(std::string(c.message).size())), c.message);
             EXPECT_EQ(dataState(r.dir), before);
-            EXPECT_EQ(screenRow(io, 11, 6, 9), fmt::masked("####", next)) << "the next contact number";
+            EXPECT_EQ(screenRow(io, 11, 6, 9), numtext::masked("####", next)) << "the next contact number";
         });
         // The next contact takes the record the failed change left free, in the same log.
         r.io.type(c.dxFollowUp ? dxKeys("OK1FOL") : canadianKeys("VE7FOL"));
@@ -451,7 +451,7 @@ TEST(BadFiles, AContactFileOfGarbageLoadsAndDisplays) {
     };
     r.io.check([&](plat::ScriptedPlatform& io) {
         framed(io, 10, 14, {1, 53});
-        EXPECT_EQ(screenRow(io, 11, 6, 9), fmt::masked("####", next));
+        EXPECT_EQ(screenRow(io, 11, 6, 9), numtext::masked("####", next));
         EXPECT_NE(screenRow(io, 10, 2, 52).find("Repaired after an interrupted run"), std::string::npos);
     });
     r.io.press(kb::altL);  // the log list, newest first, ten to a page
