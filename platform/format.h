@@ -21,6 +21,3 @@ std::string shortest(double value);
 std::string zeroPadded(long value, int width);
 
 }  // namespace numtext
-
-// The former name, until every caller uses numtext.
-namespace fmt = numtext;
