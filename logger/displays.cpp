@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/version.h"
 #include "logger/scoring.h"
 #include "platform/format.h"
 
@@ -208,7 +209,7 @@ void drawTitleBlock(LoggerState& st) {
     std::string year = numtext::zeroPadded(plat::now(st.io).year % 100, 2);
     text::put(s, 3, 37, p.brightWhite, std::string(noticeText) + year);
     text::put(s, 4, 35, p.brightWhite, creditText);
-    text::put(s, 8, 34, p.brightWhite, "  " + std::string(VersionText.substr(0, 14)) + "  ");
+    text::put(s, 8, 34, p.brightWhite, "  " + std::string(version::logger.substr(0, 14)) + "  ");
 }
 
 // The marks of one log in the grid: "X" for a worked province, "_" for a needed one, every

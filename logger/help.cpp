@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/version.h"
 #include "logger/displays.h"
 #include "logger/entry.h"
 #include "platform/format.h"
@@ -163,7 +164,7 @@ void drawTitlePage(LoggerState& st) {
     setColour(st, p.brightWhite);
     text::clear(s);
     text::put(s, 3, 34, p.lightRed, "K E S T R E L");
-    text::put(s, 5, 24, p.brightWhite, VersionText);
+    text::put(s, 5, 24, p.brightWhite, version::logger);
     text::put(s, 6, 30, 15, "Canada Day Contest Log");
     text::put(s, 8, 25, p.blinkYellow, "T H I S   I S   F R E E W A R E");
     text::put(s, 11, 6, p.white, "Kestrel may be copied and passed on to other amateurs freely, as");

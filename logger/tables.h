@@ -31,9 +31,6 @@ inline constexpr std::array<std::string_view, 1> BonusSuffixList = {"RAC"};
 
 inline constexpr std::string_view ProvinceCodeText = "NF NS NB PE QU ON MB SK AB BC NT YU NU";
 
-// The title block shows the first 14 characters; the title screen the whole line.
-inline constexpr std::string_view VersionText = "Version 2.03-G  20 December 2026";
-
 // The sizes the logger is built for.
 inline constexpr int maxBandPositions = 25;
 inline constexpr int maxContacts = 1000;
