@@ -15,7 +15,7 @@
 #include "common/logfiles.h"
 #include "logger/bandmode.h"
 #include "logger/displays.h"
-#include "logger/repair.h"
+#include "common/rules.h"
 #include "logger/tables.h"
 #include "platform/scripted.h"
 
@@ -97,7 +97,7 @@ inline bool writeContestSet(const std::string& dir, const SetShape& shape = {}) 
         }
         // One write per file: a record at a time would cost an fsync per record.
         if (FileError e = logfiles::replaceFile(dir, name, bytes); e != FileError::none) return fail("a contact file", e);
-        logfiles::PointTally t = logger::recountTally(records, pb);
+        logfiles::PointTally t = rules::recountTally(records, rules::pointValues(pb));
         if (FileError e = logfiles::writePointTally(dir, logfiles::pointFileName(name), t); e != FileError::none)
             return fail("a point file", e);
     }

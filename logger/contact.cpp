@@ -94,7 +94,7 @@ Step stepFor(Flow f) { return f == Flow::quit ? Step::quit : Step::restart; }
 // Section C: classification (again after a wipe of the received report).
 Step classify(LoggerState& st) {
     st.contact.wiped = false;
-    st.call.typedProvinceRequired = startsWith(st.call.call, "VE1");
+    st.call.typedProvinceRequired = rules::provinceMustBeTyped(st.call.call);
     if (st.call.dx) return Step::done;
     classifyCall(st.call);
     if (st.call.dx) {
@@ -137,13 +137,10 @@ Step receivedReport(LoggerState& st) {
         st.contact.received = rep.text;
         st.call.provinceText.clear();
         const std::string& r = st.contact.received;
-        if (st.call.typedProvinceRequired && !r.empty()) {
-            std::string lastTwo = r.size() >= 2 ? r.substr(r.size() - 2) : r;
-            if (std::string_view("NB NS PEI NFLD").find(lastTwo) == std::string_view::npos) {
-                ve1RefusalTone(st);
-                st.contact.received.clear();
-                return Step::again;
-            }
+        if (st.call.typedProvinceRequired && !rules::typedProvinceGiven(r)) {
+            ve1RefusalTone(st);
+            st.contact.received.clear();
+            return Step::again;
         }
         st.call.typedProvinceRequired = false;
         if (st.contact.received.empty()) {
@@ -192,7 +189,7 @@ ContactEnd save(LoggerState& st) {
     }
     logfiles::PointTally tally = st.tally;
     bool newMultiplier = st.newMultiplier;
-    ScoreOutcome score = scoreContact(tally, st.call, st.contact.received, pointValues(st),
+    ScoreOutcome score = scoreContact(tally, st.call, st.contact.received, rules::pointValues(st.presband),
                                       st.bonusText, newMultiplier);
     if (score.racStation) twoToneAlert(st);
 
@@ -208,7 +205,7 @@ ContactEnd save(LoggerState& st) {
     printContactLine(st, score.points);
 
     logfiles::PresentBandState presband = st.presband;
-    bool countsDx = a.dx && !startsWith(a.call, "VE0");
+    const bool countsDx = score.dxSerial;
     if (countsDx) presband.dxSerial += 1;
     a.dx = false;
 
@@ -329,7 +326,7 @@ bool reportHelpTakesKey(LoggerState& st, FieldRequest& req, kb::Key k) {
 
 void automaticProvince(LoggerState& st, FieldRequest& req) {
     if (!st.contact.inReportField || !st.call.canadian || req.position != reportLength(st)) return;
-    st.call.provinceText = provinceText(st.call.call);
+    st.call.provinceText = std::string(rules::insertedProvinceText(st.call.call));
     std::string add = "-" + st.call.provinceText;
     if (req.position + static_cast<int>(add.size()) > req.maxLength) return;
     text::Screen& s = st.io.screen;

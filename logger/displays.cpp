@@ -124,13 +124,14 @@ std::string frequencyText(std::string_view field) {
     return shown.substr(0, frequencyWidth);
 }
 
-int pointsColour(const LoggerState& st, int points, int inEffect) {
-    switch (points) {
-        case 10: return st.palette.lightGreen;
-        case 20: return st.palette.blinkYellow;
-        case 2: return st.palette.cyan;
-        default: return inEffect;
+int pointsColour(const LoggerState& st, rules::ContactClass c, int inEffect) {
+    switch (c) {
+        case rules::ContactClass::canadian: return st.palette.lightGreen;
+        case rules::ContactClass::racStation: return st.palette.blinkYellow;
+        case rules::ContactClass::dx: return st.palette.cyan;
+        case rules::ContactClass::unknown: break;
     }
+    return inEffect;
 }
 
 // One contact of the current log on a last-contacts row.
@@ -139,12 +140,13 @@ void drawContactRow(LoggerState& st, int row, int n, const logfiles::ContactReco
     const ScreenPalette& p = st.palette;
     // The fields below leave gaps; what the no-contacts line left in them must go.
     text::blank(s, row, 2, 51);
-    text::put(s, row, 3, pointsColour(st, r.points, s.fg), numtext::masked("##", r.points));
+    const rules::ContactClass c = rules::classOf(r.points, rules::pointValues(st.presband));
+    text::put(s, row, 3, pointsColour(st, c, s.fg), numtext::masked("##", r.points));
     text::put(s, row, 6, p.cyan, numtext::masked("####", n));
     text::put(s, row, 11, p.cyan, r.time + "   ");
 
     size_t slash = r.report.find('/');
-    if (r.points > 10) text::colour(s, 14);
+    if (c == rules::ContactClass::racStation) text::colour(s, 14);
     text::locate(s, row, 20);
     text::print(s, r.call);
     if (slash != std::string::npos) text::print(s, logfiles::trimRight(r.report.substr(slash)));

@@ -44,7 +44,7 @@ void removeLastContact(LoggerState& st) {
     }
     logfiles::PointTally tally = st.tally;
     logfiles::PresentBandState pb = st.presband;
-    pb.dxSerial = std::max(1.0, pb.dxSerial + takeBackContact(tally, rec.value));
+    pb.dxSerial = std::max(1.0, pb.dxSerial + rules::takeBack(tally, rec.value, rules::pointValues(st.presband)));
     tally.contacts = std::max(0.0, tally.contacts - 1);
     markUpdated(tally);
 

@@ -11,46 +11,6 @@
 namespace logger {
 namespace {
 
-using logfiles::Province;
-
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool endsWith(std::string_view s, std::string_view p) {
-    return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
-bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
-
-bool oneOf(std::string_view p, std::initializer_list<std::string_view> options) {
-    return std::find(options.begin(), options.end(), p) != options.end();
-}
-
-// The province rules, first match wins; "needs" is a text the report must contain.
-struct ProvinceRule {
-    std::initializer_list<std::string_view> prefixes;
-    std::string_view needs;
-    Province province;
-};
-
-const ProvinceRule provinceRules[] = {
-    {{"VO1", "VO2"}, "", logfiles::NF},
-    {{"VY2"}, "", logfiles::PE},
-    {{"VE1", "CY9", "CY0"}, "NS", logfiles::NS},
-    {{"VE1", "VE9", "VA9"}, "NB", logfiles::NB},
-    {{"VE1", "VY2"}, "PEI", logfiles::PE},
-    {{"VE2", "VA2"}, "", logfiles::QU},
-    {{"VE3", "VA3"}, "", logfiles::ON},
-    {{"VE4", "VA4"}, "", logfiles::MB},
-    {{"VE5", "VA5"}, "", logfiles::SK},
-    {{"VE6", "VA6"}, "", logfiles::AB},
-    {{"VE7", "VA7"}, "", logfiles::BC},
-    {{"VE8", "VA8"}, "", logfiles::NT},
-    {{"VY1"}, "", logfiles::YU},
-    {{"VY0"}, "", logfiles::NU},
-};
-
-int countWorked(const logfiles::PointTally& t) {
-    return static_cast<int>(std::count_if(t.province.begin(), t.province.end(), [](double v) { return v > 0; }));
-}
-
 // Seconds from then to now on a clock that wraps at midnight.
 int secondsSince(int then, int now) { return ((now - then) % 86400 + 86400) % 86400; }
 
@@ -60,10 +20,6 @@ bool withinCarryWindow(LoggerState& st) {
 }
 
 }  // namespace
-
-PointValues pointValues(const LoggerState& st) {
-    return PointValues{st.presband.dxPoints, st.presband.canadianPoints, st.presband.racBonus};
-}
 
 int findDupe(const std::vector<std::string>& callList, int count, std::string_view call) {
     std::string wanted = logfiles::trimRight(call).substr(0, logfiles::callField.width);
@@ -102,125 +58,30 @@ Flow showDupe(LoggerState& st, int record, bool slashLayout) {
     return Flow::restart;
 }
 
-int provinceOf(std::string_view call, std::string_view prefixOverride, std::string_view report) {
-    std::string_view p = (prefixOverride.empty() ? call : prefixOverride).substr(0, 3);
-    for (const ProvinceRule& r : provinceRules)
-        if (oneOf(p, r.prefixes) && (r.needs.empty() || contains(report, r.needs))) return r.province;
-    return -1;
-}
-
-std::string specialCallArea(std::string_view report) {
-    std::string exchange(report.substr(0, report.find('/')));
-    size_t dash = exchange.find('-');
-    std::string text = dash == std::string::npos ? "" : exchange.substr(dash + 1);
-    for (int choice = 1; choice <= 12; ++choice) {
-        std::string_view area = specialPrefixFor(choice);
-        std::string given = provinceText(area);
-        if (!given.empty() && text.compare(0, given.size(), given) == 0) return std::string(area);
-    }
-    return std::string(specialPrefixFor(1));
-}
-
-CallAnalysis storedAnalysis(const logfiles::ContactRecord& r) {
+CallAnalysis storedAnalysis(const logfiles::ContactRecord& r, const rules::PointValues& v) {
     CallAnalysis a;
     a.call = logfiles::trimRight(r.call);
-    if (r.points == 2) {
+    if (rules::classOf(r.points, v) == rules::ContactClass::dx) {
         a.dx = true;
         return a;
     }
-    std::string report = logfiles::trimRight(r.report);
-    std::string tail = a.call.size() > 3 ? a.call.substr(3) : "";
-    size_t slash = report.find('/');
-    std::string portable = slash == std::string::npos ? "" : report.substr(slash + 1);
-    if (portable.size() == 3 && canadianPrefixPosition(portable) > 0) {
-        a.call = portable + tail;
-    } else if (canadianPrefixPosition(a.call) == 0) {
-        std::string area = specialCallArea(report);
+    const std::string tail = a.call.size() > 3 ? a.call.substr(3) : "";
+    rules::StoredCallArea area = rules::storedCallArea(r);
+    if (area.source == rules::AreaSource::specialPrefix) {
         a.savedCall = a.call;
-        a.prefixOverride = area;
-        a.call = area + tail;
+        a.prefixOverride = area.prefix;
     }
+    if (area.source != rules::AreaSource::ownPrefix) a.call = area.prefix + tail;
     classifyCall(a);
     return a;
 }
 
-int storedProvince(const logfiles::ContactRecord& r) {
-    if (r.points == 2) return -1;
-    CallAnalysis a = storedAnalysis(r);
-    return provinceOf(a.call, a.prefixOverride, logfiles::trimRight(r.report));
-}
-
-int takeBackContact(logfiles::PointTally& t, const logfiles::ContactRecord& r) {
-    int serial = unscoreClass(t, r);
-    if (int p = storedProvince(r); p >= 0) t.province[p] = std::max(0.0, t.province[p] - 1);
-    // Recounted rather than stepped down: a counter already at 0 must not cost a multiplier.
-    t.multipliers = countWorked(t);
-    return serial;
-}
-
-bool isRacStation(std::string_view call, std::string_view savedCall, std::string_view bonusText) {
-    std::string s = logfiles::trimRight(savedCall.empty() ? call : savedCall);
-    for (std::string_view suffix : BonusSuffixList)
-        if (endsWith(s, suffix) && contains(s, bonusText)) return true;
-    return false;
-}
-
-bool countProvince(logfiles::PointTally& t, std::string_view call, std::string_view prefixOverride,
-                   std::string_view report, bool add) {
-    int p = provinceOf(call, prefixOverride, report);
-    if (add) {
-        if (p >= 0) t.province[p] += 1;
-        double old = t.multipliers;
-        t.multipliers = countWorked(t);
-        return t.multipliers > old;
-    }
-    if (p >= 0) {
-        t.province[p] -= 1;
-        if (t.province[p] <= 0) {
-            t.province[p] = 0;
-            t.multipliers = std::max(0.0, t.multipliers - 1);
-        }
-    }
-    return false;
-}
-
 ScoreOutcome scoreContact(logfiles::PointTally& t, const CallAnalysis& a, std::string_view report,
-                          const PointValues& v, std::string_view bonusText, bool& newMultiplier) {
-    const double before = t.points;
-    // The record keeps only the call as typed and the report, so a special prefix counts for the
-    // call area its report shows: the point file can then always be recounted from the records.
-    const std::string area = a.prefixOverride.empty() ? "" : specialCallArea(report);
-    const std::string& c = !area.empty() ? area : !a.savedCall.empty() ? a.savedCall : a.call;
-    ScoreOutcome out;
-    if (a.dx && !startsWith(c, "VE0")) {
-        t.points += v.dx;
-    } else if (canadianPrefixPosition(c) > 0) {
-        t.points += v.canadian;
-        std::string_view named = a.savedCall.empty() ? std::string_view(c) : std::string_view(a.savedCall);
-        if (!endsWith(logfiles::trimRight(named), "RAC")) t.canadianNoRac += 1;
-        if (isRacStation(c, a.savedCall, bonusText)) {
-            t.points += v.racBonus;
-            t.racStations += 1;
-            out.racStation = true;
-        }
-        newMultiplier = countProvince(t, c, area, report, true);
-    } else {
-        t.points += v.dx;
-        newMultiplier = countProvince(t, c, area, report, true);
-    }
-    out.points = static_cast<int>(t.points - before);
-    return out;
-}
-
-int unscoreClass(logfiles::PointTally& t, const logfiles::ContactRecord& r) {
-    t.points -= r.points;
-    switch (r.points) {
-        case 2: return -1;
-        case 10: t.canadianNoRac = std::max(0.0, t.canadianNoRac - 1); break;
-        case 20: t.racStations = std::max(0.0, t.racStations - 1); break;
-        default: break;
-    }
-    return 0;
+                          const rules::PointValues& v, std::string_view bonusText, bool& newMultiplier) {
+    rules::Counts c = rules::countsOf({a.call, a.savedCall, a.prefixOverride, a.dx, report}, v, bonusText);
+    bool up = rules::add(t, c);
+    if (!c.dxSerial) newMultiplier = up;  // a plain DX contact counts no province
+    return ScoreOutcome{static_cast<int>(c.points), c.racStation, c.dxSerial};
 }
 
 Result<LogTotals> computeLogTotals(const std::string& dir, const std::vector<std::string>& bandList,
@@ -242,7 +103,7 @@ Result<LogTotals> computeLogTotals(const std::string& dir, const std::vector<std
         t.totalMultipliers += p.value.multipliers;
     }
     t.dxContacts = dxSerial - 1;
-    t.claimedScore = t.totalPoints * (t.totalMultipliers == 0 ? 1 : t.totalMultipliers);
+    t.claimedScore = rules::claimedScore(t.totalPoints, t.totalMultipliers);
     return out;
 }
 

@@ -89,9 +89,12 @@ void drawLogListWindow(LoggerState& st) {
 // as call/prefix and the report without the prefix, as the paper log prints them.
 void printListLine(LoggerState& st, int row, int n, const ContactRecord& r) {
     text::Screen& s = st.io.screen;
-    if (r.points == 2) text::colour(s, st.palette.lightRed);
-    else if (r.points == 10) text::colour(s, st.palette.lightGreen);
-    else if (r.points > 10) text::colour(s, st.palette.blinkYellow);
+    switch (rules::classOf(r.points, rules::pointValues(st.presband))) {
+        case rules::ContactClass::dx: text::colour(s, st.palette.lightRed); break;
+        case rules::ContactClass::canadian: text::colour(s, st.palette.lightGreen); break;
+        case rules::ContactClass::racStation: text::colour(s, st.palette.blinkYellow); break;
+        case rules::ContactClass::unknown: break;
+    }
     std::string report = logfiles::trimRight(r.report);
     size_t slash = report.find('/');
     std::string portable = slash == std::string::npos ? "" : report.substr(slash);
@@ -181,14 +184,6 @@ std::string reportToStore(const ContactRecord& old, const std::string& typed, bo
     return typed;
 }
 
-// A VE1 station's report must end in its maritime province, as contact entry demands.
-bool maritimeProvinceGiven(std::string_view report) {
-    std::string_view exchange = report.substr(0, report.find('/'));
-    if (exchange.empty()) return true;
-    std::string_view lastTwo = exchange.size() >= 2 ? exchange.substr(exchange.size() - 2) : exchange;
-    return std::string_view("NB NS PEI NFLD").find(lastTwo) != std::string_view::npos;
-}
-
 // The new report, with the keystroke rules of contact entry; asked again after a wipe or a
 // VE1 report without its province.
 Answer askNewReport(LoggerState& st, const ContactRecord& old, bool keepCall, bool keptCanadian) {
@@ -204,7 +199,7 @@ Answer askNewReport(LoggerState& st, const ContactRecord& old, bool keepCall, bo
         if (a.flow != Flow::done) return a;
         if (st.contact.wiped) continue;
         a.text = reportToStore(old, a.text, keepCall, keptCanadian);
-        if (st.call.typedProvinceRequired && !maritimeProvinceGiven(a.text)) {
+        if (st.call.typedProvinceRequired && !rules::typedProvinceGiven(a.text)) {
             ve1RefusalTone(st);
             continue;
         }
@@ -217,11 +212,12 @@ Answer askNewReport(LoggerState& st, const ContactRecord& old, bool keepCall, bo
 void storeEdit(LoggerState& st, int n, const ContactRecord& old, const std::string& call, const std::string& report) {
     logfiles::PointTally tally = st.tally;
     logfiles::PresentBandState pb = st.presband;
-    pb.dxSerial += takeBackContact(tally, old);
+    const rules::PointValues values = rules::pointValues(st.presband);
+    pb.dxSerial += rules::takeBack(tally, old, values);
     bool newMultiplier = st.newMultiplier;  // an edit raises no new-multiplier alert
-    ScoreOutcome score = scoreContact(tally, st.call, report, pointValues(st), st.bonusText, newMultiplier);
+    ScoreOutcome score = scoreContact(tally, st.call, report, values, st.bonusText, newMultiplier);
     if (score.racStation) twoToneAlert(st);
-    if (st.call.dx && !startsWith(call, "VE0")) pb.dxSerial += 1;
+    if (score.dxSerial) pb.dxSerial += 1;
     pb.dxSerial = std::max(1.0, pb.dxSerial);
     markUpdated(tally);
 
@@ -269,7 +265,7 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
 
     logfiles::PointTally tally = st.tally;
     logfiles::PresentBandState pb = st.presband;
-    pb.dxSerial = std::max(1.0, pb.dxSerial + takeBackContact(tally, old));
+    pb.dxSerial = std::max(1.0, pb.dxSerial + rules::takeBack(tally, old, rules::pointValues(st.presband)));
     tally.contacts = std::max(0.0, tally.contacts - 1);
     markUpdated(tally);
 
@@ -296,17 +292,20 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
 // the store.
 Flow changeContact(LoggerState& st, int n, const ContactRecord& old, const std::string& typed) {
     const bool keepCall = typed.empty();
-    const bool keptCanadian = keepCall && old.points > 2;
+    const rules::ContactClass oldClass = rules::classOf(old.points, rules::pointValues(st.presband));
+    const bool keptCanadian =
+        keepCall && (oldClass == rules::ContactClass::canadian || oldClass == rules::ContactClass::racStation);
     const std::string call = keepCall ? old.call : typed;
     if (keepCall) {
-        st.call = storedAnalysis(old);
+        st.call = storedAnalysis(old, rules::pointValues(st.presband));
     } else {
         st.call = CallAnalysis{};
         st.call.call = call;
         classifyCall(st.call);
         if (Flow f = askSpecialPrefix(st); f != Flow::done) return f;
     }
-    st.call.typedProvinceRequired = startsWith(call, "VE1") || st.call.prefixOverride == "VE1";
+    st.call.typedProvinceRequired =
+        rules::provinceMustBeTyped(call) || rules::provinceMustBeTyped(st.call.prefixOverride);
     Answer report = askNewReport(st, old, keepCall, keptCanadian);
     if (report.flow != Flow::done) return report.flow;
     storeEdit(st, n, old, call, report.text);

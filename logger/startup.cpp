@@ -1,5 +1,6 @@
 #include "logger/startup.h"
 
+#include "common/rules.h"
 #include "logger/bandmode.h"
 #include "logger/entry.h"
 #include "logger/writes.h"
@@ -72,9 +73,10 @@ ExitStatus startLogger(plat::Platform& io) {
     logfiles::ensureBonusFile(st.dir);
     st.bonusText = logfiles::readBonusText(st.dir);
     if (st.bonusText.empty()) st.bonusText = "RAC";
-    st.presband.dxPoints = 2;
-    st.presband.canadianPoints = 10;
-    st.presband.racBonus = 10;
+    const rules::PointValues standard;
+    st.presband.dxPoints = standard.dx;
+    st.presband.canadianPoints = standard.canadian;
+    st.presband.racBonus = standard.racBonus;
     st.carryWindow = 10;
     applyColourPalette(st.palette);
     text::colours(io.screen, st.palette.background, st.palette.background);

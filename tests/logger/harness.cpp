@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "logger/bandmode.h"
-#include "logger/scoring.h"
+#include "common/rules.h"
 
 namespace testing_support {
 
@@ -29,19 +29,17 @@ logfiles::ContactRecord record(const std::string& call, const std::string& repor
 
 void writeLog(const TempDir& dir, const std::string& contactFile,
               const std::vector<logfiles::ContactRecord>& records) {
-    logfiles::PointTally t;
-    t.frequency = t.reserved22 = t.reserved23 = "";
     int n = 0;
-    for (const auto& r : records) {
-        ASSERT_EQ(logfiles::writeContact(dir.path(), contactFile, ++n, r), FileError::none);
-        if (logfiles::isErased(r)) continue;
-        t.points += r.points;
-        t.contacts += 1;
-        if (r.points == 10) t.canadianNoRac += 1;
-        if (r.points == 20) t.racStations += 1;
-        if (r.points >= 10) logger::countProvince(t, r.call, "", r.report, true);
-    }
+    for (const auto& r : records) ASSERT_EQ(logfiles::writeContact(dir.path(), contactFile, ++n, r), FileError::none);
+    const logfiles::PointTally t = rules::recountTally(records, rules::PointValues{});
     ASSERT_EQ(logfiles::writePointTally(dir.path(), logfiles::pointFileName(contactFile), t), FileError::none);
+}
+
+double dxSerialOf(const std::vector<logfiles::ContactRecord>& records, const rules::PointValues& values) {
+    double serial = 1;
+    for (const auto& r : records)
+        if (!logfiles::isErased(r) && rules::storedCounts(r, values).dxSerial) serial += 1;
+    return serial;
 }
 
 std::unique_ptr<logger::LoggerState> loadState(plat::ScriptedPlatform& io) {

@@ -22,9 +22,9 @@ void prepare(const TempDir& dir, const std::vector<ContactRecord>& records) {
     int n = 0;
     for (const auto& r : records) ASSERT_EQ(logfiles::writeContact(dir.path(), "40CW.BND", ++n, r), FileError::none);
     auto pb = logfiles::readPresentBand(dir.path()).value;
-    pb.dxSerial = 1 + std::count_if(records.begin(), records.end(), [](const auto& r) { return r.points == 2; });
+    pb.dxSerial = dxSerialOf(records);
     ASSERT_EQ(logfiles::writePresentBand(dir.path(), pb), FileError::none);
-    ASSERT_EQ(logfiles::writePointTally(dir.path(), "40CW.PNT", logger::recountTally(records, pb)), FileError::none);
+    ASSERT_EQ(logfiles::writePointTally(dir.path(), "40CW.PNT", rules::recountTally(records, rules::pointValues(pb))), FileError::none);
 }
 
 ContactRecord contact(const std::string& call, const std::string& report, int points) {

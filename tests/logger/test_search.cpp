@@ -25,9 +25,9 @@ struct Contest : LoggerRig {
         int n = 0;
         for (const auto& r : records) EXPECT_EQ(logfiles::writeContact(dir.path(), file, ++n, r), FileError::none);
         auto pb = logfiles::readPresentBand(dir.path()).value;
-        pb.dxSerial = 1 + std::count_if(records.begin(), records.end(), [](const auto& r) { return r.points == 2; });
+        pb.dxSerial = dxSerialOf(records);
         EXPECT_EQ(logfiles::writePresentBand(dir.path(), pb), FileError::none);
-        EXPECT_EQ(logfiles::writePointTally(dir.path(), pointFile(), logger::recountTally(records, pb)),
+        EXPECT_EQ(logfiles::writePointTally(dir.path(), pointFile(), rules::recountTally(records, rules::pointValues(pb))),
                   FileError::none);
     }
     std::string pointFile() const { return logfiles::pointFileName(file); }
@@ -42,7 +42,7 @@ struct Contest : LoggerRig {
     // The point file the records on disk give; the logger's own file must say the same.
     std::string recounted() const {
         auto pb = logfiles::readPresentBand(dir.path()).value;
-        return logfiles::encodePointTally(logger::recountTally(logfiles::readAllContacts(dir.path(), file).value, pb));
+        return logfiles::encodePointTally(rules::recountTally(logfiles::readAllContacts(dir.path(), file).value, rules::pointValues(pb)));
     }
     // F8 on text typed into the call field, then contact n chosen at the last prompt.
     void editContact(const std::string& text, int n) {
