@@ -129,9 +129,9 @@ private:
 
 // The drawing of one pass of the entry loop at its next-contact point, in the loop's order.
 inline void mainScreenPass(logger::LoggerState& st) {
+    logger::refreshMainScreen(st);
     logger::drawScorePanel(st);
     logger::drawMultiplierGrid(st);
-    st.bandTitle = std::string(logger::BandTitles[st.bandPosition]);
     logger::drawProvinceTable(st);
     logger::drawBox(st, logger::BoxParams{9, 1, 52, 6});
     logger::drawFrameJunctions(st);

@@ -5,7 +5,7 @@
 
 #include "common/rules.h"
 #include "common/strings.h"
-#include "logger/entry.h"
+#include "logger/fieldedit.h"
 #include "platform/format.h"
 
 namespace logger {
@@ -76,8 +76,8 @@ void applySpecialPrefix(CallAnalysis& a, int choice) {
     a.typedProvinceRequired = area.provinceTyped;
 }
 
-Flow askSpecialPrefix(LoggerState& st) {
-    if (!needsSpecialPrefix(st.call)) return Flow::done;
+Flow askSpecialPrefix(LoggerState& st, CallAnalysis& call, const FieldScreen& screen) {
+    if (!needsSpecialPrefix(call)) return Flow::done;
     text::Screen& s = st.io.screen;
     for (int r = 3; r <= 14; ++r) text::blank(s, r, 54, 24);
     text::colour(s, st.palette.brightWhite);
@@ -91,13 +91,12 @@ Flow askSpecialPrefix(LoggerState& st) {
     text::put(s, 13, 58, st.palette.brightWhite, "correct Call Area");
     text::put(s, 14, 58, st.palette.brightWhite, "for ");
     text::colour(s, 14);
-    text::print(s, st.call.call);
+    text::print(s, call.call);
     text::colour(s, st.palette.brightWhite);
     while (true) {
-        FieldRequest answer = fieldAt(11, 66, 2);
-        st.allowedSet = std::string(CallSignChars);
-        Flow f = editField(st, answer);
-        if (f != Flow::done) return f;
+        // The question is asked while the call is DX, so only digits answer it.
+        FieldResult answer = editField(st, {11, 66, 2, DigitChars, screen});
+        if (answer.flow != Flow::done) return answer.flow;
         if (answer.text.empty()) continue;
         int choice = 0;
         for (char ch : answer.text) {
@@ -108,7 +107,7 @@ Flow askSpecialPrefix(LoggerState& st) {
             errorTone(st);
             continue;
         }
-        applySpecialPrefix(st.call, choice);
+        applySpecialPrefix(call, choice);
         return Flow::done;
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "logger/fieldedit.h"
 #include "logger/state.h"
 
 namespace logger {
@@ -23,8 +24,9 @@ void classifyCall(CallAnalysis& a);
 bool needsSpecialPrefix(const CallAnalysis& a);
 // Applies a valid choice: saved call, prefix override, Canadian, typed province required.
 void applySpecialPrefix(CallAnalysis& a, int choice);
-// The twelve-choice panel: asks until a number from 1 to 12 is given.
-Flow askSpecialPrefix(LoggerState& st);
+// The twelve-choice panel for call, its answer field on the screen given: asks until a number
+// from 1 to 12 is given.
+Flow askSpecialPrefix(LoggerState& st, CallAnalysis& call, const FieldScreen& screen);
 
 // The portable rule: baseCall portable in answer. True when the answer is a Canadian prefix
 // (the analysed call then takes it in place of its first three characters); else the call is DX.

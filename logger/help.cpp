@@ -5,7 +5,7 @@
 
 #include "common/version.h"
 #include "logger/displays.h"
-#include "logger/entry.h"
+#include "logger/input.h"
 #include "platform/format.h"
 
 namespace logger {
@@ -14,6 +14,7 @@ namespace {
 constexpr int panelCol = 55;
 constexpr int panelLastCol = 78;  // column 79 is the panel's frame
 constexpr int yellow = 14;
+constexpr int promptContacts = 10;  // "Most prompts disappear after 10 contacts."
 
 // Panel text that comes from files (an operator call, a port number) could run into the
 // frame; it is cut at the last inside column.
@@ -101,7 +102,7 @@ void drawHotKeyPanel(LoggerState& st) {
     panelLine(st, 17, "ALT P  Printer. Now ");
     panelPrint(st, yellow, onOff(st.printerFlag));
     setColour(st, p.white);
-    if (st.totalContacts < 10) {
+    if (promptsShown(st)) {
         text::put(st.io.screen, 20, 56, yellow, "Most prompts disappear");
         text::put(st.io.screen, 21, 58, yellow, "after 10 contacts.");
     }
@@ -179,6 +180,8 @@ void drawTitlePage(LoggerState& st) {
 
 }  // namespace
 
+bool promptsShown(const LoggerState& st) { return st.totals.totalContacts < promptContacts; }
+
 Flow showHotKeyHelp(LoggerState& st) {
     risingSweep(st, st.soundFlag);
     setColour(st, st.palette.white);
@@ -191,6 +194,7 @@ Flow showHotKeyHelp(LoggerState& st) {
     setColour(st, st.palette.white);
     clearBoxInterior(st, BoxParams{1, 53, 26, 23});
     text::blank(st.io.screen, 24, 55, 23);
+    refreshMainScreen(st);
     drawProvinceTable(st);
     drawMultiplierGrid(st);
     drawFrameJunctions(st);
@@ -217,6 +221,7 @@ Flow showReportHelp(LoggerState& st) {
 
     text::setWindow(s, 1, text::rows);
     if (f == Flow::quit) return f;
+    refreshMainScreen(st);
     drawMultiplierGrid(st);
     drawFrameJunctions(st);
     return Flow::done;
@@ -242,9 +247,11 @@ Flow showTitleScreen(LoggerState& st) {
     return Flow::done;
 }
 
-Flow pressAnyKey(LoggerState& st) {
+std::optional<kb::Key> anyKeyAnswer(LoggerState& st) {
     text::put(st.io.screen, 24, 25, 0, "< Press any key to continue >");
-    return waitKey(st) ? Flow::done : Flow::quit;
+    return waitKey(st);
 }
+
+Flow pressAnyKey(LoggerState& st) { return anyKeyAnswer(st) ? Flow::done : Flow::quit; }
 
 }  // namespace logger

@@ -2,22 +2,13 @@
 
 #include <algorithm>
 
-#include "logger/bandmode.h"
 #include "logger/callsign.h"
-#include "logger/displays.h"
-#include "logger/entry.h"
-#include "platform/format.h"
 
 namespace logger {
 namespace {
 
 // Seconds from then to now on a clock that wraps at midnight.
 int secondsSince(int then, int now) { return ((now - then) % 86400 + 86400) % 86400; }
-
-bool withinCarryWindow(LoggerState& st) {
-    return st.lastSaveSeconds != 0 &&
-           secondsSince(st.lastSaveSeconds, plat::secondsSinceMidnight(st.io)) < st.carryWindow;
-}
 
 }  // namespace
 
@@ -34,28 +25,6 @@ int findDupe(const std::vector<std::string>& callList, int count, std::string_vi
         if (c.size() == length && c.back() == lastChar && c == wanted) return n;
     }
     return 0;
-}
-
-Flow showDupe(LoggerState& st, int record, bool slashLayout) {
-    text::Screen& s = st.io.screen;
-    Result<logfiles::ContactRecord> r = logfiles::readContact(st.dir, st.currentFile, record);
-    const logfiles::ContactRecord& rec = r.value;
-    int shift = slashLayout ? 3 : 0;
-    setColour(st, st.palette.lightCyan);
-    text::locate(s, 10, 6);
-    text::print(s, numtext::masked(slashLayout ? "#,###" : "####", record));
-    text::put(s, 10, 11 + shift, st.palette.white, rec.time + std::string(10, ' '));
-    text::put(s, 10, 20 + shift, st.palette.brightWhite, rec.call + std::string(13, ' '));
-    text::put(s, 10, 30 + shift, st.palette.lightGreen, rec.report + "  ");
-    text::put(s, 10, 41, st.palette.blinkYellow, "<<D U P E ");
-    setColour(st, st.palette.brightWhite);
-    while (true) {
-        dupeTones(st);
-        if (readKey(st)) break;
-        if (st.io.stopping()) return Flow::quit;
-    }
-    text::blank(s, 9, 31, 22);
-    return Flow::restart;
 }
 
 CallAnalysis storedAnalysis(const logfiles::ContactRecord& r, const rules::PointValues& v) {
@@ -84,68 +53,54 @@ ScoreOutcome scoreContact(logfiles::PointTally& t, const CallAnalysis& a, std::s
     return ScoreOutcome{static_cast<int>(c.points), c.racStation, c.dxSerial};
 }
 
-Result<LogTotals> computeLogTotals(const std::string& dir, const std::vector<std::string>& bandList,
-                                   double dxSerial) {
-    Result<LogTotals> out;
-    LogTotals& t = out.value;
-    for (size_t i = 0; i < bandList.size() && i < static_cast<size_t>(maxBandPositions); ++i) {
-        Result<logfiles::PointTally> p = logfiles::readPointTally(dir, logfiles::pointFileName(bandList[i]));
-        if (!p.ok()) {
+ListedTallies readListedTallies(const std::string& dir, const std::vector<std::string>& bandList) {
+    ListedTallies out;
+    const size_t count = std::min(bandList.size(), static_cast<size_t>(maxBandPositions));
+    out.tallies.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string name = logfiles::pointFileName(bandList[i]);
+        Result<logfiles::PointTally> p = logfiles::readPointTally(dir, name);
+        if (p.ok()) {
+            out.tallies[i] = p.value;
+        } else if (out.error == FileError::none) {
             out.error = p.error;
-            continue;  // the log counts as zero; the caller decides what the failure means
+            out.failedFile = name;
         }
-        t.points[i + 1] = p.value.points;
-        t.multipliers[i + 1] = p.value.multipliers;
-        t.veContacts += p.value.canadianNoRac;
-        t.racStations += p.value.racStations;
-        t.totalContacts += p.value.contacts;
-        t.totalPoints += p.value.points;
-        t.totalMultipliers += p.value.multipliers;
     }
-    t.dxContacts = dxSerial - 1;
-    t.claimedScore = rules::claimedScore(t.totalPoints, t.totalMultipliers);
     return out;
 }
 
-void carryCallForCrossCheck(LoggerState& st) {
-    int last = st.nextContact - 1;
-    st.carriedCall = (last >= 1 && last < static_cast<int>(st.callList.size())) ? st.callList[last] : "";
+LogTotals totalsOf(const std::vector<logfiles::PointTally>& tallies, double dxSerial) {
+    LogTotals t;
+    for (size_t i = 0; i < tallies.size() && i < static_cast<size_t>(maxBandPositions); ++i) {
+        const logfiles::PointTally& p = tallies[i];
+        t.points[i + 1] = p.points;
+        t.multipliers[i + 1] = p.multipliers;
+        t.veContacts += p.canadianNoRac;
+        t.racStations += p.racStations;
+        t.totalContacts += p.contacts;
+        t.totalPoints += p.points;
+        t.totalMultipliers += p.multipliers;
+    }
+    t.dxContacts = dxSerial - 1;
+    t.claimedScore = rules::claimedScore(t.totalPoints, t.totalMultipliers);
+    return t;
 }
 
-bool carriedCallIsLogged(LoggerState& st) {
+Result<LogTotals> computeLogTotals(const std::string& dir, const std::vector<std::string>& bandList,
+                                   double dxSerial) {
+    ListedTallies listed = readListedTallies(dir, bandList);
+    return Result<LogTotals>{totalsOf(listed.tallies, dxSerial), listed.error};
+}
+
+bool withinCarryWindow(const LoggerState& st) {
+    return st.lastSaveSeconds != 0 &&
+           secondsSince(st.lastSaveSeconds, plat::secondsSinceMidnight(st.io)) < st.carryWindow;
+}
+
+bool carriedCallIsLogged(const LoggerState& st) {
     if (st.carriedCall.empty() || !withinCarryWindow(st)) return false;
     return findDupe(st.callList, st.nextContact - 1, st.carriedCall) != 0;
-}
-
-void crossModeAlert(LoggerState& st, FieldRequest& req) {
-    if (!withinCarryWindow(st) || st.carriedCall.empty() || st.foundInOtherMode) return;
-    text::Screen& s = st.io.screen;
-    errorTone(st);
-    text::colour(s, st.palette.blinkYellow);
-    text::locate(s, 11, 33);
-    for (int i = 0; i < 4; ++i) text::printChar(s, 17);
-    text::print(s, "needed on " + st.base);
-    if (st.newMultiplier) text::put(s, 12, 42, st.palette.blinkLightRed, "NEW MULT!  ");
-    text::colour(s, st.palette.brightWhite);
-    text::locate(s, req.row, req.col);
-    text::print(s, st.carriedCall);
-    req.text = st.carriedCall;
-    req.position = static_cast<int>(req.text.size());
-    text::colour(s, 31);
-    text::printChar(s, 16);
-    text::colour(s, 15);
-    st.carriedCall.clear();
-    st.lastSaveSeconds = 0;
-    st.newMultiplier = false;
-    st.returnPending = true;
-}
-
-Flow returnIfPending(LoggerState& st) {
-    if (!st.returnPending) return Flow::done;
-    if (switchMode(st) != FileError::none) return Flow::quit;
-    drawMultiplierGrid(st);
-    st.returnPending = false;
-    return Flow::done;
 }
 
 }  // namespace logger

@@ -1,5 +1,5 @@
-// Points, dupes and multipliers: the counts of the current log's PointTally, the all-band
-// totals, and the cross-mode check.
+// Points, dupes and multipliers in the logger: the dupe search, scoring a contact by the contest
+// rules, the all-band totals, and the clock of the cross-mode check. No screen, no keys.
 #pragma once
 
 #include <string>
@@ -13,8 +13,6 @@ namespace logger {
 
 // The first record number 1..count whose call equals call (trailing blanks ignored), else 0.
 int findDupe(const std::vector<std::string>& callList, int count, std::string_view call);
-// The dupe line on row 10 and DupeTones until a key; slashLayout for the "/" key's layout.
-Flow showDupe(LoggerState& st, int record, bool slashLayout);
 
 struct ScoreOutcome {
     int points = 0;          // the record's points: the increase of the total
@@ -29,16 +27,23 @@ ScoreOutcome scoreContact(logfiles::PointTally& t, const CallAnalysis& a, std::s
 // The analysis a stored contact was scored with, so that an edit can score it again.
 CallAnalysis storedAnalysis(const logfiles::ContactRecord& r, const rules::PointValues& v);
 
+// The point files of the logs in BandList (at most maxBandPositions), by position - 1. One that
+// cannot be read counts as zeros; the first such failure is kept with its file.
+struct ListedTallies {
+    std::vector<logfiles::PointTally> tallies;
+    FileError error = FileError::none;
+    std::string failedFile;
+};
+ListedTallies readListedTallies(const std::string& dir, const std::vector<std::string>& bandList);
+// The all-band totals of the listed logs' tallies.
+LogTotals totalsOf(const std::vector<logfiles::PointTally>& tallies, double dxSerial);
 // The all-band totals from every point file in BandList; the tally in memory is untouched.
 Result<LogTotals> computeLogTotals(const std::string& dir, const std::vector<std::string>& bandList,
                                    double dxSerial);
 
-// The cross-mode check.
-void carryCallForCrossCheck(LoggerState& st);
+// The cross-mode check's clock: the last save happened moments ago.
+bool withinCarryWindow(const LoggerState& st);
 // While the other mode's log loads: the carried call was saved moments ago and is logged here.
-bool carriedCallIsLogged(LoggerState& st);
-// In the call field's key loop; may fill req with the carried call.
-void crossModeAlert(LoggerState& st, FieldRequest& req);
-Flow returnIfPending(LoggerState& st);
+bool carriedCallIsLogged(const LoggerState& st);
 
 }  // namespace logger

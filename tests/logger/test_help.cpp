@@ -162,6 +162,7 @@ TEST(ReportHelp, CoversTheGridAndGivesItBack) {
     t.province[logfiles::NF] = 1;
     ASSERT_EQ(logfiles::writePointTally(rig.dir.path(), "20PH.PNT", t), FileError::none);
     auto st = loadState(rig.io);
+    logger::refreshMainScreen(*st);
     logger::drawScorePanel(*st);
     logger::drawMultiplierGrid(*st);
     const std::string top = rig.io.row(14);

@@ -251,8 +251,9 @@ TEST(DeleteLast, FailedPointFileWriteUndoesTheRecord) {
     EXPECT_EQ(st->nextContact, 3);
     EXPECT_EQ(st->tally.contacts, 2);
     EXPECT_EQ(st->presband.dxSerial, 2);
-    EXPECT_EQ(st->pendingMessage.rfind("NOT DELETED: 40CW.PNT, error ", 0), 0u) << st->pendingMessage;
-    EXPECT_TRUE(st->deleteMarker);  // memory agrees with the files: no reload needed
+    EXPECT_EQ(st->notice.text.rfind("NOT DELETED: 40CW.PNT, error ", 0), 0u) << st->notice.text;
+    // Memory agrees with the files: no reload, which the point file in the way would make fatal.
+    EXPECT_EQ(st->fatal, FileError::none);
 }
 
 // A data file that cannot be deleted would bring the old contest back; the operator is told
