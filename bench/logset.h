@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "common/logfiles.h"
+#include "common/rules.h"
 #include "logger/bandmode.h"
 #include "logger/displays.h"
-#include "common/rules.h"
+#include "logger/screen.h"
 #include "logger/tables.h"
 #include "platform/scripted.h"
 

@@ -4,6 +4,7 @@
 #include "logger/displays.h"
 #include "logger/help.h"
 #include "logger/scoring.h"
+#include "logger/screen.h"
 #include "logger/writes.h"
 
 namespace logger {

@@ -6,6 +6,7 @@
 #include "common/rules.h"
 #include "common/strings.h"
 #include "logger/fieldedit.h"
+#include "logger/screen.h"
 #include "platform/format.h"
 
 namespace logger {

@@ -11,6 +11,7 @@
 #include "logger/notice.h"
 #include "logger/printing.h"
 #include "logger/scoring.h"
+#include "logger/screen.h"
 #include "logger/writes.h"
 #include "platform/format.h"
 

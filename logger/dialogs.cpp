@@ -7,6 +7,7 @@
 #include "logger/fieldedit.h"
 #include "logger/input.h"
 #include "logger/maintenance.h"
+#include "logger/screen.h"
 #include "logger/writes.h"
 #include "platform/format.h"
 

@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "common/version.h"
 #include "common/rules.h"
 #include "common/strings.h"
-#include "logger/recordtext.h"
+#include "common/version.h"
 #include "logger/notice.h"
+#include "logger/recordtext.h"
 #include "logger/scoring.h"
+#include "logger/screen.h"
 #include "platform/format.h"
 
 namespace logger {

@@ -13,6 +13,7 @@
 #include "logger/maintenance.h"
 #include "logger/notice.h"
 #include "logger/printing.h"
+#include "logger/screen.h"
 #include "logger/search.h"
 
 namespace logger {

@@ -6,6 +6,7 @@
 #include "common/version.h"
 #include "logger/displays.h"
 #include "logger/input.h"
+#include "logger/screen.h"
 #include "platform/format.h"
 
 namespace logger {

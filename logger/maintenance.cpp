@@ -1,5 +1,4 @@
 #include "logger/maintenance.h"
-#include "logger/writes.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +8,8 @@
 #include "logger/bandmode.h"
 #include "logger/help.h"
 #include "logger/input.h"
+#include "logger/screen.h"
+#include "logger/writes.h"
 
 namespace logger {
 namespace {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "logger/screen.h"
-#include "logger/state.h"
 
 namespace logger {
 

@@ -7,22 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "logger/state.h"
+
 namespace logger {
-
-struct LoggerState;
-
-enum class Urgency {
-    none,
-    hint,     // worth a look (the printer wants paper)
-    warning,  // figures on the screen may be short (a file read as zeros), a device is away
-    failure,  // something the operator did is not on disk
-};
-
-struct Notice {
-    Urgency urgency = Urgency::none;
-    std::string text;
-    bool waiting() const { return urgency != Urgency::none; }
-};
 
 // Row 10 from column 2 to the frame at column 53.
 inline constexpr int noticeRow = 10;

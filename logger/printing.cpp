@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "logger/recordtext.h"
 #include "logger/notice.h"
+#include "logger/recordtext.h"
+#include "logger/screen.h"
 #include "platform/format.h"
 
 namespace logger {

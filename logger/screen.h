@@ -1,28 +1,11 @@
-// Palettes, boxes, the main frame and the logger's tones.
+// The palettes, boxes, the main frame and the logger's tones.
 #pragma once
 
-namespace plat { class Platform; }
+#include "logger/palette.h"
 
 namespace logger {
 
 struct LoggerState;
-
-// One colour number per entry; every routine that sets a colour reads it from here.
-struct ScreenPalette {
-    int background = 0;
-    int cyan = 3;
-    int red = 4;
-    int magenta = 5;
-    int white = 7;
-    int lightBlue = 9;
-    int lightGreen = 10;
-    int lightCyan = 11;
-    int lightRed = 12;
-    int brightWhite = 15;
-    int blinkYellow = 30;
-    int blinkLightRed = 28;
-    int blinkLightCyan = 27;
-};
 
 struct BoxParams {
     int top = 1, left = 1, width = 1, height = 1;

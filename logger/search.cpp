@@ -16,6 +16,7 @@
 #include "logger/maintenance.h"
 #include "logger/recordtext.h"
 #include "logger/scoring.h"
+#include "logger/screen.h"
 #include "logger/writes.h"
 #include "platform/format.h"
 

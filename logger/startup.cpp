@@ -5,6 +5,7 @@
 #include "logger/entry.h"
 #include "logger/notice.h"
 #include "logger/repair.h"
+#include "logger/screen.h"
 
 namespace logger {
 namespace {

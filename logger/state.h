@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "common/logfiles.h"
-#include "logger/notice.h"
-#include "logger/screen.h"
+#include "logger/palette.h"
 #include "logger/tables.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -52,6 +51,20 @@ struct LogTotals {
     double claimedScore = 0;    // points x multipliers, 0 multipliers counted as 1
     std::array<double, maxBandPositions + 1> points{};       // by BandList position
     std::array<double, maxBandPositions + 1> multipliers{};
+};
+
+// A notice for row 10 (logger/notice.h), by how urgent it is.
+enum class Urgency {
+    none,
+    hint,     // worth a look (the printer wants paper)
+    warning,  // figures on the screen may be short (a file read as zeros), a device is away
+    failure,  // something the operator did is not on disk
+};
+
+struct Notice {
+    Urgency urgency = Urgency::none;
+    std::string text;
+    bool waiting() const { return urgency != Urgency::none; }
 };
 
 struct LoggerState {

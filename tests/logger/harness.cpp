@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "logger/bandmode.h"
 #include "common/rules.h"
+#include "logger/bandmode.h"
+#include "logger/screen.h"
 
 namespace testing_support {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "logger/displays.h"
+#include "logger/screen.h"
 #include "logger/startup.h"
 #include "tests/logger/harness.h"
 

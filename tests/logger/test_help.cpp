@@ -3,6 +3,7 @@
 
 #include "logger/displays.h"
 #include "logger/help.h"
+#include "logger/screen.h"
 #include "logger/startup.h"
 #include "tests/logger/harness.h"
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "logger/bandmode.h"
+#include "logger/screen.h"
 #include "logger/startup.h"
 #include "tests/logger/harness.h"
 
