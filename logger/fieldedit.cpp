@@ -86,6 +86,23 @@ void finishField(LoggerState& st, Field& f) {
 
 FieldResult ended(Flow flow, const Field& f, kb::Key k) { return FieldResult{flow, f.text, k}; }
 
+// What a command key, a rule or a pass decided: the result when it ends the field.
+std::optional<FieldResult> apply(LoggerState& st, Field& f, FieldRules& rules, const FieldPolicy& policy,
+                                 KeyOutcome outcome, kb::Key k) {
+    switch (outcome) {
+        case KeyOutcome::stay:
+        case KeyOutcome::notHot: return std::nullopt;  // the field goes on
+        case KeyOutcome::clearField:
+            f.maxLength = fieldAfterClock;
+            startField(st, f, rules, policy.blanksAfter);
+            return std::nullopt;
+        case KeyOutcome::endField: return ended(Flow::done, f, k);
+        case KeyOutcome::restart: return ended(Flow::restart, f, k);
+        case KeyOutcome::quit: return ended(Flow::quit, f, k);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void showFieldMarker(LoggerState& st, const Field& f) {
@@ -113,23 +130,22 @@ FieldResult editField(LoggerState& st, const FieldPolicy& policy) {
         std::optional<kb::Key> key = readKey(st);
         rules.afterKey(st, f);
         if (eachPass) eachPass(st, f);
-        if (!key) continue;
+        if (!key) {
+            if (std::optional<KeyOutcome> o = rules.noKey(st, f))
+                if (auto end = apply(st, f, rules, policy, *o, {})) return *end;
+            continue;
+        }
 
         const kb::Key k = *key;
         std::optional<KeyOutcome> outcome = rules.key(st, f, k);
         if (!outcome)
             if (const HotKey* hot = findHotKey(policy.screen.keys, k)) outcome = hot->action(st, f);
         if (outcome) {
-            switch (*outcome) {
-                case KeyOutcome::stay: continue;
-                case KeyOutcome::clearField:
-                    f.maxLength = fieldAfterClock;
-                    startField(st, f, rules, policy.blanksAfter);
-                    continue;
-                case KeyOutcome::endField: return ended(Flow::done, f, k);
-                case KeyOutcome::restart: return ended(Flow::restart, f, k);
-                case KeyOutcome::quit: return ended(Flow::quit, f, k);
-                case KeyOutcome::notHot: break;
+            // A command key that had nothing to do here is a key without meaning.
+            if (*outcome == KeyOutcome::notHot) {
+                badKeyTone(st);
+            } else if (auto end = apply(st, f, rules, policy, *outcome, k)) {
+                return *end;
             }
         } else if (takes(f, k)) {
             if (f.position >= f.maxLength) {
@@ -138,16 +154,15 @@ FieldResult editField(LoggerState& st, const FieldPolicy& policy) {
                 typeCharacter(st, f, k);
                 rules.typed(st, f);
             }
-            continue;
         } else if (k == kb::backspace && f.position > 0) {
             backspace(st, f);
-            continue;
         } else if (k == kb::enter) {
             if (!rules.enter(st, f)) continue;
             finishField(st, f);
             return ended(Flow::done, f, k);
+        } else {
+            badKeyTone(st);
         }
-        badKeyTone(st);
     }
 }
 

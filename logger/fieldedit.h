@@ -60,6 +60,9 @@ public:
     virtual void beforeKey(LoggerState&, Field&) {}
     // Each pass, after the key is read (or none came) and before the screen's refresh.
     virtual void afterKey(LoggerState&, Field&) {}
+    // A pass on which no key came: nothing, or an outcome as a command key would give (a device
+    // that acts between keys, such as a radio that changed band, ends the field so).
+    virtual std::optional<KeyOutcome> noKey(LoggerState&, Field&) { return std::nullopt; }
     // A key, before the screen's command keys see it; nothing lets the editor go on with it.
     virtual std::optional<KeyOutcome> key(LoggerState&, Field&, kb::Key) { return std::nullopt; }
     // A character the field takes, before it is typed: true when the rules used it instead.
