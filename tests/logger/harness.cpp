@@ -51,6 +51,14 @@ std::unique_ptr<logger::LoggerState> loadState(plat::ScriptedPlatform& io) {
     return st;
 }
 
+std::vector<std::pair<int, int>> coloursOf(const plat::ScriptedPlatform& io, int row, int from, int to) {
+    std::vector<std::pair<int, int>> out;
+    for (int c = from; c <= to; ++c) out.emplace_back(io.cell(row, c).fg, io.cell(row, c).bg);
+    return out;
+}
+
+std::vector<std::pair<int, int>> sameColours(int n, int fg, int bg) { return std::vector<std::pair<int, int>>(n, {fg, bg}); }
+
 std::string screenRow(const plat::ScriptedPlatform& io, int row, int from, int to) {
     std::string s = io.row(row, from, to);
     for (char& c : s)

@@ -39,6 +39,10 @@ struct LoggerRig {
     plat::ScriptedPlatform io{dir.path()};
 };
 
+// The colours of columns from..to of a row, as (fg, bg) per cell, and n cells of one pair.
+std::vector<std::pair<int, int>> coloursOf(const plat::ScriptedPlatform& io, int row, int from, int to);
+std::vector<std::pair<int, int>> sameColours(int n, int fg, int bg);
+
 // The text of one PC screen row with character 255 and NULs shown as blanks.
 std::string screenRow(const plat::ScriptedPlatform& io, int row, int from = 1, int to = 80);
 
