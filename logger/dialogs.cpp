@@ -18,9 +18,7 @@ namespace {
 // line, whose clock, band title and reminder run on.
 FieldScreen signInScreen() {
     return FieldScreen{leaveOrQuitKeys(), [reminded = false](LoggerState& st, const Field&) mutable {
-                           std::string now = plat::timeOfDay(st.io);
-                           if (st.timeEntryFlag != 1) text::put(st.io.screen, 11, 11, st.palette.brightWhite, now);
-                           drawBandTitleAndReminder(st, now, reminded);
+                           drawEntryLinePass(st, reminded);
                        }};
 }
 

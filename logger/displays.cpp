@@ -267,6 +267,12 @@ void drawBandTitleAndReminder(const LoggerState& st, std::string_view now, bool&
     }
 }
 
+void drawEntryLinePass(const LoggerState& st, bool& reminded) {
+    std::string now = plat::timeOfDay(st.io);
+    if (st.timeEntryFlag != 1) text::put(st.io.screen, 11, 11, st.palette.brightWhite, now);
+    drawBandTitleAndReminder(st, now, reminded);
+}
+
 void drawProvinceTable(const LoggerState& st) {
     text::Screen& s = st.io.screen;
     const ScreenPalette p = gridPalette(st.palette);

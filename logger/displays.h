@@ -18,6 +18,10 @@ void drawScorePanel(const LoggerState& st);
 // The band title, and in a phone log at the half hour the reminder to check CW, beeping the
 // first time a field shows it (reminded remembers that). Every pass of a main-screen field.
 void drawBandTitleAndReminder(const LoggerState& st, std::string_view now, bool& reminded);
+// The entry line's live parts, on every pass of its fields: the clock on row 11 (unless contact
+// times are typed), then the band title and the reminder. The reminder comes after a field's
+// report prompt, so on row 10, which both use, the reminder is the one seen.
+void drawEntryLinePass(const LoggerState& st, bool& reminded);
 void drawProvinceTable(const LoggerState& st);
 void drawMultiplierGrid(const LoggerState& st);
 

@@ -115,23 +115,11 @@ constexpr std::array<HotKey, 20> entryKeys = {{
     {kb::end, otherMode}, {kb::ctrlW, abandon}, {kb::ctrlX, abandon},   {kb::del, abandon},
 }};
 
-// ---- The entry line's refresh on every pass ------------------------------------------------------
-
-// The clock, then the band title and the half-hour CW reminder. The reminder comes after a
-// field's report prompt, so on row 10, which both use, the reminder is the one seen; it beeps
-// once per field.
-void entryLinePass(LoggerState& st, bool& reminded) {
-    text::Screen& s = st.io.screen;
-    std::string now = plat::timeOfDay(st.io);
-    if (st.timeEntryFlag != 1) text::put(s, 11, 11, st.palette.brightWhite, now);
-    drawBandTitleAndReminder(st, now, reminded);
-}
-
 // The entry line as its fields see it: every command key of the hot-key help, and on each pass
-// the clock, the band title and the half-hour reminder.
+// the clock, the band title and the half-hour reminder (which beeps once per field).
 FieldScreen entryLineScreen() {
     return FieldScreen{entryKeys, [reminded = false](LoggerState& st, const Field&) mutable {
-                           entryLinePass(st, reminded);
+                           drawEntryLinePass(st, reminded);
                        }};
 }
 
