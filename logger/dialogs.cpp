@@ -23,7 +23,7 @@ FieldScreen signInScreen() {
 }
 
 // Step 1 of the clock dialog: the template and its prompt.
-void drawClockTemplate(LoggerState& st) {
+void drawClockTemplate(const LoggerState& st) {
     text::Screen& s = st.io.screen;
     text::blank(s, 10, 2, 51);
     setColour(st, st.palette.brightWhite);

@@ -26,7 +26,7 @@ const HotKey* findHotKey(KeyTable keys, kb::Key k) {
     return nullptr;
 }
 
-void drawEmptyField(LoggerState& st, const Field& f, int blanksAfter) {
+void drawEmptyField(const LoggerState& st, const Field& f, int blanksAfter) {
     text::Screen& s = st.io.screen;
     s.cursorVisible = false;
     text::colour(s, dotsColour);
@@ -105,7 +105,7 @@ std::optional<FieldResult> apply(LoggerState& st, Field& f, FieldRules& rules, c
 
 }  // namespace
 
-void showFieldMarker(LoggerState& st, const Field& f) {
+void showFieldMarker(const LoggerState& st, const Field& f) {
     text::colour(st.io.screen, markerColour);
     text::locate(st.io.screen, f.row, f.col + f.position);
     text::printChar(st.io.screen, markerRight);

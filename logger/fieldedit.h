@@ -95,7 +95,7 @@ struct FieldResult {
 FieldResult editField(LoggerState& st, const FieldPolicy& policy);
 
 // The field marker at the field's current end, in the marker colour.
-void showFieldMarker(LoggerState& st, const Field& f);
+void showFieldMarker(const LoggerState& st, const Field& f);
 // Appends text the rules supply (a default report, "-#", ":") where the cursor stands.
 void appendToField(LoggerState& st, Field& f, std::string_view s);
 

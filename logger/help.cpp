@@ -19,14 +19,14 @@ constexpr int promptContacts = 10;  // "Most prompts disappear after 10 contacts
 
 // Panel text that comes from files (an operator call, a port number) could run into the
 // frame; it is cut at the last inside column.
-void panelPrint(LoggerState& st, int fg, std::string_view s) {
+void panelPrint(const LoggerState& st, int fg, std::string_view s) {
     text::Screen& sc = st.io.screen;
     text::colour(sc, fg);
     int room = sc.col <= panelLastCol ? panelLastCol - sc.col + 1 : 0;
     text::print(sc, s.substr(0, static_cast<size_t>(room)));
 }
 
-void panelLine(LoggerState& st, int row, std::string_view s) {
+void panelLine(const LoggerState& st, int row, std::string_view s) {
     setColour(st, st.palette.white);
     text::locate(st.io.screen, row, panelCol);
     panelPrint(st, st.palette.white, s);
@@ -34,7 +34,7 @@ void panelLine(LoggerState& st, int row, std::string_view s) {
 
 std::string_view onOff(int flag) { return OnOffTexts[flag == 1 ? 1 : 0]; }
 
-void drawColourLines(LoggerState& st) {
+void drawColourLines(const LoggerState& st) {
     const ScreenPalette& p = st.palette;
     panelLine(st, 6, "ALT C  ");
     if (p.background == 1) {
@@ -54,7 +54,7 @@ void drawColourLines(LoggerState& st) {
     }
 }
 
-void drawRadioLine(LoggerState& st) {
+void drawRadioLine(const LoggerState& st) {
     const ScreenPalette& p = st.palette;
     setColour(st, p.lightBlue);
     text::locate(st.io.screen, 11, panelCol);
@@ -79,7 +79,7 @@ std::string lastLoggedCall(const LoggerState& st) {
     return st.callList[last];
 }
 
-void drawHotKeyPanel(LoggerState& st) {
+void drawHotKeyPanel(const LoggerState& st) {
     const ScreenPalette& p = st.palette;
     panelLine(st, 2, "HOME   Chk 4 CW<>PH dupe");
     panelLine(st, 3, "PG UP  Move UP a band ");
@@ -131,7 +131,7 @@ constexpr size_t newsLimit = 64 * 1024;
 // Each line of the news file on a line of its own, scrolling the rows above the key prompt.
 // The bytes are screen characters and nothing else: CR is dropped, LF ends a line, and a
 // line wider than the screen is cut.
-void showNewsText(LoggerState& st, std::string_view news) {
+void showNewsText(const LoggerState& st, std::string_view news) {
     text::Screen& s = st.io.screen;
     text::setWindow(s, 1, 23);
     bool first = true;
@@ -160,7 +160,7 @@ Flow showNews(LoggerState& st) {
     return pressAnyKey(st);
 }
 
-void drawTitlePage(LoggerState& st) {
+void drawTitlePage(const LoggerState& st) {
     text::Screen& s = st.io.screen;
     const ScreenPalette& p = st.palette;
     setColour(st, p.brightWhite);

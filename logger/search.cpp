@@ -57,7 +57,7 @@ void at(text::Screen& s, int row, int col, std::string_view bytes) {
     text::print(s, bytes);
 }
 
-void drawListWindow(LoggerState& st, const auto& headings, int headingFg) {
+void drawListWindow(const LoggerState& st, const auto& headings, int headingFg) {
     text::Screen& s = st.io.screen;
     drawBox(st, listBox);
     setColour(st, headingFg);
@@ -68,7 +68,7 @@ void drawListWindow(LoggerState& st, const auto& headings, int headingFg) {
 
 // ---- The log list ---------------------------------------------------------------------------
 
-void drawLogListWindow(LoggerState& st) {
+void drawLogListWindow(const LoggerState& st) {
     setColour(st, st.palette.white);
     text::clear(st.io.screen);  // the text window: rows 9 to 24
     drawListWindow(st, logListHeadings, st.palette.brightWhite);
@@ -77,7 +77,7 @@ void drawLogListWindow(LoggerState& st) {
 
 // One contact of the log list, in the colour of its class. A portable station shows its call
 // as call/prefix and the report without the prefix, as the paper log prints them.
-void printListLine(LoggerState& st, int row, int n, const ContactRecord& r) {
+void printListLine(const LoggerState& st, int row, int n, const ContactRecord& r) {
     text::Screen& s = st.io.screen;
     switch (rules::classOf(r.points, rules::pointValues(st.presband))) {
         case rules::ContactClass::dx: text::colour(s, st.palette.lightRed); break;
@@ -98,7 +98,7 @@ void printListLine(LoggerState& st, int row, int n, const ContactRecord& r) {
 // ---- The search -----------------------------------------------------------------------------
 
 // The window is cleared and drawn inside rows 9 to 25; text runs over the whole screen again.
-void drawSearchWindow(LoggerState& st) {
+void drawSearchWindow(const LoggerState& st) {
     text::Screen& s = st.io.screen;
     text::setWindow(s, 9, 25);
     setColour(st, st.palette.white);
@@ -107,7 +107,7 @@ void drawSearchWindow(LoggerState& st) {
     text::setWindow(s, 1, 25);
 }
 
-void printSearchLine(LoggerState& st, int row, int n, const ContactRecord& r) {
+void printSearchLine(const LoggerState& st, int row, int n, const ContactRecord& r) {
     text::Screen& s = st.io.screen;
     setColour(st, st.palette.white);
     at(s, row, 5, numtext::masked("####,", n));
@@ -117,7 +117,7 @@ void printSearchLine(LoggerState& st, int row, int n, const ContactRecord& r) {
     at(s, row, 60, r.report);
 }
 
-void promptLine(LoggerState& st, int row, std::string_view before, std::string_view wanted, std::string_view after) {
+void promptLine(const LoggerState& st, int row, std::string_view before, std::string_view wanted, std::string_view after) {
     text::Screen& s = st.io.screen;
     setColour(st, st.palette.brightWhite);
     at(s, row, 8, before);
@@ -143,7 +143,7 @@ FieldResult askChoice(LoggerState& st, int row, int col) { return editField(st, 
 
 // ---- The edit -------------------------------------------------------------------------------
 
-void drawEditScreen(LoggerState& st, int n, const ContactRecord& r) {
+void drawEditScreen(const LoggerState& st, int n, const ContactRecord& r) {
     text::Screen& s = st.io.screen;
     risingSweep(st, st.soundFlag);
     drawSearchWindow(st);
