@@ -35,8 +35,8 @@ void crossModeAlert(LoggerState& st, Field& f) {
 
 Flow returnIfPending(LoggerState& st) {
     if (!st.returnPending) return Flow::done;
+    // A switch reads the figures of the log it comes back to; a refused one leaves them as shown.
     if (switchMode(st) != FileError::none) return Flow::quit;
-    refreshMainScreen(st);
     drawMultiplierGrid(st);
     st.returnPending = false;
     return Flow::done;
