@@ -43,7 +43,7 @@ struct ContactInProgress {
 // The all-band totals and the claimed score.
 struct LogTotals {
     double veContacts = 0;      // Canadian contacts not ending in RAC (value 18)
-    double racStations = 0;
+    double racStations = 0;     // value 17
     double dxContacts = 0;      // DX serial counter - 1
     double totalContacts = 0;
     double totalPoints = 0;
@@ -83,11 +83,12 @@ struct LoggerState {
     std::vector<std::string> callList;  // by contact number; [0] unused
     int nextContact = 1;                // contacts in the current file + 1
 
-    // What the main screen shows, as refreshMainScreen last read it from the point files.
+    int bandPosition = 0;     // the current log's BandList position, 0 if it is not listed
+    std::string bandTitle;    // BandTitles at that position
+
+    // What the main screen shows, as loading and refreshMainScreen read it from the point files.
     LogTotals totals;
     std::vector<logfiles::PointTally> logTallies;  // by BandList position - 1
-    int bandPosition = 0;                          // the grid's position of the current log, 0 if none
-    std::string bandTitle;
 
     // PresentBandState: operator, DX serial counter, point values, radio settings.
     logfiles::PresentBandState presband;
