@@ -13,9 +13,6 @@ constexpr int dotsColour = 0;
 constexpr int typingColour = 15;
 constexpr int fieldAfterClock = 9;   // the length a field starts again with after ALT T
 
-// Plain editing where the field has no rules of its own.
-FieldRules plainField;
-
 bool takes(const Field& f, kb::Key k) {
     return !k.extended() && k.ch != 0 && f.allowed.find(static_cast<char>(k.ch)) != std::string_view::npos;
 }
@@ -121,7 +118,8 @@ void appendToField(LoggerState& st, Field& f, std::string_view s) {
 
 FieldResult editField(LoggerState& st, const FieldPolicy& policy) {
     Field f{policy.row, policy.col, policy.maxLength, policy.allowed, "", 0};
-    FieldRules& rules = policy.rules ? *policy.rules : plainField;
+    FieldRules plain;  // a field without rules of its own
+    FieldRules& rules = policy.rules ? *policy.rules : plain;
     const auto eachPass = policy.screen.eachPass;  // this field's own copy
     startField(st, f, rules, policy.blanksAfter);
     while (true) {
