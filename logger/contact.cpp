@@ -98,7 +98,7 @@ private:
     const FieldScreen& line_;
 };
 
-// Section B: the checks on the call sign and the dupe search; nothing when the contact goes on.
+// The checks on the call sign and the dupe search; nothing when the contact goes on.
 std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText) {
     st.carriedCall.clear();
     st.lastSaveSeconds = 0;
@@ -136,7 +136,7 @@ enum class Step { done, again, restart, quit };
 
 Step stepFor(Flow f) { return f == Flow::quit ? Step::quit : Step::restart; }
 
-// Section C: classification (again after a wipe of the received report).
+// Canadian or DX, and the special prefix (again after a wipe of the received report).
 Step classify(LoggerState& st, const FieldScreen& line) {
     st.call.typedProvinceRequired = rules::provinceMustBeTyped(st.call.call);
     if (st.call.dx) return Step::done;
@@ -148,7 +148,7 @@ Step classify(LoggerState& st, const FieldScreen& line) {
     return Step::done;
 }
 
-// Section D: the received report. again: classification and the report once more.
+// The received report. again: classification and the report once more.
 Step receivedReport(LoggerState& st, const FieldScreen& line) {
     text::Screen& s = st.io.screen;
     while (true) {
@@ -195,7 +195,7 @@ Step receivedReport(LoggerState& st, const FieldScreen& line) {
     }
 }
 
-// Section F: the sent report: no serial marker and no province in it.
+// The sent report: no serial marker and no province in it.
 Step sentReport(LoggerState& st, const FieldScreen& line) {
     while (true) {
         if (promptsShown(st)) prompt(st, "SENT RST:<ENTER> for ");
@@ -213,7 +213,7 @@ Step sentReport(LoggerState& st, const FieldScreen& line) {
     }
 }
 
-// Section H: score, print, and write the record and the point file, in that order. Memory
+// The save: score, print, and write the record and the point file, in that order. Memory
 // changes only once the files hold the contact; a failed write is undone and reported.
 ContactEnd save(LoggerState& st) {
     if (st.nextContact > maxContacts) {

@@ -22,7 +22,7 @@ FieldScreen signInScreen() {
                        }};
 }
 
-// Step 1 of the clock dialog: the template and its prompt.
+// The clock dialog's template and its prompt.
 void drawClockTemplate(const LoggerState& st) {
     text::Screen& s = st.io.screen;
     text::blank(s, 10, 2, 51);

@@ -144,7 +144,7 @@ void redrawMainScreen(LoggerState& st) {
     text::blank(st.io.screen, 11, 11, 42);
 }
 
-// Step 4 and 5: the call-sign field's start and the entry banner of a young log.
+// The call-sign field's start, and the entry banner of a young log.
 void prepareCallField(LoggerState& st) {
     text::Screen& s = st.io.screen;
     st.call.canadian = false;
