@@ -50,7 +50,7 @@ void BM_MainScreenPass(benchmark::State& state) {
         benchset::mainScreenPass(*set.st);
         benchmark::DoNotOptimize(set.io.screen.cells.data());
     }
-    if (!set.st->pendingMessage.empty()) state.SkipWithError(set.st->pendingMessage.c_str());
+    if (!set.st->notice.text.empty()) state.SkipWithError(set.st->notice.text.c_str());
     if (set.st->totals.totalContacts != 16 * 1000) state.SkipWithError("the score box did not count 16000 contacts");
 }
 BENCHMARK(BM_MainScreenPass)->Apply(benchstats::spread);

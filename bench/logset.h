@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "common/logfiles.h"
+#include "common/rules.h"
 #include "logger/bandmode.h"
 #include "logger/displays.h"
-#include "logger/repair.h"
+#include "logger/screen.h"
 #include "logger/tables.h"
 #include "platform/scripted.h"
 
@@ -97,7 +98,7 @@ inline bool writeContestSet(const std::string& dir, const SetShape& shape = {}) 
         }
         // One write per file: a record at a time would cost an fsync per record.
         if (FileError e = logfiles::replaceFile(dir, name, bytes); e != FileError::none) return fail("a contact file", e);
-        logfiles::PointTally t = logger::recountTally(records, pb);
+        logfiles::PointTally t = rules::recountTally(records, rules::pointValues(pb));
         if (FileError e = logfiles::writePointTally(dir, logfiles::pointFileName(name), t); e != FileError::none)
             return fail("a point file", e);
     }
@@ -129,9 +130,9 @@ private:
 
 // The drawing of one pass of the entry loop at its next-contact point, in the loop's order.
 inline void mainScreenPass(logger::LoggerState& st) {
+    logger::refreshMainScreen(st);
     logger::drawScorePanel(st);
     logger::drawMultiplierGrid(st);
-    st.bandTitle = std::string(logger::BandTitles[st.bandPosition]);
     logger::drawProvinceTable(st);
     logger::drawBox(st, logger::BoxParams{9, 1, 52, 6});
     logger::drawFrameJunctions(st);

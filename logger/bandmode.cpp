@@ -1,36 +1,42 @@
 #include "logger/bandmode.h"
 
+#include "common/strings.h"
 #include "logger/displays.h"
 #include "logger/help.h"
 #include "logger/scoring.h"
+#include "logger/screen.h"
 #include "logger/writes.h"
 #include "platform/printer.h"
 
 namespace logger {
 namespace {
 
-bool endsWithBnd(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string ext(name.substr(name.size() - 4));
-    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return ext == ".BND";
-}
+bool endsWithBnd(std::string_view name) { return name.size() >= 4 && strings::upper(name.substr(name.size() - 4)) == ".BND"; }
 
 // A contact-file name the logger can work on: a plain name in the directory ending in ".BND".
 bool usableLogName(std::string_view name) { return logfiles::isPlainName(name) && endsWithBnd(name); }
 
+// BandList position 1.. of a contact file (names match without regard to case), 0 if none.
 int positionOf(const LoggerState& st, std::string_view file) {
     for (size_t i = 0; i < st.bandList.size(); ++i)
-        if (st.bandList[i] == file) return static_cast<int>(i) + 1;
+        if (strings::equalsIgnoringCase(st.bandList[i], file)) return static_cast<int>(i) + 1;
     return 0;
+}
+
+// The current log's place in BandList and the band title of that place.
+void placeInList(LoggerState& st) {
+    st.bandPosition = positionOf(st, st.currentFile);
+    const bool titled = st.bandPosition >= 1 && st.bandPosition < static_cast<int>(BandTitles.size());
+    st.bandTitle = titled ? std::string(BandTitles[st.bandPosition]) : std::string();
 }
 
 void setCurrent(LoggerState& st, std::string file) {
     st.currentFile = std::move(file);
     st.pointFile = logfiles::pointFileName(st.currentFile);
     st.base = logfiles::baseName(st.currentFile);
-    st.phoneLog = st.base.find("PH") != std::string::npos;
+    st.phoneLog = strings::contains(strings::upper(st.base), "PH");
     st.presband.currentFile = st.currentFile;
+    placeInList(st);
 }
 
 // The point file of the log being left, with the frequency text of the moment.
@@ -86,12 +92,6 @@ FileError createFileSet(LoggerState& st) {
 }
 
 FileError loadBandMode(LoggerState& st) {
-    if (st.deleteMarker) {
-        st.deleteMarker = false;
-        st.contact.received.clear();
-        st.contact.inCallField = false;
-        return FileError::none;
-    }
     if (auto first = logfiles::readFirstSignIn(st.dir); first.ok()) {
         st.lastSignedIn = first.value.operatorCall;
     } else {
@@ -119,17 +119,14 @@ FileError loadBandMode(LoggerState& st) {
     for (const std::string& name : list.value)
         if (!usableLogName(name)) return st.fatal = FileError::badFileName;
     st.bandList = std::move(list.value);
+    placeInList(st);
 
-    st.veContacts = st.racStations = st.totalContacts = 0;
-    for (const std::string& name : st.bandList) {
-        auto t = logfiles::readPointTally(st.dir, logfiles::pointFileName(name));
-        if (!t.ok()) return st.fatal = t.error;
-        st.veContacts += t.value.canadianNoRac;
-        st.racStations += t.value.racStations;
-        st.totalContacts += t.value.contacts;
-    }
+    // Every listed point file must be readable at loading; the totals come from them.
+    ListedTallies listed = readListedTallies(st.dir, st.bandList);
+    if (listed.error != FileError::none) return st.fatal = listed.error;
+    st.logTallies = std::move(listed.tallies);
+    st.totals = totalsOf(st.logTallies, st.presband.dxSerial);
     st.tally = tally.value;
-    st.bandPosition = positionOf(st, st.currentFile);
 
     auto calls = logfiles::loadCallList(st.dir, st.currentFile);
     if (!calls.ok()) return st.fatal = calls.error;
@@ -156,6 +153,7 @@ FileError switchMode(LoggerState& st) {
     // A refused switch is on row 10 already; the log stays loaded as it is.
     if (moveTo(st, other, "MODE NOT CHANGED") != FileError::none) return FileError::none;
     if (FileError e = loadBandMode(st); e != FileError::none) return e;
+    refreshMainScreen(st);
     drawScorePanel(st);
     return FileError::none;
 }

@@ -3,19 +3,15 @@
 #include <array>
 #include <string>
 
-#include "logger/entry.h"
+#include "common/rules.h"
+#include "common/strings.h"
+#include "logger/fieldedit.h"
+#include "logger/screen.h"
 #include "platform/format.h"
 
 namespace logger {
 namespace {
 
-std::string_view prefix3(std::string_view call) { return call.substr(0, 3); }
-
-bool oneOf(std::string_view p, std::initializer_list<std::string_view> options) {
-    for (std::string_view o : options)
-        if (p == o) return true;
-    return false;
-}
 
 // The ranges of two-character prefixes that may be Canadian and ask for the call area.
 struct PrefixRange {
@@ -25,50 +21,35 @@ constexpr std::array<PrefixRange, 6> specialRanges = {{
     {"CF", "CK"}, {"CY", "CZ"}, {"VA", "VG"}, {"VX", "VY"}, {"XJ", "XO"}, {"VO", "VO"},
 }};
 
-constexpr std::array<std::string_view, 13> specialPrefixes = {
-    "", "VE1", "VE2", "VE3", "VE4", "VE5", "VE6", "VE7", "VE8", "VO1", "VY1", "CY0", "VY0"};
-
 constexpr std::array<std::string_view, 6> panelLines = {
     "1- VE1/VA1  7- VE7/VA7", "2- VE2/VA2  8- VE8",     "3- VE3/VA3  9- V01/V02",
     "4- VE4/VA4 10- VY1",     "5- VE5/VA5 11- CY0",     "6- VE6/VA6 12- VY0"};
-
-struct ProvinceRule {
-    std::initializer_list<std::string_view> prefixes;
-    std::string_view text;
-};
 
 }  // namespace
 
 Correction correctCallSign(std::string_view typed) {
     std::string call(typed);
     auto p = [&] { return std::string_view(call).substr(0, 3); };
-    if (oneOf(p(), {"V01", "V02", "V04", "V05", "V06", "V07", "V08"})) call[1] = 'O';
-    if (oneOf(p(), {"VEO", "CYO"})) call[2] = '0';
-    if (oneOf(p(), {"VEI", "VYI"})) call[2] = '1';
+    if (strings::oneOf(p(), {"V01", "V02", "V04", "V05", "V06", "V07", "V08"})) call[1] = 'O';
+    if (strings::oneOf(p(), {"VEO", "CYO"})) call[2] = '0';
+    if (strings::oneOf(p(), {"VEI", "VYI"})) call[2] = '1';
     if (p() == "VYO") call[2] = '0';
     Correction c{call, false};
-    if (p() == "VE0") {
+    if (rules::isMaritimeMobile(call)) {
         c.call += "/MM";
         c.maritimeMobile = true;
     }
     return c;
 }
 
-int canadianPrefixPosition(std::string_view call) {
-    std::string_view p = prefix3(call);
-    for (size_t i = 0; i < CanadianPrefixTable.size(); ++i)
-        if (p == CanadianPrefixTable[i]) return static_cast<int>(i) + 1;
-    return 0;
-}
-
 void classifyCall(CallAnalysis& a) {
     // A maritime mobile station is DX for the exchange, although VE0 stands in the table.
-    if (prefix3(a.call) == "VE0") {
+    if (rules::isMaritimeMobile(a.call)) {
         a.canadian = false;
         a.dx = true;
         return;
     }
-    if (canadianPrefixPosition(a.call) > 0) {
+    if (rules::canadianPrefixPosition(a.call) > 0) {
         a.canadian = true;
         a.dx = false;
     } else {
@@ -77,7 +58,7 @@ void classifyCall(CallAnalysis& a) {
 }
 
 bool needsSpecialPrefix(const CallAnalysis& a) {
-    if (a.call.substr(0, 3) == "VE0") return false;
+    if (rules::isMaritimeMobile(a.call)) return false;
     if (a.canadian || a.typedProvinceRequired) return false;
     std::string_view q = std::string_view(a.call).substr(0, 2);
     for (const PrefixRange& r : specialRanges)
@@ -85,76 +66,57 @@ bool needsSpecialPrefix(const CallAnalysis& a) {
     return false;
 }
 
-std::string_view specialPrefixFor(int choice) {
-    if (choice < 1 || choice > 12) return {};
-    return specialPrefixes[choice];
-}
-
 void applySpecialPrefix(CallAnalysis& a, int choice) {
-    std::string_view prefix = specialPrefixFor(choice);
-    if (prefix.empty()) return;
+    rules::CallAreaChoice area = rules::callAreaChoice(choice);
+    if (area.prefix.empty()) return;
     a.savedCall = a.call;
     a.canadian = true;
     a.dx = false;
-    a.call.replace(0, std::min<size_t>(3, a.call.size()), prefix);
-    a.prefixOverride = std::string(prefix);
-    a.typedProvinceRequired = (choice == 1 || choice == 9);
+    a.call.replace(0, std::min<size_t>(3, a.call.size()), area.prefix);
+    a.prefixOverride = std::string(area.prefix);
+    a.typedProvinceRequired = area.provinceTyped;
 }
 
-Flow askSpecialPrefix(LoggerState& st) {
-    if (!needsSpecialPrefix(st.call)) return Flow::done;
+Flow askSpecialPrefix(LoggerState& st, CallAnalysis& call, const FieldScreen& screen) {
+    if (!needsSpecialPrefix(call)) return Flow::done;
     text::Screen& s = st.io.screen;
     for (int r = 3; r <= 14; ++r) text::blank(s, r, 54, 24);
     text::colour(s, st.palette.brightWhite);
     for (int i = 0; i < 6; ++i) text::put(s, 3 + i, 56, st.palette.brightWhite, panelLines[i]);
     for (int i = 0; i < 6; ++i) {
-        text::put(s, 3 + i, 55, 31, fmt::masked("##", i + 1));
-        text::put(s, 3 + i, 67, 31, fmt::masked("##", i + 7));
+        text::put(s, 3 + i, 55, 31, numtext::masked("##", i + 1));
+        text::put(s, 3 + i, 67, 31, numtext::masked("##", i + 7));
     }
     text::put(s, 10, 55, st.palette.brightWhite, "Special Canadian Prefix");
     text::put(s, 12, 58, st.palette.brightWhite, "Enter number of");
     text::put(s, 13, 58, st.palette.brightWhite, "correct Call Area");
     text::put(s, 14, 58, st.palette.brightWhite, "for ");
     text::colour(s, 14);
-    text::print(s, st.call.call);
+    text::print(s, call.call);
     text::colour(s, st.palette.brightWhite);
     while (true) {
-        FieldRequest answer = fieldAt(11, 66, 2);
-        st.allowedSet = std::string(CallSignChars);
-        Flow f = editField(st, answer);
-        if (f != Flow::done) return f;
+        // The question is asked while the call is DX, so only digits answer it.
+        FieldResult answer = editField(st, {11, 66, 2, DigitChars, screen});
+        if (answer.flow != Flow::done) return answer.flow;
         if (answer.text.empty()) continue;
         int choice = 0;
         for (char ch : answer.text) {
             if (ch < '0' || ch > '9') break;
             choice = choice * 10 + (ch - '0');
         }
-        if (choice < 1 || choice > 12) {
+        if (rules::callAreaChoice(choice).prefix.empty()) {
             errorTone(st);
             continue;
         }
-        applySpecialPrefix(st.call, choice);
+        applySpecialPrefix(call, choice);
         return Flow::done;
     }
-}
-
-std::string provinceText(std::string_view call) {
-    static const ProvinceRule rules[] = {
-        {{"VO1", "VO2"}, "NFLD"}, {{"VY2"}, "PEI"},       {{"CY9"}, "NS"},         {{"CY0"}, "NS"},
-        {{"VE9", "VA9"}, "NB"},   {{"VE1"}, ""},          {{"VE0"}, ""},           {{"VE2", "VA2"}, "PQ"},
-        {{"VE3", "VA3"}, "ONT"},  {{"VE4", "VA4"}, "MAN"}, {{"VE5", "VA5"}, "SASK"}, {{"VE6", "VA6"}, "ALB"},
-        {{"VE7", "VA7"}, "BC"},   {{"VE8", "VA8"}, "NT"}, {{"VY1"}, "YU"},         {{"VY0"}, "NU"},
-    };
-    std::string_view p = prefix3(call);
-    for (const ProvinceRule& r : rules)
-        if (oneOf(p, r.prefixes)) return std::string(r.text);
-    return {};
 }
 
 bool applyPortable(CallAnalysis& a, std::string_view baseCall, std::string_view answer) {
     a.portablePrefix = std::string(answer);
     a.baseCall = std::string(baseCall);
-    bool found = answer.size() == 3 && canadianPrefixPosition(answer) > 0;
+    bool found = answer.size() == 3 && rules::canadianPrefixPosition(answer) > 0;
     if (found) {
         a.call = std::string(baseCall);
         a.call.replace(0, std::min<size_t>(3, a.call.size()), answer);

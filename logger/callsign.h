@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "logger/fieldedit.h"
 #include "logger/state.h"
 
 namespace logger {
@@ -15,24 +16,17 @@ struct Correction {
 };
 Correction correctCallSign(std::string_view call);
 
-// Position 1-29 of the call's first three characters in CanadianPrefixTable, 0 if none.
-int canadianPrefixPosition(std::string_view call);
-
 // Sets Canadian or DX from a.call.
 void classifyCall(CallAnalysis& a);
 
 // True when the special-prefix question is to be asked for a.call (a DX call whose first two
 // characters lie in one of Canada's unusual prefix ranges).
 bool needsSpecialPrefix(const CallAnalysis& a);
-// The call-area prefix of a choice 1-12; empty for any other number.
-std::string_view specialPrefixFor(int choice);
 // Applies a valid choice: saved call, prefix override, Canadian, typed province required.
 void applySpecialPrefix(CallAnalysis& a, int choice);
-// The twelve-choice panel: asks until a number from 1 to 12 is given.
-Flow askSpecialPrefix(LoggerState& st);
-
-// The text contact entry inserts after the report ("ONT"); empty when none.
-std::string provinceText(std::string_view call);
+// The twelve-choice panel for call, its answer field on the screen given: asks until a number
+// from 1 to 12 is given.
+Flow askSpecialPrefix(LoggerState& st, CallAnalysis& call, const FieldScreen& screen);
 
 // The portable rule: baseCall portable in answer. True when the answer is a Canadian prefix
 // (the analysed call then takes it in place of its first three characters); else the call is DX.

@@ -3,41 +3,24 @@
 #include <optional>
 #include <string>
 
+#include "common/rules.h"
 #include "logger/callsign.h"
-#include "logger/entry.h"
+#include "logger/contactrules.h"
+#include "logger/crossmode.h"
 #include "logger/help.h"
-#include "logger/writes.h"
+#include "logger/notice.h"
 #include "logger/printing.h"
 #include "logger/scoring.h"
+#include "logger/screen.h"
+#include "logger/writes.h"
 #include "platform/format.h"
 
 namespace logger {
 namespace {
 
-constexpr uint8_t markerRight = 16;
-
-int reportLength(const LoggerState& st) { return logfiles::isPhoneLog(st.currentFile) ? 2 : 3; }
-std::string defaultReport(const LoggerState& st) { return reportLength(st) == 2 ? "59" : "599"; }
-
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-bool endsWithHash(const FieldRequest& req) { return !req.text.empty() && req.text.back() == '#'; }
-
 ContactEnd endFor(Flow f) { return f == Flow::quit ? ContactEnd::quit : ContactEnd::restart; }
 
-// The field marker at the field's current end.
-void marker(LoggerState& st, const FieldRequest& req) {
-    text::colour(st.io.screen, 31);
-    text::locate(st.io.screen, req.row, req.col + req.position);
-    text::printChar(st.io.screen, markerRight);
-    text::colour(st.io.screen, 15);
-}
-
-void append(LoggerState& st, FieldRequest& req, std::string_view s) {
-    text::locate(st.io.screen, req.row, req.col + req.position);
-    text::print(st.io.screen, s);
-    req.text += s;
-    req.position += static_cast<int>(s.size());
-}
+std::string defaultReport(const LoggerState& st) { return reportLength(st) == 2 ? "59" : "599"; }
 
 // Short enough for row 10's 51 columns.
 std::string logFullMessage(const LoggerState& st) {
@@ -52,15 +35,77 @@ void prompt(LoggerState& st, std::string_view what) {
     text::print(st.io.screen, " or enter manually");
 }
 
-// Section B: the checks on the call sign and the dupe search; nothing when the contact goes on.
-std::optional<ContactEnd> checkCall(LoggerState& st, FieldRequest& callField) {
+// The dupe's record on row 10 in the layout of the call field, or of the "/" key, and
+// DupeTones until a key; the contact is abandoned.
+Flow showDupe(LoggerState& st, int record, bool slashLayout) {
+    text::Screen& s = st.io.screen;
+    Result<logfiles::ContactRecord> r = logfiles::readContact(st.dir, st.currentFile, record);
+    const logfiles::ContactRecord& rec = r.value;
+    int shift = slashLayout ? 3 : 0;
+    setColour(st, st.palette.lightCyan);
+    text::locate(s, 10, 6);
+    text::print(s, numtext::masked(slashLayout ? "#,###" : "####", record));
+    text::put(s, 10, 11 + shift, st.palette.white, rec.time + std::string(10, ' '));
+    text::put(s, 10, 20 + shift, st.palette.brightWhite, rec.call + std::string(13, ' '));
+    text::put(s, 10, 30 + shift, st.palette.lightGreen, rec.report + "  ");
+    text::put(s, 10, 41, st.palette.blinkYellow, "<<D U P E ");
+    setColour(st, st.palette.brightWhite);
+    if (!dupeTonesUntilKey(st)) return Flow::quit;
+    text::blank(s, 9, 31, 22);
+    return Flow::restart;
+}
+
+// "/" after a call: the prefix the station is portable in, asked in a field right after the
+// "/". A Canadian prefix gives the call its call area; any other answer makes it DX.
+KeyOutcome askPortablePrefix(LoggerState& st, Field& f, const FieldScreen& line) {
+    text::Screen& s = st.io.screen;
+    std::string base = logfiles::trimRight(f.text);
+    st.call.call = base;
+    if (int dupe = findDupe(st.callList, st.nextContact - 1, base)) {
+        return showDupe(st, dupe, true) == Flow::quit ? KeyOutcome::quit : KeyOutcome::restart;
+    }
+    risingSweep(st, st.soundFlag);
+    text::put(s, 10, 6, 30, "What Prefix is " + base + " portable in?? IE: VE3 etc");
+    errorTone(st);
+    text::put(s, f.row, f.col + f.position, 15, "/");
+
+    FieldResult answer = editField(st, {f.row, f.col + f.position + 1, portableLength, CallSignChars, line});
+    if (answer.flow == Flow::quit) return KeyOutcome::quit;
+    if (answer.flow == Flow::restart) return KeyOutcome::restart;
+
+    if (applyPortable(st.call, base, answer.text)) {
+        f.text = st.call.call;
+        text::put(s, f.row, f.col + static_cast<int>(base.size()), 15, "/" + answer.text);
+    } else {
+        f.text = base;
+    }
+    text::blank(s, 10, 2, 51);  // the question is answered either way
+    f.position = static_cast<int>(f.text.size());
+    return KeyOutcome::endField;
+}
+
+// The call-sign field's rules: the cross-mode alert may fill it; "/" asks the portable prefix.
+class CallRules : public FieldRules {
+public:
+    explicit CallRules(const FieldScreen& line) : line_(line) {}
+    void afterKey(LoggerState& st, Field& f) override { crossModeAlert(st, f); }
+    std::optional<KeyOutcome> key(LoggerState& st, Field& f, kb::Key k) override {
+        if (k != kb::character('/') || f.position == 0) return std::nullopt;
+        return askPortablePrefix(st, f, line_);
+    }
+
+private:
+    const FieldScreen& line_;
+};
+
+// The checks on the call sign and the dupe search; nothing when the contact goes on.
+std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText) {
     st.carriedCall.clear();
     st.lastSaveSeconds = 0;
-    st.contact.inCallField = false;
     setColour(st, st.palette.white);
-    st.call.call = callField.text;
-    // A refused call leaves nothing behind for the next one: a "/" answer's DX flag would hold
-    // the call field to digits, and its base call would be stored in place of the next call.
+    st.call.call = callText;
+    // A refused call leaves nothing behind for the next one: a "/" answer's DX flag, and its
+    // base call stored in place of the next call.
     if (st.call.call.find_first_of("0123456789") == std::string::npos) {
         errorTone(st);
         st.call = CallAnalysis{};
@@ -77,7 +122,7 @@ std::optional<ContactEnd> checkCall(LoggerState& st, FieldRequest& callField) {
     if (c.maritimeMobile) text::put(st.io.screen, 11, 20, st.palette.brightWhite, st.call.call);
     if (st.nextContact > maxContacts) {
         errorTone(st);
-        st.pendingMessage = logFullMessage(st);
+        tell(st, Urgency::failure, logFullMessage(st));
         return ContactEnd::restart;
     }
     if (int dupe = findDupe(st.callList, st.nextContact - 1, st.call.call)) {
@@ -91,65 +136,58 @@ enum class Step { done, again, restart, quit };
 
 Step stepFor(Flow f) { return f == Flow::quit ? Step::quit : Step::restart; }
 
-// Section C: classification (again after a wipe of the received report).
-Step classify(LoggerState& st) {
-    st.contact.wiped = false;
-    st.call.typedProvinceRequired = startsWith(st.call.call, "VE1");
+// Canadian or DX, and the special prefix (again after a wipe of the received report).
+Step classify(LoggerState& st, const FieldScreen& line) {
+    st.call.typedProvinceRequired = rules::provinceMustBeTyped(st.call.call);
     if (st.call.dx) return Step::done;
     classifyCall(st.call);
     if (st.call.dx) {
-        Flow f = askSpecialPrefix(st);
+        Flow f = askSpecialPrefix(st, st.call, line);
         if (f != Flow::done) return stepFor(f);
     }
     return Step::done;
 }
 
-// Section D: the received report. again: classification and the report once more.
-Step receivedReport(LoggerState& st) {
+// The received report. again: classification and the report once more.
+Step receivedReport(LoggerState& st, const FieldScreen& line) {
     text::Screen& s = st.io.screen;
     while (true) {
         setColour(st, st.palette.white);
         if (st.call.dx) {
             text::put(s, 8, 35, 31, "DX contact ");
             text::colour(s, 15);
-            text::print(s, fmt::zeroPadded(static_cast<long>(st.presband.dxSerial), 4));
+            text::print(s, numtext::zeroPadded(static_cast<long>(st.presband.dxSerial), 4));
             text::print(s, "  ");
             setColour(st, st.palette.brightWhite);
         }
-        if (st.totalContacts < 10) {
+        if (promptsShown(st)) {
             prompt(st, "RCVD RST:<ENTER> for ");
             text::print(s, ".");
         }
-        FieldRequest rep = fieldAt(11, 30, 11);
-        st.allowedSet = std::string(ReportChars);
-        st.contact.inReportField = true;
-        Flow f = editField(st, rep);
-        if (f != Flow::done) return stepFor(f);
-        if (endsWithHash(rep)) {
-            // Asking the field again honours the wipe that left "#" behind; the report
-            // typed next is the one to keep.
-            st.contact.wiped = false;
+        ReportRules rules(receivedReportSetup(st, st.call));
+        FieldResult rep = editField(st, {11, 30, receivedLength, ReportChars, line, &rules});
+        if (rep.flow != Flow::done) return stepFor(rep.flow);
+        if (endsWithSerialMarker(rep.text)) {
+            // A wipe left "#" behind: the field is asked again, and the report typed next is
+            // the one to keep.
             text::put(s, 10, 22, 15, "Require VALID Serial Number");
             continue;
         }
-        if (st.contact.wiped) return Step::again;
-        st.contact.inReportField = false;
+        if (isWipeKey(rep.key)) {
+            st.contact.received.clear();
+            return Step::again;
+        }
         st.contact.received = rep.text;
-        st.call.provinceText.clear();
         const std::string& r = st.contact.received;
-        if (st.call.typedProvinceRequired && !r.empty()) {
-            std::string lastTwo = r.size() >= 2 ? r.substr(r.size() - 2) : r;
-            if (std::string_view("NB NS PEI NFLD").find(lastTwo) == std::string_view::npos) {
-                ve1RefusalTone(st);
-                st.contact.received.clear();
-                return Step::again;
-            }
+        if (st.call.typedProvinceRequired && !rules::typedProvinceGiven(r)) {
+            ve1RefusalTone(st);
+            st.contact.received.clear();
+            return Step::again;
         }
         st.call.typedProvinceRequired = false;
         if (st.contact.received.empty()) {
             twoToneAlert(st);
             st.call.dx = st.call.canadian = false;
-            st.contact.inReportField = false;
             return Step::restart;
         }
         if (!st.call.portablePrefix.empty()) st.contact.received += "/" + st.call.portablePrefix;
@@ -157,24 +195,17 @@ Step receivedReport(LoggerState& st) {
     }
 }
 
-// Section F: the sent report.
-Step sentReport(LoggerState& st) {
+// The sent report: no serial marker and no province in it.
+Step sentReport(LoggerState& st, const FieldScreen& line) {
     while (true) {
-        st.contact.wiped = false;
-        if (st.totalContacts < 10) prompt(st, "SENT RST:<ENTER> for ");
-        FieldRequest sent = fieldAt(11, 42, reportLength(st));
+        if (promptsShown(st)) prompt(st, "SENT RST:<ENTER> for ");
         setColour(st, st.palette.white);
-        st.allowedSet = std::string(ReportChars);
-        st.contact.inReportField = st.contact.inSentField = true;
-        // No serial marker and no province in the sent report.
-        bool dxHeld = st.call.dx;
-        st.call.dx = false;
-        st.call.canadian = false;
-        Flow f = editField(st, sent);
-        st.call.dx = dxHeld;
-        if (f != Flow::done) return stepFor(f);
-        if (st.contact.wiped) continue;
-        st.contact.inReportField = st.contact.inSentField = false;
+        ReportSetup setup;
+        setup.reportLength = reportLength(st);
+        ReportRules rules(setup);
+        FieldResult sent = editField(st, {11, 42, reportLength(st), ReportChars, line, &rules});
+        if (sent.flow != Flow::done) return stepFor(sent.flow);
+        if (isWipeKey(sent.key)) continue;
         st.contact.sent = sent.text;
         entryClick(st);
         entryClick(st);
@@ -182,17 +213,17 @@ Step sentReport(LoggerState& st) {
     }
 }
 
-// Section H: score, print, and write the record and the point file, in that order. Memory
+// The save: score, print, and write the record and the point file, in that order. Memory
 // changes only once the files hold the contact; a failed write is undone and reported.
 ContactEnd save(LoggerState& st) {
     if (st.nextContact > maxContacts) {
         errorTone(st);
-        st.pendingMessage = logFullMessage(st);
+        tell(st, Urgency::failure, logFullMessage(st));
         return ContactEnd::restart;
     }
     logfiles::PointTally tally = st.tally;
     bool newMultiplier = st.newMultiplier;
-    ScoreOutcome score = scoreContact(tally, st.call, st.contact.received, pointValues(st),
+    ScoreOutcome score = scoreContact(tally, st.call, st.contact.received, rules::pointValues(st.presband),
                                       st.bonusText, newMultiplier);
     if (score.racStation) twoToneAlert(st);
 
@@ -204,12 +235,13 @@ ContactEnd save(LoggerState& st) {
     a.portablePrefix.clear();
     a.baseCall.clear();
 
-    std::string frequency;  // no radio interface supplies one
-    printContactLine(st, score.points);
+    // The radio's frequency text enters the record, the printer line and the point file here;
+    // without a radio interface it is empty.
+    const std::string frequency;
+    printContactLine(st, score.points, frequency);
 
     logfiles::PresentBandState presband = st.presband;
-    bool countsDx = a.dx && !startsWith(a.call, "VE0");
-    if (countsDx) presband.dxSerial += 1;
+    if (score.dxSerial) presband.dxSerial += 1;
     a.dx = false;
 
     text::put(st.io.screen, 10, 12, 15, "Saving " + a.call + " to disk ....standby");
@@ -225,7 +257,7 @@ ContactEnd save(LoggerState& st) {
     const std::string& file = st.currentFile;
     const int n = st.nextContact;
     std::vector<FileChange> changes;
-    if (countsDx) changes.push_back(presentBandChange(st, presband));
+    if (score.dxSerial) changes.push_back(presentBandChange(st, presband));
     changes.push_back({file, [&] { return logfiles::writeContact(dir, file, n, rec); },
                        [&] { return logfiles::writeErased(dir, file, n); }});
     changes.push_back(pointFileChange(st, tally));
@@ -250,16 +282,13 @@ ContactEnd save(LoggerState& st) {
 
 }  // namespace
 
-Flow askContactTime(LoggerState& st) {
+Flow askContactTime(LoggerState& st, const FieldScreen& line) {
     while (true) {
         text::put(st.io.screen, 10, 10, 31, "Enter Time");
-        FieldRequest req = fieldAt(11, 11, 5);
-        st.allowedSet = std::string(DigitChars);
-        st.contact.inTimeField = true;
-        Flow f = editField(st, req);
-        st.contact.inTimeField = false;
-        if (f != Flow::done) return f;
-        const std::string& t = req.text;
+        TimeRules rules;
+        FieldResult r = editField(st, {11, 11, timeLength, DigitChars, line, &rules});
+        if (r.flow != Flow::done) return r.flow;
+        const std::string& t = r.text;
         if (t.size() == 5 && t[2] == ':' && t.substr(0, 2) <= "23" && t.substr(3, 2) <= "59") {
             st.contact.time = t;
             return Flow::done;
@@ -268,119 +297,27 @@ Flow askContactTime(LoggerState& st) {
     }
 }
 
-ContactEnd takeContact(LoggerState& st, FieldRequest& callField) {
-    if (auto end = checkCall(st, callField)) return *end;
+FieldResult askCallSign(LoggerState& st, const FieldScreen& line) {
+    CallRules rules(line);
+    FieldPolicy policy{11, 20, callLength, CallSignChars, line, &rules};
+    policy.blanksAfter = 11;
+    return editField(st, policy);
+}
+
+ContactEnd takeContact(LoggerState& st, const std::string& callText, const FieldScreen& line) {
+    if (auto end = checkCall(st, callText)) return *end;
     while (true) {
-        Step s = classify(st);
-        if (s == Step::done) s = receivedReport(st);
+        Step s = classify(st, line);
+        if (s == Step::done) s = receivedReport(st, line);
         if (s == Step::again) continue;
         if (s == Step::restart) return ContactEnd::restart;
         if (s == Step::quit) return ContactEnd::quit;
         break;
     }
-    Step s = sentReport(st);
+    Step s = sentReport(st, line);
     if (s == Step::restart) return ContactEnd::restart;
     if (s == Step::quit) return ContactEnd::quit;
     return save(st);
-}
-
-void rulesBeforeKey(LoggerState& st, FieldRequest& req) {
-    text::Screen& s = st.io.screen;
-    if (endsWithHash(req)) {
-        text::put(s, req.row + 1, req.col, 31, "Need Serial Nbr");
-        text::colour(s, 15);
-    }
-    if (!st.contact.inReportField && st.call.dx) st.allowedSet = std::string(DigitChars);
-    if (st.contact.inReportField && st.call.typedProvinceRequired && req.position == reportLength(st) + 1) {
-        text::put(s, st.contact.editingLogged ? 13 : 10, 4, st.palette.blinkYellow,
-                  "VE1's require you to add NB, NS, PEI or NFLD");
-        text::colour(s, st.palette.brightWhite);
-    }
-}
-
-void rulesAfterKey(LoggerState& st, FieldRequest& req) {
-    ContactInProgress& c = st.contact;
-    if (c.inReportField && st.call.dx && !c.serialMarker && req.position >= reportLength(st) &&
-        req.position + 2 <= req.maxLength) {
-        append(st, req, "-#");
-        marker(st, req);
-        st.allowedSet = std::string(DigitChars);
-        c.serialMarker = true;
-    }
-    if (c.inTimeField && req.position == 2) {
-        append(st, req, ":");
-        marker(st, req);
-    }
-}
-
-void reportPrompt(LoggerState& st, FieldRequest& req) {
-    if (!st.contact.inReportField || st.totalContacts >= 10) return;
-    int reportPart = req.maxLength == 11 ? 4 : req.maxLength == 3 ? 2 : req.maxLength == 2 ? 1 : -1;
-    if (reportPart < 0 || req.position <= reportPart) return;
-    text::put(st.io.screen, 10, 10, 15, "   <ENTER> = OK    <CTR> W to wipe RST     ");
-}
-
-bool reportHelpTakesKey(LoggerState& st, FieldRequest& req, kb::Key k) {
-    if (!st.contact.inReportField || req.position >= 3 || keyValue(k) != 0) return false;
-    showReportHelp(st);
-    text::colour(st.io.screen, 15);
-    return true;
-}
-
-void automaticProvince(LoggerState& st, FieldRequest& req) {
-    if (!st.contact.inReportField || !st.call.canadian || req.position != reportLength(st)) return;
-    st.call.provinceText = provinceText(st.call.call);
-    std::string add = "-" + st.call.provinceText;
-    if (req.position + static_cast<int>(add.size()) > req.maxLength) return;
-    text::Screen& s = st.io.screen;
-    text::colour(s, st.palette.lightGreen);
-    append(st, req, add);
-    text::print(s, std::string(reportLength(st) == 2 ? 10 : 9, ' '));
-    text::colour(s, st.palette.brightWhite);
-}
-
-bool reportEnter(LoggerState& st, FieldRequest& req) {
-    if (!st.contact.inReportField) return true;
-    int length = reportLength(st);
-    if ((req.position > 0 && req.position < length) || endsWithHash(req)) {
-        bell(st);
-        return false;
-    }
-    if (req.position == 0) {
-        text::colour(st.io.screen, 15);
-        append(st, req, defaultReport(st));
-        marker(st, req);
-        automaticProvince(st, req);
-        return false;
-    }
-    if (req.position <= 2) errorTone(st);
-    return true;
-}
-
-Flow portableKey(LoggerState& st, FieldRequest& req) {
-    text::Screen& s = st.io.screen;
-    std::string base = logfiles::trimRight(req.text);
-    st.call.call = base;
-    if (int dupe = findDupe(st.callList, st.nextContact - 1, base)) return showDupe(st, dupe, true);
-    risingSweep(st, st.soundFlag);
-    text::put(s, 10, 6, 30, "What Prefix is " + base + " portable in?? IE: VE3 etc");
-    errorTone(st);
-    text::put(s, req.row, req.col + req.position, 15, "/");
-
-    FieldRequest sub = fieldAt(req.row, req.col + req.position + 1, 3);
-    st.allowedSet = std::string(CallSignChars);
-    Flow f = editField(st, sub);
-    if (f != Flow::done) return f;
-
-    if (applyPortable(st.call, base, sub.text)) {
-        req.text = st.call.call;
-        text::put(s, req.row, req.col + static_cast<int>(base.size()), 15, "/" + sub.text);
-    } else {
-        req.text = base;
-    }
-    text::blank(s, 10, 2, 51);  // the question is answered either way
-    req.position = static_cast<int>(req.text.size());
-    return Flow::done;
 }
 
 }  // namespace logger

@@ -1,7 +1,11 @@
-// One contact from the call-sign text to the save, and the keystroke rules the field editor
-// applies inside the contact's fields.
+// One contact on the entry line, from the call-sign field to the save: the checks on the call,
+// the portable question, classification, the two reports and the writes. The keystroke rules
+// of its fields come from logger/contactrules.h.
 #pragma once
 
+#include <string>
+
+#include "logger/fieldedit.h"
 #include "logger/state.h"
 
 namespace logger {
@@ -15,21 +19,13 @@ enum class ContactEnd {
 };
 
 // The optional time field (TimeEntryFlag 1).
-Flow askContactTime(LoggerState& st);
+Flow askContactTime(LoggerState& st, const FieldScreen& line);
+
+// The call-sign field: the carried call of the cross-mode check may fill it, and "/" asks the
+// prefix a portable station is in, which ends the field.
+FieldResult askCallSign(LoggerState& st, const FieldScreen& line);
 
 // Takes the contact on from the call-sign field's text.
-ContactEnd takeContact(LoggerState& st, FieldRequest& callField);
-
-// Keystroke rules, called by editField at the points of its key loop.
-void rulesBeforeKey(LoggerState& st, FieldRequest& req);
-void rulesAfterKey(LoggerState& st, FieldRequest& req);
-void reportPrompt(LoggerState& st, FieldRequest& req);
-// True when the key was taken by the report help instead of being typed.
-bool reportHelpTakesKey(LoggerState& st, FieldRequest& req, kb::Key k);
-void automaticProvince(LoggerState& st, FieldRequest& req);
-// Enter in a report field. Returns true when Enter ends the field.
-bool reportEnter(LoggerState& st, FieldRequest& req);
-// "/" in the call-sign field: the portable question. done ends the call-sign field.
-Flow portableKey(LoggerState& st, FieldRequest& req);
+ContactEnd takeContact(LoggerState& st, const std::string& callText, const FieldScreen& line);
 
 }  // namespace logger

@@ -5,7 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/rules.h"
+#include "common/strings.h"
+#include "common/version.h"
+#include "logger/notice.h"
+#include "logger/recordtext.h"
 #include "logger/scoring.h"
+#include "logger/screen.h"
 #include "platform/format.h"
 
 namespace logger {
@@ -68,20 +74,6 @@ constexpr int frequencyWidth = 52 - frequencyCol + 1;
 constexpr int gridFirstRow = 17;
 constexpr int gridRows = 8;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return kb::upper(kb::character(x)) == kb::upper(kb::character(y));
-    });
-}
-
-bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
-
-std::string upperCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(kb::upper(kb::character(c)).ch);
-    return out;
-}
-
 // The foreground of the highlight pair: Red, except where a monochrome Red would vanish
 // on the BrightWhite background.
 int highlightForeground(const ScreenPalette& p) {
@@ -90,85 +82,54 @@ int highlightForeground(const ScreenPalette& p) {
     return p.red;
 }
 
-void putHighlighted(LoggerState& st, int row, int col, std::string_view s) {
+void putHighlighted(const LoggerState& st, int row, int col, std::string_view s) {
     text::colours(st.io.screen, highlightForeground(st.palette), st.palette.brightWhite);
     text::locate(st.io.screen, row, col);
     text::print(st.io.screen, s);
 }
 
-constexpr std::string_view readFailed = "READ FAILED: ";
-
-// A read failure waits for the entry line unless a failed write does: that one is told.
-void noteReadFailure(LoggerState& st, std::string what, FileError e) {
-    if (!st.pendingMessage.empty() && !st.pendingMessage.starts_with(readFailed)) return;
-    st.pendingMessage = std::string(readFailed) + what + ", error " + std::to_string(errorCode(e)) + "; counted as 0.";
-}
-
-// A point file that cannot be read counts as zeros on the screen, and the operator is told
-// once the entry line is back.
-logfiles::PointTally readTallyOrZero(LoggerState& st, std::string_view contactFile) {
-    std::string name = logfiles::pointFileName(contactFile);
-    Result<logfiles::PointTally> t = logfiles::readPointTally(st.dir, name);
-    if (t.ok()) return t.value;
-    noteReadFailure(st, name, t.error);
-    return {};
-}
-
-// The frequency from its first digit 1-9 on, in the room after the sent report (a field
-// without such a digit is shown as stored). There is no room for a unit before the frame.
-std::string frequencyText(std::string_view field) {
-    size_t first = field.find_first_of("123456789");
-    std::string shown = first == std::string_view::npos ? std::string(field)
-                                                        : logfiles::trimRight(field.substr(first));
-    return shown.substr(0, frequencyWidth);
-}
-
-int pointsColour(const LoggerState& st, int points, int inEffect) {
-    switch (points) {
-        case 10: return st.palette.lightGreen;
-        case 20: return st.palette.blinkYellow;
-        case 2: return st.palette.cyan;
-        default: return inEffect;
+int pointsColour(const LoggerState& st, rules::ContactClass c, int inEffect) {
+    switch (c) {
+        case rules::ContactClass::canadian: return st.palette.lightGreen;
+        case rules::ContactClass::racStation: return st.palette.blinkYellow;
+        case rules::ContactClass::dx: return st.palette.cyan;
+        case rules::ContactClass::unknown: break;
     }
+    return inEffect;
 }
 
 // One contact of the current log on a last-contacts row.
-void drawContactRow(LoggerState& st, int row, int n, const logfiles::ContactRecord& r) {
+void drawContactRow(const LoggerState& st, int row, int n, const logfiles::ContactRecord& r) {
     text::Screen& s = st.io.screen;
     const ScreenPalette& p = st.palette;
     // The fields below leave gaps; what the no-contacts line left in them must go.
     text::blank(s, row, 2, 51);
-    text::put(s, row, 3, pointsColour(st, r.points, s.fg), fmt::masked("##", r.points));
-    text::put(s, row, 6, p.cyan, fmt::masked("####", n));
+    const rules::ContactClass c = rules::classOf(r.points, rules::pointValues(st.presband));
+    text::put(s, row, 3, pointsColour(st, c, s.fg), numtext::masked("##", r.points));
+    text::put(s, row, 6, p.cyan, numtext::masked("####", n));
     text::put(s, row, 11, p.cyan, r.time + "   ");
 
-    size_t slash = r.report.find('/');
-    if (r.points > 10) text::colour(s, 14);
+    const PortableSplit report = splitAtPortable(r.report);
+    if (c == rules::ContactClass::racStation) text::colour(s, 14);
     text::locate(s, row, 20);
-    text::print(s, r.call);
-    if (slash != std::string::npos) text::print(s, logfiles::trimRight(r.report.substr(slash)));
-    text::print(s, "        ");
-
+    text::print(s, r.call + report.portable + "        ");
     text::locate(s, row, 30);
-    if (slash != std::string::npos && slash > 0)
-        text::print(s, r.report.substr(0, slash) + "     ");
-    else
-        text::print(s, r.report + "      ");
+    text::print(s, report.exchange + (report.separated ? "     " : "      "));
 
     text::locate(s, row, 42);
     text::print(s, r.sent);
-    std::string freq = frequencyText(r.frequency);
+    std::string freq = lastContactFrequency(r.frequency, frequencyWidth);
     text::locate(s, row, frequencyCol);
     text::print(s, freq + std::string(frequencyWidth - freq.size(), ' '));
     text::colour(s, p.brightWhite);
 }
 
 // Rows 11 to 14 of the entry area: the contact number, the time and the last three contacts.
-void drawLastContacts(LoggerState& st) {
+void drawLastContacts(const LoggerState& st) {
     text::Screen& s = st.io.screen;
     const ScreenPalette& p = st.palette;
     setColour(st, p.brightWhite);
-    text::put(s, 11, 6, p.brightWhite, fmt::masked("####", st.nextContact));
+    text::put(s, 11, 6, p.brightWhite, numtext::masked("####", st.nextContact));
     text::put(s, 11, 11, p.brightWhite, plat::hoursMinutes(st.io));
     text::colour(s, p.cyan);
     for (int row = 12; row <= 14; ++row) text::blank(s, row, 2, 53);
@@ -186,78 +147,105 @@ void drawLastContacts(LoggerState& st) {
     }
 }
 
-void drawScoreBox(LoggerState& st) {
+void drawScoreBox(const LoggerState& st) {
     text::Screen& s = st.io.screen;
     const ScreenPalette& p = st.palette;
     setColour(st, p.brightWhite);
     for (const ScoreLine& line : scoreLines) {
         text::put(s, line.row, 7, p.lightCyan, line.label);
         text::colour(s, p.*line.colour);
-        text::print(s, fmt::masked("###,###", st.totals.*line.value));
+        text::print(s, numtext::masked("###,###", st.totals.*line.value));
     }
-    putHighlighted(st, 8, 6, " TOTAL SCORE  =" + fmt::masked("#,###,###", st.totals.claimedScore) + " ");
+    putHighlighted(st, 8, 6, " TOTAL SCORE  =" + numtext::masked("#,###,###", st.totals.claimedScore) + " ");
     setColour(st, p.brightWhite);
     drawBox(st, BoxParams{1, 1, 32, 8});
 }
 
-void drawTitleBlock(LoggerState& st) {
+void drawTitleBlock(const LoggerState& st) {
     text::Screen& s = st.io.screen;
     const ScreenPalette& p = st.palette;
     putHighlighted(st, 2, 36, titleText);
     setColour(st, p.brightWhite);
-    std::string year = fmt::zeroPadded(plat::now(st.io).year % 100, 2);
+    std::string year = numtext::zeroPadded(plat::now(st.io).year % 100, 2);
     text::put(s, 3, 37, p.brightWhite, std::string(noticeText) + year);
     text::put(s, 4, 35, p.brightWhite, creditText);
-    text::put(s, 8, 34, p.brightWhite, "  " + std::string(VersionText.substr(0, 14)) + "  ");
+    text::put(s, 8, 34, p.brightWhite, "  " + std::string(version::logger.substr(0, 14)) + "  ");
 }
 
 // The marks of one log in the grid: "X" for a worked province, "_" for a needed one, every
 // third column from firstCol, under the province codes of the header.
-void drawMarks(LoggerState& st, int row, int firstCol, const logfiles::PointTally& t, int colour) {
+void drawMarks(const LoggerState& st, int row, int firstCol, const logfiles::PointTally& t, int colour) {
     for (int k = 0; k < logfiles::provinceCount; ++k)
         text::put(st.io.screen, row, firstCol + 3 * k, colour, t.province[k] != 0 ? "X" : "_");
 }
 
 bool isCurrentLog(const LoggerState& st, std::string_view name) {
-    return equalsIgnoringCase(logfiles::baseName(name), st.base);
+    return strings::equalsIgnoringCase(logfiles::baseName(name), st.base);
 }
 
-// One mode's pass over the list, from the last position up, filling the grid rows.
-// The phone pass writes the band numbers; the CW pass only blinks the current one.
-void gridPass(LoggerState& st, bool phonePass) {
+// The BandList positions one mode's pass of the grid shows, a row each from the top: from
+// the last of the first sixteen positions up, the logs of that mode, at most eight.
+std::vector<int> gridPositions(const LoggerState& st, bool phonePass) {
+    std::string_view mode = phonePass ? "PH" : "CW";
+    std::vector<int> shown;
+    for (int i = std::min<int>(16, static_cast<int>(st.bandList.size())); i >= 1 && shown.size() < gridRows; --i)
+        if (strings::contains(strings::upper(st.bandList[i - 1]), mode)) shown.push_back(i);
+    return shown;
+}
+
+const logfiles::PointTally& tallyAt(const LoggerState& st, int position) {
+    static const logfiles::PointTally none;
+    return position >= 1 && position <= static_cast<int>(st.logTallies.size()) ? st.logTallies[position - 1] : none;
+}
+
+// One mode's pass over the list, filling the grid rows. The phone pass writes the band
+// numbers; the CW pass only blinks the current one.
+void gridPass(const LoggerState& st, bool phonePass) {
     text::Screen& s = st.io.screen;
     const ScreenPalette& p = st.palette;
-    std::string_view mode = phonePass ? "PH" : "CW";
     int markCol = phonePass ? 8 : 9;
     int starCol = phonePass ? 5 : 6;
-    int last = std::min<int>(16, static_cast<int>(st.bandList.size()));
-    int r = 0;
-    for (int i = last; i >= 1 && r < gridRows; --i) {
+    int row = gridFirstRow;
+    for (int i : gridPositions(st, phonePass)) {
         const std::string& name = st.bandList[i - 1];
-        if (!contains(upperCase(name), mode)) continue;
-        int row = gridFirstRow + r;
         bool current = isCurrentLog(st, name);
-        if (current) st.bandPosition = i;
         if (phonePass || current)
             text::put(s, row, 2, current ? p.blinkLightCyan : p.cyan,
-                      fmt::masked("###", logfiles::bandNumber(name)));
-        logfiles::PointTally t = readTallyOrZero(st, name);
+                      numtext::masked("###", logfiles::bandNumber(name)));
+        const logfiles::PointTally& t = tallyAt(st, i);
         int markColour = current ? p.lightCyan : p.cyan;
         drawMarks(st, row, markCol, t, markColour);
         if (t.points != 0) text::put(s, row, starCol, markColour, "*");
-        ++r;
+        ++row;
     }
+}
+
+// The palette the province table and the grid draw with: a LightBlue of 15 (the white-on-black
+// palette) would not set worked lines apart, so it is drawn as 7 there.
+ScreenPalette gridPalette(const ScreenPalette& p) {
+    ScreenPalette q = p;
+    if (q.lightBlue == 15) q.lightBlue = 7;
+    return q;
 }
 
 }  // namespace
 
-void drawScorePanel(LoggerState& st) {
-    if (st.bandTitle.empty()) st.bandTitle = std::string(BandTitles[1]);
+void refreshMainScreen(LoggerState& st) {
+    ListedTallies listed = readListedTallies(st.dir, st.bandList);
+    st.logTallies = std::move(listed.tallies);
+    st.totals = totalsOf(st.logTallies, st.presband.dxSerial);
+    if (listed.error != FileError::none)
+        tell(st, Urgency::warning,
+             naming("READ FAILED: ", listed.failedFile, ", error " + std::to_string(errorCode(listed.error)) +
+                                                             "; counted as 0."));
+    // The current log's figures are read back from its own file; an unreadable file leaves those
+    // in memory, so that the next save does not write zeros over the counts.
+    if (Result<logfiles::PointTally> own = logfiles::readPointTally(st.dir, st.pointFile); own.ok()) st.tally = own.value;
+}
+
+void drawScorePanel(const LoggerState& st) {
     drawLastContacts(st);
     drawProvinceTable(st);
-    Result<LogTotals> totals = computeLogTotals(st.dir, st.bandList, st.presband.dxSerial);
-    st.totals = totals.value;
-    if (!totals.ok()) noteReadFailure(st, "a point file", totals.error);
     drawScoreBox(st);
     drawTitleBlock(st);
     if (st.totals.totalContacts == 0)
@@ -265,11 +253,29 @@ void drawScorePanel(LoggerState& st) {
     drawFrameJunctions(st);
 }
 
-void drawProvinceTable(LoggerState& st) {
+void drawBandTitleAndReminder(const LoggerState& st, std::string_view now, bool& reminded) {
     text::Screen& s = st.io.screen;
-    ScreenPalette& p = st.palette;
-    const int lightBlue = p.lightBlue;
-    if (p.lightBlue == 15) p.lightBlue = 7;  // bright white would not set worked lines apart
+    text::put(s, 6, 35, st.palette.brightWhite, st.bandTitle);
+    std::string_view minutes = now.substr(3, 2);
+    if (st.phoneLog && (minutes == "30" || minutes == "00") && now.substr(6, 2) < "10") {
+        text::put(s, 10, 5, st.palette.blinkYellow, "Time to check for CW. Press <HOME> to switch");
+        text::colour(s, 15);
+        if (!reminded) {
+            bell(st);
+            reminded = true;
+        }
+    }
+}
+
+void drawEntryLinePass(const LoggerState& st, bool& reminded) {
+    std::string now = plat::timeOfDay(st.io);
+    if (st.timeEntryFlag != 1) text::put(st.io.screen, 11, 11, st.palette.brightWhite, now);
+    drawBandTitleAndReminder(st, now, reminded);
+}
+
+void drawProvinceTable(const LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    const ScreenPalette p = gridPalette(st.palette);
     for (int i = 0; i < logfiles::provinceCount; ++i) {
         const ProvinceLine& line = provinceLines[i];
         bool worked = st.tally.province[line.flag] != 0;
@@ -282,18 +288,14 @@ void drawProvinceTable(LoggerState& st) {
         text::print(s, " " + textLine);
     }
     drawBox(st, BoxParams{1, 53, 26, 14});
-    p.lightBlue = lightBlue;
 }
 
-void drawMultiplierGrid(LoggerState& st) {
+void drawMultiplierGrid(const LoggerState& st) {
     text::Screen& s = st.io.screen;
-    ScreenPalette& p = st.palette;
-    const int lightBlue = p.lightBlue;
+    const ScreenPalette p = gridPalette(st.palette);
     clearBoxInterior(st, BoxParams{15, 2, 51, 10});
-    if (p.lightBlue == 15) p.lightBlue = 7;
 
-    const bool phone = contains(upperCase(st.base), "PH");
-    st.phoneLog = phone;
+    const bool phone = st.phoneLog;
     if (phone)
         text::put(s, 16, 2, 14, "PH/CW");
     else {
@@ -314,12 +316,6 @@ void drawMultiplierGrid(LoggerState& st) {
     text::locate(s, 25, 53);
     text::printChar(s, teeUp);
     text::put(s, 16, 5, phone ? p.cyan : p.blinkLightCyan, "CW");
-
-    // The current log's figures are back in force; an unreadable file leaves those in
-    // memory, so that the next save does not write zeros over the counts.
-    Result<logfiles::PointTally> own = logfiles::readPointTally(st.dir, st.pointFile);
-    if (own.ok()) st.tally = own.value;
-    p.lightBlue = lightBlue;
 }
 
 }  // namespace logger

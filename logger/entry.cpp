@@ -5,313 +5,125 @@
 
 #include "logger/bandmode.h"
 #include "logger/contact.h"
+#include "logger/crossmode.h"
+#include "logger/dialogs.h"
 #include "logger/displays.h"
+#include "logger/fieldedit.h"
 #include "logger/help.h"
 #include "logger/maintenance.h"
+#include "logger/notice.h"
 #include "logger/printing.h"
-#include "logger/scoring.h"
+#include "logger/screen.h"
 #include "logger/search.h"
-#include "logger/startup.h"
-#include "platform/format.h"
 
 namespace logger {
 namespace {
 
-constexpr uint8_t markerRight = 16;  // the field marker
-constexpr uint8_t markerLeft = 17;   // shown when the field is full
+// ---- The entry line's command keys -----------------------------------------------------------
 
-// What a hot key leaves the field editor to do.
-enum class HotResult {
-    stay,        // the field goes on as it was
-    clearField,  // the field starts again, empty, with a maximum of 9 (after the clock)
-    fieldDone,   // editField returns to its caller (a wipe in a report field)
-    restart,
-    quit,
-    notHot,      // the key is not a hot key here after all
-};
-
-HotResult fromFlow(Flow f, HotResult otherwise) {
-    if (f == Flow::quit) return HotResult::quit;
-    if (f == Flow::restart) return HotResult::restart;
+KeyOutcome fromFlow(Flow f, KeyOutcome otherwise) {
+    if (f == Flow::quit) return KeyOutcome::quit;
+    if (f == Flow::restart) return KeyOutcome::restart;
     return otherwise;
 }
 
 // After ALT C / ALT M the screen takes the new background and is redrawn from scratch.
-HotResult repaint(LoggerState& st) {
+KeyOutcome repaint(LoggerState& st) {
     setColour(st, st.palette.brightWhite);
     text::clear(st.io.screen);
-    return HotResult::restart;
+    return KeyOutcome::restart;
 }
 
-HotResult loadAndRestart(LoggerState& st) {
-    if (loadBandMode(st) != FileError::none) return HotResult::quit;
-    return HotResult::restart;
+KeyOutcome loadAndRestart(LoggerState& st) {
+    if (loadBandMode(st) != FileError::none) return KeyOutcome::quit;
+    return KeyOutcome::restart;
 }
 
-HotResult help(LoggerState& st, FieldRequest&) { return fromFlow(showHotKeyHelp(st), HotResult::stay); }
+KeyOutcome help(LoggerState& st, Field&) { return fromFlow(showHotKeyHelp(st), KeyOutcome::stay); }
 
-HotResult nextColour(LoggerState& st, FieldRequest&) {
+KeyOutcome nextColour(LoggerState& st, Field&) {
     applyColourPalette(st.palette);
     return repaint(st);
 }
 
-HotResult mono(LoggerState& st, FieldRequest&) {
+KeyOutcome mono(LoggerState& st, Field&) {
     toggleMonoPalette(st.palette);
     return repaint(st);
 }
 
-// The restart that follows abandons the contact in progress; its field rules (report help,
-// serial marker, province, digits only) must not reach the sign-in field before that.
-HotResult signIn(LoggerState& st, FieldRequest&) {
-    st.contact = ContactInProgress{};
-    st.call = CallAnalysis{};
-    return fromFlow(signInOperator(st), HotResult::restart);
-}
+KeyOutcome signIn(LoggerState& st, Field&) { return fromFlow(signInOperator(st), KeyOutcome::restart); }
 
-HotResult printer(LoggerState& st, FieldRequest&) {
+KeyOutcome printer(LoggerState& st, Field&) {
     togglePrinter(st);
-    return HotResult::stay;
+    return KeyOutcome::stay;
 }
 
-HotResult sound(LoggerState& st, FieldRequest&) {
+KeyOutcome sound(LoggerState& st, Field&) {
     toggleSound(st);
-    return HotResult::stay;
+    return KeyOutcome::stay;
 }
 
-HotResult clock(LoggerState& st, FieldRequest&) { return fromFlow(setClock(st), HotResult::clearField); }
+KeyOutcome clock(LoggerState& st, Field&) { return fromFlow(setClock(st), KeyOutcome::clearField); }
 
-HotResult killLast(LoggerState& st, FieldRequest&) {
-    Flow f = deleteLastContact(st);
-    if (f == Flow::quit) return HotResult::quit;
-    return loadAndRestart(st);
-}
+KeyOutcome killLast(LoggerState& st, Field&) { return fromFlow(deleteLastContact(st), KeyOutcome::restart); }
 
-HotResult listLog(LoggerState& st, FieldRequest&) {
-    if (st.nextContact <= 1) return HotResult::notHot;
+KeyOutcome listLog(LoggerState& st, Field&) {
+    if (st.nextContact <= 1) return KeyOutcome::notHot;
     Flow f = showLogList(st);
     text::clear(st.io.screen);
     text::setWindow(st.io.screen, 1, 25);
-    return fromFlow(f, HotResult::restart);
+    return fromFlow(f, KeyOutcome::restart);
 }
 
-HotResult quit(LoggerState& st, FieldRequest&) { return fromFlow(quitLogger(st), HotResult::restart); }
+KeyOutcome quit(LoggerState& st, Field&) { return fromFlow(quitLogger(st), KeyOutcome::restart); }
 
-HotResult wipe(LoggerState& st, FieldRequest&) {
+KeyOutcome wipe(LoggerState& st, Field&) {
     text::blank(st.io.screen, 11, 11, 42);
-    return HotResult::restart;
+    return KeyOutcome::restart;
 }
 
-HotResult search(LoggerState& st, FieldRequest& req) {
-    Flow f = Flow::restart;
-    if (req.position > 0) f = searchAndEdit(st, req.text.substr(0, req.position));
-    return fromFlow(f, HotResult::restart);
+KeyOutcome search(LoggerState& st, Field& f) {
+    Flow flow = Flow::restart;
+    if (f.position > 0) flow = searchAndEdit(st, f.text.substr(0, f.position));
+    return fromFlow(flow, KeyOutcome::restart);
 }
 
-HotResult bandUp(LoggerState& st, FieldRequest&) {
+KeyOutcome bandUp(LoggerState& st, Field&) {
     stepBand(st, +1);
     return loadAndRestart(st);
 }
 
-HotResult bandDown(LoggerState& st, FieldRequest&) {
+KeyOutcome bandDown(LoggerState& st, Field&) {
     stepBand(st, -1);
     return loadAndRestart(st);
 }
 
-HotResult otherMode(LoggerState& st, FieldRequest&) {
+KeyOutcome otherMode(LoggerState& st, Field&) {
     carryCallForCrossCheck(st);
-    if (switchMode(st) != FileError::none) return HotResult::quit;
+    if (switchMode(st) != FileError::none) return KeyOutcome::quit;
     return loadAndRestart(st);
 }
 
-// Ctrl-W, Ctrl-X and Del: outside the report fields they abandon the contact; inside one
-// they wipe the report so that contact entry asks it again.
-HotResult wipeKey(LoggerState& st, FieldRequest& req) {
-    ContactInProgress& c = st.contact;
-    if (!c.inReportField) return HotResult::restart;
-    if (req.lastKey == kb::ctrlW && req.position == 0) {
-        c.serialMarker = false;
-        st.call.dx = false;
-        c.inReportField = false;
-        return HotResult::restart;
-    }
-    if (!c.inSentField) c.received.clear();
-    c.wiped = true;
-    return HotResult::fieldDone;
-}
+// Ctrl-W, Ctrl-X and Del abandon the contact; a report field's rules make them wipe the report.
+KeyOutcome abandon(LoggerState&, Field&) { return KeyOutcome::restart; }
 
-struct HotKey {
-    kb::Key key;
-    HotResult (*action)(LoggerState&, FieldRequest&);
-};
-
-constexpr std::array<HotKey, 20> hotKeys = {{
+constexpr std::array<HotKey, 20> entryKeys = {{
     {kb::f1, help},       {kb::altH, help},     {kb::altC, nextColour}, {kb::altM, mono},
     {kb::altO, signIn},   {kb::altP, printer},  {kb::altS, sound},      {kb::altT, clock},
     {kb::altK, killLast}, {kb::altL, listLog},  {kb::altQ, quit},       {kb::altW, wipe},
     {kb::f8, search},     {kb::pgUp, bandUp},   {kb::pgDn, bandDown},   {kb::home, otherMode},
-    {kb::end, otherMode}, {kb::ctrlW, wipeKey}, {kb::ctrlX, wipeKey},   {kb::del, wipeKey},
+    {kb::end, otherMode}, {kb::ctrlW, abandon}, {kb::ctrlX, abandon},   {kb::del, abandon},
 }};
 
-const HotKey* findHotKey(kb::Key k) {
-    for (const HotKey& h : hotKeys)
-        if (h.key == k) return &h;
-    return nullptr;
+// The entry line as its fields see it: every command key of the hot-key help, and on each pass
+// the clock, the band title and the half-hour reminder (which beeps once per field).
+FieldScreen entryLineScreen() {
+    return FieldScreen{entryKeys, [reminded = false](LoggerState& st, const Field&) mutable {
+                           drawEntryLinePass(st, reminded);
+                       }};
 }
 
-bool inSet(const std::string& set, kb::Key k) {
-    return !k.extended() && k.ch != 0 && set.find(static_cast<char>(k.ch)) != std::string::npos;
-}
-
-void drawEmptyField(LoggerState& st, const FieldRequest& req, bool callSignField) {
-    text::Screen& s = st.io.screen;
-    s.cursorVisible = false;
-    text::colour(s, 0);
-    text::locate(s, req.row, req.col);
-    text::print(s, std::string(req.maxLength > 0 ? req.maxLength - 1 : 0, '.'));
-    text::print(s, "   ");
-    text::colour(s, st.palette.brightWhite);
-    if (callSignField) text::print(s, std::string(11, ' '));
-    text::colour(s, 31);
-    text::locate(s, req.row, req.col);
-    text::printChar(s, markerRight);
-    text::colour(s, 15);
-}
-
-void startField(LoggerState& st, FieldRequest& req, bool callSignField) {
-    req.position = 0;
-    req.text.clear();
-    st.contact.serialMarker = false;
-    drawEmptyField(st, req, callSignField);
-}
-
-// The clock, the serial marker's reset and the report prompt, then the band title and the
-// half-hour CW reminder, refreshed on every pass. The reminder comes after the prompt, so on
-// row 10, which both use, the reminder is the one seen. The clock belongs to the entry line:
-// fields elsewhere (the search and edit window) leave it alone.
-void refreshPass(LoggerState& st, FieldRequest& req, bool& reminderBeeped) {
-    text::Screen& s = st.io.screen;
-    std::string now = plat::timeOfDay(st.io);
-    if (st.timeEntryFlag != 1 && req.row == 11) text::put(s, 11, 11, st.palette.brightWhite, now);
-    if (req.position < 2) st.contact.serialMarker = false;
-    reportPrompt(st, req);
-    text::put(s, 6, 35, st.palette.brightWhite, st.bandTitle);
-    std::string minutes = now.substr(3, 2);
-    if (st.phoneLog && (minutes == "30" || minutes == "00") && now.substr(6, 2) < "10") {
-        text::put(s, 10, 5, st.palette.blinkYellow, "Time to check for CW. Press <HOME> to switch");
-        text::colour(s, 15);
-        if (!reminderBeeped) {
-            bell(st);
-            reminderBeeped = true;
-        }
-    }
-}
-
-void typeCharacter(LoggerState& st, FieldRequest& req, kb::Key k) {
-    text::Screen& s = st.io.screen;
-    text::locate(s, req.row, req.col + req.position);
-    text::printChar(s, k.ch);
-    req.text.push_back(static_cast<char>(k.ch));
-    ++req.position;
-    text::colour(s, 31);
-    text::locate(s, req.row, req.col + req.position);
-    text::printChar(s, req.position == req.maxLength ? markerLeft : markerRight);
-    text::colour(s, 15);
-    automaticProvince(st, req);
-}
-
-void backspace(LoggerState& st, FieldRequest& req) {
-    text::Screen& s = st.io.screen;
-    text::colour(s, 31);
-    text::locate(s, req.row, req.col + req.position - 1);
-    text::printChar(s, markerLeft);
-    text::colour(s, 0);
-    text::print(s, ".");
-    --req.position;
-    req.text.resize(req.position);
-    if (req.position == 0) {
-        text::colour(s, 31);
-        text::locate(s, req.row, req.col);
-        text::printChar(s, markerRight);
-    }
-    text::colour(s, 15);
-}
-
-void finishField(LoggerState& st, FieldRequest& req) {
-    req.text.resize(req.position);
-    text::locate(st.io.screen, req.row, req.col + req.position);
-    text::printChar(st.io.screen, ' ');
-}
-
-}  // namespace
-
-std::optional<kb::Key> readKey(LoggerState& st) {
-    auto k = plat::inkey(st.io);
-    if (k) return kb::upper(*k);
-    return std::nullopt;
-}
-
-std::optional<kb::Key> waitKey(LoggerState& st) {
-    while (!st.io.stopping()) {
-        if (auto k = readKey(st)) {
-            st.lastKey = *k;
-            return k;
-        }
-    }
-    return std::nullopt;
-}
-
-int keyValue(kb::Key k) { return (!k.extended() && k.ch >= '1' && k.ch <= '9') ? k.ch - '0' : 0; }
-
-Flow editField(LoggerState& st, FieldRequest& req) {
-    const bool callSignField = req.isCallField;
-    bool reminderBeeped = false;
-    startField(st, req, callSignField);
-    while (true) {
-        if (st.io.stopping()) return Flow::quit;
-        rulesBeforeKey(st, req);
-        std::optional<kb::Key> key = readKey(st);
-        rulesAfterKey(st, req);
-        if (callSignField) crossModeAlert(st, req);
-        refreshPass(st, req, reminderBeeped);
-        if (!key) continue;
-
-        kb::Key k = *key;
-        req.lastKey = k;
-        if (const HotKey* hot = findHotKey(k)) {
-            HotResult r = hot->action(st, req);
-            switch (r) {
-                case HotResult::stay: continue;
-                case HotResult::clearField:
-                    req.maxLength = 9;
-                    startField(st, req, callSignField);
-                    continue;
-                case HotResult::fieldDone: return Flow::done;
-                case HotResult::restart: return Flow::restart;
-                case HotResult::quit: return Flow::quit;
-                case HotResult::notHot: break;
-            }
-        } else if (callSignField && k == kb::character('/') && req.position > 0) {
-            return portableKey(st, req);
-        } else if (inSet(st.allowedSet, k)) {
-            if (req.position >= req.maxLength) {
-                fullFieldClick(st);
-            } else if (!reportHelpTakesKey(st, req, k)) {
-                typeCharacter(st, req, k);
-            }
-            continue;
-        } else if (k == kb::backspace && req.position > 0) {
-            backspace(st, req);
-            continue;
-        } else if (k == kb::enter) {
-            if (!reportEnter(st, req)) continue;
-            finishField(st, req);
-            return Flow::done;
-        }
-        badKeyTone(st);
-    }
-}
-
-namespace {
+// ---- The entry loop ------------------------------------------------------------------------------
 
 enum class Point { restart, nextContact, callField };
 
@@ -321,16 +133,10 @@ void clearContact(LoggerState& st) {
     text::blank(st.io.screen, 11, 11, 42);
 }
 
-// The band title of the list position the grid recorded.
-void chooseBandTitle(LoggerState& st) {
-    bool known = st.bandPosition >= 1 && st.bandPosition < static_cast<int>(BandTitles.size());
-    st.bandTitle = known ? std::string(BandTitles[st.bandPosition]) : std::string();
-}
-
 void redrawMainScreen(LoggerState& st) {
+    refreshMainScreen(st);
     drawScorePanel(st);
     drawMultiplierGrid(st);
-    chooseBandTitle(st);
     drawProvinceTable(st);
     drawBox(st, BoxParams{9, 1, 52, 6});
     drawFrameJunctions(st);
@@ -338,18 +144,9 @@ void redrawMainScreen(LoggerState& st) {
     text::blank(st.io.screen, 11, 11, 42);
 }
 
-void showPendingMessage(LoggerState& st) {
-    if (st.pendingMessage.empty()) return;
-    text::put(st.io.screen, 10, 2, st.palette.blinkLightRed, st.pendingMessage.substr(0, 51));
-    setColour(st, st.palette.brightWhite);
-    st.pendingMessage.clear();
-}
-
-// Step 4 and 5: the call-sign field's flags and the entry banner of a young log.
+// The call-sign field's start, and the entry banner of a young log.
 void prepareCallField(LoggerState& st) {
     text::Screen& s = st.io.screen;
-    st.contact.inCallField = true;
-    st.contact.inReportField = false;
     st.call.canadian = false;
     text::blank(s, 10, 2, 51);
     if (st.tally.contacts < 4) text::put(s, 10, 12, 14, "> " + st.base + " Contact Data Entry <");
@@ -359,7 +156,6 @@ void prepareCallField(LoggerState& st) {
 // Back on the log a carried call came from: the title, the banner and the frame junctions
 // follow the log now in use, and a typed time stays in view.
 void showReturnedLog(LoggerState& st) {
-    chooseBandTitle(st);
     drawFrameJunctions(st);
     prepareCallField(st);
     if (st.timeEntryFlag == 1 && !st.contact.time.empty())
@@ -379,6 +175,7 @@ Command typedCommand(std::string_view text) {
 }  // namespace
 
 void entryLoop(LoggerState& st) {
+    const FieldScreen line = entryLineScreen();
     Point at = Point::restart;
     while (!st.io.stopping() && st.fatal == FileError::none) {
         if (at == Point::restart) {
@@ -387,9 +184,8 @@ void entryLoop(LoggerState& st) {
         }
         if (at == Point::nextContact) {
             redrawMainScreen(st);
-            st.totalContacts = st.totals.totalContacts;
             if (st.timeEntryFlag == 1) {
-                Flow f = askContactTime(st);
+                Flow f = askContactTime(st, line);
                 if (f == Flow::quit) return;
                 if (f == Flow::restart) {
                     at = Point::restart;
@@ -399,10 +195,8 @@ void entryLoop(LoggerState& st) {
             at = Point::callField;
         }
 
-        FieldRequest field = fieldAt(11, 20, 9);
-        field.isCallField = true;
         prepareCallField(st);
-        showPendingMessage(st);
+        showNotice(st);
         if (st.presband.operatorCall.empty() && st.lastSignedIn.empty()) {
             Flow f = signInOperator(st);
             if (f == Flow::quit) return;
@@ -415,10 +209,9 @@ void entryLoop(LoggerState& st) {
             if (returnIfPending(st) == Flow::quit) return;
             showReturnedLog(st);
         }
-        st.allowedSet = std::string(CallSignChars);
-        Flow f = editField(st, field);
-        if (f == Flow::quit) return;
-        if (f == Flow::restart) {
+        FieldResult field = askCallSign(st, line);
+        if (field.flow == Flow::quit) return;
+        if (field.flow == Flow::restart) {
             at = Point::restart;
             continue;
         }
@@ -446,7 +239,7 @@ void entryLoop(LoggerState& st) {
                 continue;
             case Command::none: break;
         }
-        switch (takeContact(st, field)) {
+        switch (takeContact(st, field.text, line)) {
             case ContactEnd::saved: at = Point::nextContact; break;
             case ContactEnd::restart: at = Point::restart; break;
             case ContactEnd::askCallAgain: at = Point::callField; break;

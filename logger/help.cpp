@@ -3,8 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/version.h"
 #include "logger/displays.h"
-#include "logger/entry.h"
+#include "logger/input.h"
+#include "logger/screen.h"
 #include "platform/format.h"
 
 namespace logger {
@@ -13,17 +15,18 @@ namespace {
 constexpr int panelCol = 55;
 constexpr int panelLastCol = 78;  // column 79 is the panel's frame
 constexpr int yellow = 14;
+constexpr int promptContacts = 10;  // "Most prompts disappear after 10 contacts."
 
 // Panel text that comes from files (an operator call, a port number) could run into the
 // frame; it is cut at the last inside column.
-void panelPrint(LoggerState& st, int fg, std::string_view s) {
+void panelPrint(const LoggerState& st, int fg, std::string_view s) {
     text::Screen& sc = st.io.screen;
     text::colour(sc, fg);
     int room = sc.col <= panelLastCol ? panelLastCol - sc.col + 1 : 0;
     text::print(sc, s.substr(0, static_cast<size_t>(room)));
 }
 
-void panelLine(LoggerState& st, int row, std::string_view s) {
+void panelLine(const LoggerState& st, int row, std::string_view s) {
     setColour(st, st.palette.white);
     text::locate(st.io.screen, row, panelCol);
     panelPrint(st, st.palette.white, s);
@@ -31,7 +34,7 @@ void panelLine(LoggerState& st, int row, std::string_view s) {
 
 std::string_view onOff(int flag) { return OnOffTexts[flag == 1 ? 1 : 0]; }
 
-void drawColourLines(LoggerState& st) {
+void drawColourLines(const LoggerState& st) {
     const ScreenPalette& p = st.palette;
     panelLine(st, 6, "ALT C  ");
     if (p.background == 1) {
@@ -51,7 +54,7 @@ void drawColourLines(LoggerState& st) {
     }
 }
 
-void drawRadioLine(LoggerState& st) {
+void drawRadioLine(const LoggerState& st) {
     const ScreenPalette& p = st.palette;
     setColour(st, p.lightBlue);
     text::locate(st.io.screen, 11, panelCol);
@@ -62,7 +65,7 @@ void drawRadioLine(LoggerState& st) {
     if (model != 0) {
         bool named = model >= 1 && model < static_cast<double>(RadioModelNames.size());
         std::string radio = std::string(named ? RadioModelNames[static_cast<size_t>(model)] : "") + " on COM" +
-                            fmt::plain(st.presband.comPort);
+                            numtext::plain(st.presband.comPort);
         panelPrint(st, yellow, radio);
     } else {
         panelPrint(st, p.lightBlue, "HF interfaces");
@@ -76,7 +79,7 @@ std::string lastLoggedCall(const LoggerState& st) {
     return st.callList[last];
 }
 
-void drawHotKeyPanel(LoggerState& st) {
+void drawHotKeyPanel(const LoggerState& st) {
     const ScreenPalette& p = st.palette;
     panelLine(st, 2, "HOME   Chk 4 CW<>PH dupe");
     panelLine(st, 3, "PG UP  Move UP a band ");
@@ -100,7 +103,7 @@ void drawHotKeyPanel(LoggerState& st) {
     panelLine(st, 17, "ALT P  Printer. Now ");
     panelPrint(st, yellow, onOff(st.printerFlag));
     setColour(st, p.white);
-    if (st.totalContacts < 10) {
+    if (promptsShown(st)) {
         text::put(st.io.screen, 20, 56, yellow, "Most prompts disappear");
         text::put(st.io.screen, 21, 58, yellow, "after 10 contacts.");
     }
@@ -128,7 +131,7 @@ constexpr size_t newsLimit = 64 * 1024;
 // Each line of the news file on a line of its own, scrolling the rows above the key prompt.
 // The bytes are screen characters and nothing else: CR is dropped, LF ends a line, and a
 // line wider than the screen is cut.
-void showNewsText(LoggerState& st, std::string_view news) {
+void showNewsText(const LoggerState& st, std::string_view news) {
     text::Screen& s = st.io.screen;
     text::setWindow(s, 1, 23);
     bool first = true;
@@ -157,13 +160,13 @@ Flow showNews(LoggerState& st) {
     return pressAnyKey(st);
 }
 
-void drawTitlePage(LoggerState& st) {
+void drawTitlePage(const LoggerState& st) {
     text::Screen& s = st.io.screen;
     const ScreenPalette& p = st.palette;
     setColour(st, p.brightWhite);
     text::clear(s);
     text::put(s, 3, 34, p.lightRed, "K E S T R E L");
-    text::put(s, 5, 24, p.brightWhite, VersionText);
+    text::put(s, 5, 24, p.brightWhite, version::logger);
     text::put(s, 6, 30, 15, "Canada Day Contest Log");
     text::put(s, 8, 25, p.blinkYellow, "T H I S   I S   F R E E W A R E");
     text::put(s, 11, 6, p.white, "Kestrel may be copied and passed on to other amateurs freely, as");
@@ -178,6 +181,8 @@ void drawTitlePage(LoggerState& st) {
 
 }  // namespace
 
+bool promptsShown(const LoggerState& st) { return st.totals.totalContacts < promptContacts; }
+
 Flow showHotKeyHelp(LoggerState& st) {
     risingSweep(st, st.soundFlag);
     setColour(st, st.palette.white);
@@ -190,6 +195,7 @@ Flow showHotKeyHelp(LoggerState& st) {
     setColour(st, st.palette.white);
     clearBoxInterior(st, BoxParams{1, 53, 26, 23});
     text::blank(st.io.screen, 24, 55, 23);
+    refreshMainScreen(st);
     drawProvinceTable(st);
     drawMultiplierGrid(st);
     drawFrameJunctions(st);
@@ -216,6 +222,7 @@ Flow showReportHelp(LoggerState& st) {
 
     text::setWindow(s, 1, text::rows);
     if (f == Flow::quit) return f;
+    refreshMainScreen(st);
     drawMultiplierGrid(st);
     drawFrameJunctions(st);
     return Flow::done;
@@ -241,9 +248,11 @@ Flow showTitleScreen(LoggerState& st) {
     return Flow::done;
 }
 
-Flow pressAnyKey(LoggerState& st) {
+std::optional<kb::Key> anyKeyAnswer(LoggerState& st) {
     text::put(st.io.screen, 24, 25, 0, "< Press any key to continue >");
-    return waitKey(st) ? Flow::done : Flow::quit;
+    return waitKey(st);
 }
+
+Flow pressAnyKey(LoggerState& st) { return anyKeyAnswer(st) ? Flow::done : Flow::quit; }
 
 }  // namespace logger

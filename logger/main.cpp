@@ -1,7 +1,7 @@
 #include <cstdio>
 
+#include "common/version.h"
 #include "logger/startup.h"
-#include "logger/tables.h"
 #include "platform/cli.h"
 #include "platform/realplatform.h"
 
@@ -17,7 +17,7 @@ constexpr std::string_view summary =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto status = cli::handleArguments(argc, argv, {"kestrel", logger::VersionText, summary})) return *status;
+    if (auto status = cli::handleArguments(argc, argv, {"kestrel", version::logger, summary})) return *status;
     std::string error;
     auto io = plat::openTerminalPlatform(error);
     if (!io) {

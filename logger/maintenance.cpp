@@ -1,12 +1,15 @@
 #include "logger/maintenance.h"
-#include "logger/writes.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
-#include "logger/entry.h"
+#include "common/rules.h"
+#include "logger/bandmode.h"
 #include "logger/help.h"
-#include "logger/scoring.h"
+#include "logger/input.h"
+#include "logger/screen.h"
+#include "logger/writes.h"
 
 namespace logger {
 namespace {
@@ -32,19 +35,17 @@ std::optional<bool> confirmDelete(LoggerState& st) {
 }
 
 // The last record out of the log and out of the score. Memory follows only what reached the
-// disk; when a failed write could not be undone, the delete marker stays off, so that the
-// load after ALT K reads the files again.
-void removeLastContact(LoggerState& st) {
+// disk. False when a failed write could not be undone: then only the files know the log.
+bool removeLastContact(LoggerState& st) {
     const int last = st.nextContact - 1;
     Result<ContactRecord> rec = logfiles::readContact(st.dir, st.currentFile, last);
     if (!rec.ok()) {
         reportUnsaved(st, "NOT DELETED", ChangeOutcome{rec.error, st.currentFile, true});
-        st.deleteMarker = true;
-        return;
+        return true;
     }
     logfiles::PointTally tally = st.tally;
     logfiles::PresentBandState pb = st.presband;
-    pb.dxSerial = std::max(1.0, pb.dxSerial + takeBackContact(tally, rec.value));
+    pb.dxSerial = std::max(1.0, pb.dxSerial + rules::takeBack(tally, rec.value, rules::pointValues(st.presband)));
     tally.contacts = std::max(0.0, tally.contacts - 1);
     markUpdated(tally);
 
@@ -60,15 +61,12 @@ void removeLastContact(LoggerState& st) {
     ChangeOutcome out = writeTogether(changes);
     if (!out.ok()) {
         reportUnsaved(st, "NOT DELETED", out);
-        st.deleteMarker = out.undone;
-        return;
+        return out.undone;
     }
     st.tally = tally;
     st.presband = pb;
     st.nextContact = last;
-    if (Result<LogTotals> totals = computeLogTotals(st.dir, st.bandList, st.presband.dxSerial); totals.ok())
-        st.totals = totals.value;
-    st.deleteMarker = true;
+    return true;
 }
 
 // Deletes the file in every letter case it exists in; false when one of them stays.
@@ -124,14 +122,25 @@ void clearWholeScreen(LoggerState& st) {
     text::clear(st.io.screen);
 }
 
+KeyOutcome leave(LoggerState&, Field&) { return KeyOutcome::restart; }
+
+KeyOutcome askToQuit(LoggerState& st, Field&) { return quitLogger(st) == Flow::quit ? KeyOutcome::quit : KeyOutcome::restart; }
+
+constexpr std::array<HotKey, 5> leaveOrQuit = {{
+    {kb::altW, leave}, {kb::ctrlW, leave}, {kb::ctrlX, leave}, {kb::del, leave}, {kb::altQ, askToQuit},
+}};
+
 }  // namespace
+
+KeyTable leaveOrQuitKeys() { return leaveOrQuit; }
 
 Flow deleteLastContact(LoggerState& st) {
     if (st.nextContact <= 1) return Flow::done;
     std::optional<bool> yes = confirmDelete(st);
     if (!yes) return Flow::quit;
     text::blank(st.io.screen, 12, 40, 12);
-    if (*yes) removeLastContact(st);
+    // Where a failed write left the files and memory apart, the log is read again from the files.
+    if (*yes && !removeLastContact(st) && loadBandMode(st) != FileError::none) return Flow::quit;
     return Flow::done;
 }
 
@@ -142,8 +151,9 @@ Flow eraseAll(LoggerState& st) {
     text::locate(s, 12, 28);
     text::print(s, "A R E   Y O U   S U R E ?");
     text::put(s, 14, 38, st.palette.brightWhite, "Y/n");
-    if (pressAnyKey(st) == Flow::quit) return Flow::quit;
-    if (st.lastKey != kb::character('Y')) return Flow::restart;
+    std::optional<kb::Key> answer = anyKeyAnswer(st);
+    if (!answer) return Flow::quit;
+    if (*answer != kb::character('Y')) return Flow::restart;
 
     setColour(st, st.palette.brightWhite);
     text::clear(s);

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "logger/notice.h"
+#include "logger/recordtext.h"
+#include "logger/screen.h"
 #include "platform/format.h"
 #include "platform/printer.h"
 
@@ -74,8 +77,6 @@ private:
     bool refused_ = false;
 };
 
-double numericValue(std::string_view s) { return std::strtod(std::string(s).c_str(), nullptr); }
-
 bool radioSelected(const LoggerState& st) { return st.presband.radioModel != 0; }
 
 // The printer hints sit on the prompt row; printing removes them again.
@@ -98,7 +99,7 @@ void clearHint(LoggerState& st) {
 
 // Nothing the printer refused may go unnoticed: the hint comes back after the redraw.
 void keepHintIfRefused(LoggerState& st, const Printer& p, std::string_view hint) {
-    if (p.refused() && st.pendingMessage.empty()) st.pendingMessage = std::string(hint);
+    if (p.refused()) tell(st, Urgency::hint, hint);
 }
 
 void header(LoggerState& st, Printer& p) {
@@ -115,19 +116,6 @@ void newPage(LoggerState& st, Printer& p) {
     header(st, p);
 }
 
-// A portable station's report holds "/" and its prefix: the prefix goes with the call, the
-// rest stays in the report column.
-struct SplitReport {
-    std::string portable;  // from the first "/" to the end, or empty
-    std::string exchange;  // before the first "/"
-};
-
-SplitReport splitReport(const std::string& trimmed, const std::string& whole) {
-    size_t slash = trimmed.find('/');
-    if (slash == std::string::npos) return {"", whole};
-    if (slash == 0) return {trimmed, whole};
-    return {trimmed.substr(slash), trimmed.substr(0, slash)};
-}
 
 }  // namespace
 
@@ -152,31 +140,26 @@ void printPageHeader(LoggerState& st) {
     header(st, p);
 }
 
-void printContactLine(LoggerState& st, int points) {
+void printContactLine(LoggerState& st, int points, std::string_view frequency) {
     if (st.printerFlag != 1) return;
     Printer p(st.io);
     if (st.printedLines == 0) newPage(st, p);
     showHint(st, selectPrinterHint);
-    p.text(fmt::masked("#,###", st.nextContact)).send();
+    p.text(numtext::masked("#,###", st.nextContact)).send();
     clearHint(st);
 
     std::string received = logfiles::trimRight(st.contact.received);
-    SplitReport r = splitReport(received, received);
+    PortableSplit r = splitAtPortable(received);
     p.tab(10).text(st.call.call + r.portable).send();
     p.tab(25).text(r.exchange).send();
-    if (st.call.dx) p.text("/" + fmt::zeroPadded(static_cast<long>(st.presband.dxSerial), 4)).send();
+    if (st.call.dx) p.text("/" + numtext::zeroPadded(static_cast<long>(st.presband.dxSerial), 4)).send();
     p.tab(40).text(plat::hoursMinutes(st.io)).send();
-    p.tab(50).text(fmt::masked("##", points)).send();
+    p.tab(50).text(numtext::masked("##", points)).send();
 
-    std::string frequency;  // no radio interface supplies one
-    double value = numericValue(frequency);
-    if (radioSelected(st) && value > 6) {
-        p.tab(62).text(frequency + " kHz");
-    } else if (value != 0) {
-        p.tab(62).text(frequency + " Metres");
-    } else {
+    if (std::string f = frequencyWithUnit(frequency, radioSelected(st)); !f.empty())
+        p.tab(62).text(f);
+    else
         p.text(" ");
-    }
     p.endLine().send();
 
     st.printedLines += 1;
@@ -193,14 +176,14 @@ void printWholeLog(LoggerState& st) {
         Result<logfiles::ContactRecord> rec = logfiles::readContact(st.dir, st.currentFile, n);
         if (!rec.ok() || logfiles::isErased(rec.value)) continue;
         const logfiles::ContactRecord& c = rec.value;
-        SplitReport r = splitReport(logfiles::trimRight(c.report), c.report);
+        PortableSplit r = splitAtPortable(c.report);
         std::string frequency = logfiles::trimRight(c.frequency);
-        double value = numericValue(frequency);
-        p.tab(2).text(fmt::masked("#,###", n));
+        double value = frequencyValue(frequency);
+        p.tab(2).text(numtext::masked("#,###", n));
         p.tab(10).text(c.call + r.portable);
         p.tab(25).text(r.exchange);
         p.tab(39).text(c.time);
-        p.tab(52).text(fmt::plain(c.points));
+        p.tab(52).text(numtext::plain(c.points));
         p.tab(62).text(frequency);
         if (radioSelected(st) && value != 0 && value < 7) {
             p.text(" Metres");

@@ -17,10 +17,6 @@ struct RepairReport {
     bool repaired() const { return !pointFiles.empty() || dxSerial; }
 };
 
-// The tally a contact file's records give.
-logfiles::PointTally recountTally(const std::vector<logfiles::ContactRecord>& records,
-                                  const logfiles::PresentBandState& values);
-
 // Checks every log of st.bandList and repairs what is out of step; stale temporary files of
 // rewrites cut short go as well.
 RepairReport repairInterruptedSaves(LoggerState& st);

@@ -25,7 +25,7 @@ void hRun(text::Screen& s, int row, int col, int n) {
     text::print(s, std::string(n, hLine));
 }
 
-void play(LoggerState& st, double hz, double ticks) { st.io.tone(hz, ticks); }
+void play(const LoggerState& st, double hz, double ticks) { st.io.tone(hz, ticks); }
 
 }  // namespace
 
@@ -44,9 +44,9 @@ void applyColourPalette(ScreenPalette& p) {
 
 void toggleMonoPalette(ScreenPalette& p) { p = (p.cyan == 7) ? monoB : monoA; }
 
-void setColour(LoggerState& st, int fg) { text::colours(st.io.screen, fg, st.palette.background); }
+void setColour(const LoggerState& st, int fg) { text::colours(st.io.screen, fg, st.palette.background); }
 
-void drawBox(LoggerState& st, const BoxParams& b) {
+void drawBox(const LoggerState& st, const BoxParams& b) {
     text::Screen& s = st.io.screen;
     text::colour(s, st.palette.brightWhite);
     putChar(s, b.top, b.left, topLeft);
@@ -64,15 +64,15 @@ void drawBox(LoggerState& st, const BoxParams& b) {
     }
 }
 
-void clearBoxInterior(LoggerState& st, const BoxParams& b) {
+void clearBoxInterior(const LoggerState& st, const BoxParams& b) {
     for (int i = 1; i <= b.height - 1; ++i) text::blank(st.io.screen, b.top + i, b.left, b.width);
 }
 
-void clearRightColumn(LoggerState& st) {
+void clearRightColumn(const LoggerState& st) {
     for (int r = 2; r <= 25; ++r) text::blank(st.io.screen, r, 54, 25);
 }
 
-void drawFrameJunctions(LoggerState& st) {
+void drawFrameJunctions(const LoggerState& st) {
     text::Screen& s = st.io.screen;
     setColour(st, st.palette.brightWhite);
     putChar(s, 15, 53, cross);
@@ -107,34 +107,46 @@ void toggleSound(LoggerState& st) {
     text::print(st.io.screen, OnOffTexts[st.soundFlag ? 1 : 0]);
 }
 
-void risingSweep(LoggerState& st, int soundFlag) {
+void risingSweep(const LoggerState& st, int soundFlag) {
     if (soundFlag == 0) return;
     for (int hz = 999; hz <= 2599; hz += 100) play(st, hz, hz / 10000.0);
 }
 
-void fallingSweep(LoggerState& st) {
+void fallingSweep(const LoggerState& st) {
     for (int hz = 2599; hz >= 999; hz -= 100) play(st, hz, hz / 10000.0 * st.soundFlag);
 }
 
-void soundOnChime(LoggerState& st) {
+void soundOnChime(const LoggerState& st) {
     for (int hz = 1000; hz <= 1500; hz += 100) play(st, hz, hz / 1000.0 * st.soundFlag);
 }
 
-void twoToneAlert(LoggerState& st) {
+void twoToneAlert(const LoggerState& st) {
     play(st, 600, 3.0 * st.soundFlag);
     play(st, 350, 5.0 * st.soundFlag);
 }
 
-void dupeTones(LoggerState& st) {
+void dupeTones(const LoggerState& st) {
     play(st, 2700, 5.0 * st.soundFlag);
     play(st, 2500, 5.0 * st.soundFlag);
 }
 
-void errorTone(LoggerState& st) { play(st, 1000, 4.0 * st.soundFlag); }
-void entryClick(LoggerState& st) { play(st, 3000, st.soundFlag); }
-void bell(LoggerState& st) { st.io.bell(); }
-void fullFieldClick(LoggerState& st) { play(st, 300, st.soundFlag * 0.1); }
-void badKeyTone(LoggerState& st) { play(st, 400, st.soundFlag * 3.0); }
-void ve1RefusalTone(LoggerState& st) { play(st, 300, 6); }
+bool dupeTonesUntilKey(LoggerState& st) {
+    while (true) {
+        // The pair is fed only while little is queued, so the key can cut the sound short.
+        if (st.io.tonesPendingMs() < 2 * plat::pollMs) dupeTones(st);
+        if (plat::inkey(st.io)) {
+            st.io.silenceTones();
+            return true;
+        }
+        if (st.io.stopping()) return false;
+    }
+}
+
+void errorTone(const LoggerState& st) { play(st, 1000, 4.0 * st.soundFlag); }
+void entryClick(const LoggerState& st) { play(st, 3000, st.soundFlag); }
+void bell(const LoggerState& st) { st.io.bell(); }
+void fullFieldClick(const LoggerState& st) { play(st, 300, st.soundFlag * 0.1); }
+void badKeyTone(const LoggerState& st) { play(st, 400, st.soundFlag * 3.0); }
+void ve1RefusalTone(const LoggerState& st) { play(st, 300, 6); }
 
 }  // namespace logger

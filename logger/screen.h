@@ -1,28 +1,11 @@
-// Palettes, boxes, the main frame and the logger's tones.
+// The palettes, boxes, the main frame and the logger's tones.
 #pragma once
 
-namespace plat { class Platform; }
+#include "logger/palette.h"
 
 namespace logger {
 
 struct LoggerState;
-
-// One colour number per entry; every routine that sets a colour reads it from here.
-struct ScreenPalette {
-    int background = 0;
-    int cyan = 3;
-    int red = 4;
-    int magenta = 5;
-    int white = 7;
-    int lightBlue = 9;
-    int lightGreen = 10;
-    int lightCyan = 11;
-    int lightRed = 12;
-    int brightWhite = 15;
-    int blinkYellow = 30;
-    int blinkLightRed = 28;
-    int blinkLightCyan = 27;
-};
 
 struct BoxParams {
     int top = 1, left = 1, width = 1, height = 1;
@@ -35,30 +18,33 @@ void applyColourPalette(ScreenPalette& p);
 void toggleMonoPalette(ScreenPalette& p);
 
 // A single-line box in BrightWhite covering rows top..top+height, columns left..left+width.
-void drawBox(LoggerState& st, const BoxParams& b);
-void clearBoxInterior(LoggerState& st, const BoxParams& b);
-void clearRightColumn(LoggerState& st);
+void drawBox(const LoggerState& st, const BoxParams& b);
+void clearBoxInterior(const LoggerState& st, const BoxParams& b);
+void clearRightColumn(const LoggerState& st);
 // The junctions of the main frame, then the credit panel.
-void drawFrameJunctions(LoggerState& st);
+void drawFrameJunctions(const LoggerState& st);
 // Sets the screen colours to fg on the palette's background.
-void setColour(LoggerState& st, int fg);
+void setColour(const LoggerState& st, int fg);
 
 // ALT S: flips SoundFlag, chimes when it comes on, shows the state on row 11.
 void toggleSound(LoggerState& st);
 
 // The named tones; all but bell are silent while SoundFlag is 0.
-void risingSweep(LoggerState& st, int soundFlag);
-void fallingSweep(LoggerState& st);
-void soundOnChime(LoggerState& st);
-void twoToneAlert(LoggerState& st);
-void dupeTones(LoggerState& st);
-void errorTone(LoggerState& st);
-void entryClick(LoggerState& st);
-void bell(LoggerState& st);
+void risingSweep(const LoggerState& st, int soundFlag);
+void fallingSweep(const LoggerState& st);
+void soundOnChime(const LoggerState& st);
+void twoToneAlert(const LoggerState& st);
+void dupeTones(const LoggerState& st);
+// DupeTones again and again until a key is pressed (the key is dropped); false when the program
+// is stopping. Where tones are queued, the key must cut the queued ones off.
+bool dupeTonesUntilKey(LoggerState& st);
+void errorTone(const LoggerState& st);
+void entryClick(const LoggerState& st);
+void bell(const LoggerState& st);
 // The single tones of the field editor: the full-field click, the key without meaning,
 // and the VE1 refusal that sounds whatever SoundFlag says.
-void fullFieldClick(LoggerState& st);
-void badKeyTone(LoggerState& st);
-void ve1RefusalTone(LoggerState& st);
+void fullFieldClick(const LoggerState& st);
+void badKeyTone(const LoggerState& st);
+void ve1RefusalTone(const LoggerState& st);
 
 }  // namespace logger

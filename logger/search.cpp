@@ -5,12 +5,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/rules.h"
+#include "common/strings.h"
 #include "logger/callsign.h"
+#include "logger/contactrules.h"
 #include "logger/displays.h"
-#include "logger/entry.h"
+#include "logger/fieldedit.h"
 #include "logger/help.h"
-#include "logger/writes.h"
+#include "logger/input.h"
+#include "logger/maintenance.h"
+#include "logger/recordtext.h"
 #include "logger/scoring.h"
+#include "logger/screen.h"
+#include "logger/writes.h"
 #include "platform/format.h"
 
 namespace logger {
@@ -35,8 +42,6 @@ constexpr std::array<Heading, 5> searchHeadings = {{
     {6, "Cont.#"}, {20, "  G.M.T."}, {35, "Call Sign"}, {50, "Points"}, {60, "Report/Sec"},
 }};
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
 // The leading whole number of a text, as a prompt answer or a report gives it: "599-ONT" is 599.
 int leadingNumber(std::string_view s) {
     size_t i = s.find_first_not_of(' ');
@@ -46,19 +51,13 @@ int leadingNumber(std::string_view s) {
     return static_cast<int>(value);
 }
 
-size_t leadingDigits(std::string_view s) {
-    size_t n = 0;
-    while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
-    return n;
-}
-
 // Where text goes in the current colours.
 void at(text::Screen& s, int row, int col, std::string_view bytes) {
     text::locate(s, row, col);
     text::print(s, bytes);
 }
 
-void drawListWindow(LoggerState& st, const auto& headings, int headingFg) {
+void drawListWindow(const LoggerState& st, const auto& headings, int headingFg) {
     text::Screen& s = st.io.screen;
     drawBox(st, listBox);
     setColour(st, headingFg);
@@ -67,18 +66,9 @@ void drawListWindow(LoggerState& st, const auto& headings, int headingFg) {
     at(s, 11, 6, ">" + std::string(69, '-') + "<");
 }
 
-// The frequency column of the log list: kHz from a radio, metres otherwise, blank without one.
-std::string frequencyText(const LoggerState& st, std::string_view stored) {
-    std::string f = logfiles::trimRight(stored);
-    double value = std::strtod(f.c_str(), nullptr);
-    if (st.presband.radioModel != 0 && value > 6) return f + " kHz";
-    if (value != 0) return f + " Metres";
-    return "";
-}
-
 // ---- The log list ---------------------------------------------------------------------------
 
-void drawLogListWindow(LoggerState& st) {
+void drawLogListWindow(const LoggerState& st) {
     setColour(st, st.palette.white);
     text::clear(st.io.screen);  // the text window: rows 9 to 24
     drawListWindow(st, logListHeadings, st.palette.brightWhite);
@@ -87,28 +77,28 @@ void drawLogListWindow(LoggerState& st) {
 
 // One contact of the log list, in the colour of its class. A portable station shows its call
 // as call/prefix and the report without the prefix, as the paper log prints them.
-void printListLine(LoggerState& st, int row, int n, const ContactRecord& r) {
+void printListLine(const LoggerState& st, int row, int n, const ContactRecord& r) {
     text::Screen& s = st.io.screen;
-    if (r.points == 2) text::colour(s, st.palette.lightRed);
-    else if (r.points == 10) text::colour(s, st.palette.lightGreen);
-    else if (r.points > 10) text::colour(s, st.palette.blinkYellow);
-    std::string report = logfiles::trimRight(r.report);
-    size_t slash = report.find('/');
-    std::string portable = slash == std::string::npos ? "" : report.substr(slash);
-    std::string exchange = slash == std::string::npos ? r.report : report.substr(0, slash);
+    switch (rules::classOf(r.points, rules::pointValues(st.presband))) {
+        case rules::ContactClass::dx: text::colour(s, st.palette.lightRed); break;
+        case rules::ContactClass::canadian: text::colour(s, st.palette.lightGreen); break;
+        case rules::ContactClass::racStation: text::colour(s, st.palette.blinkYellow); break;
+        case rules::ContactClass::unknown: break;
+    }
+    const PortableSplit report = splitAtPortable(r.report);
     // Four places, not "####,": a fifth would run the number into the time at column 11.
-    at(s, row, 6, fmt::masked("####", n));
+    at(s, row, 6, numtext::masked("####", n));
     at(s, row, 11, r.time);
-    at(s, row, 21, r.call + portable + std::string(8, ' '));
-    at(s, row, 35, fmt::masked("##", r.points));
-    at(s, row, 49, exchange + std::string(6, ' '));
-    at(s, row, 65, frequencyText(st, r.frequency).substr(0, 14));  // clear of the frame at column 79
+    at(s, row, 21, r.call + report.portable + std::string(8, ' '));
+    at(s, row, 35, numtext::masked("##", r.points));
+    at(s, row, 49, report.exchange + std::string(6, ' '));
+    at(s, row, 65, frequencyWithUnit(r.frequency, st.presband.radioModel != 0).substr(0, 14));  // clear of the frame at column 79
 }
 
 // ---- The search -----------------------------------------------------------------------------
 
 // The window is cleared and drawn inside rows 9 to 25; text runs over the whole screen again.
-void drawSearchWindow(LoggerState& st) {
+void drawSearchWindow(const LoggerState& st) {
     text::Screen& s = st.io.screen;
     text::setWindow(s, 9, 25);
     setColour(st, st.palette.white);
@@ -117,17 +107,17 @@ void drawSearchWindow(LoggerState& st) {
     text::setWindow(s, 1, 25);
 }
 
-void printSearchLine(LoggerState& st, int row, int n, const ContactRecord& r) {
+void printSearchLine(const LoggerState& st, int row, int n, const ContactRecord& r) {
     text::Screen& s = st.io.screen;
     setColour(st, st.palette.white);
-    at(s, row, 5, fmt::masked("####,", n));
+    at(s, row, 5, numtext::masked("####,", n));
     at(s, row, 20, r.time);
     at(s, row, 35, r.call);
-    at(s, row, 50, fmt::plain(r.points));
+    at(s, row, 50, numtext::plain(r.points));
     at(s, row, 60, r.report);
 }
 
-void promptLine(LoggerState& st, int row, std::string_view before, std::string_view wanted, std::string_view after) {
+void promptLine(const LoggerState& st, int row, std::string_view before, std::string_view wanted, std::string_view after) {
     text::Screen& s = st.io.screen;
     setColour(st, st.palette.brightWhite);
     at(s, row, 8, before);
@@ -137,31 +127,31 @@ void promptLine(LoggerState& st, int row, std::string_view before, std::string_v
     text::print(s, after);
 }
 
-struct Answer {
-    Flow flow = Flow::done;
-    std::string text;
-};
+// ---- The keys of the search and edit screens ---------------------------------------------------
 
-// A field of the search and edit screens; the characters allowed are the caller's.
-Answer askField(LoggerState& st, int row, int col, int maxLength) {
-    FieldRequest req = fieldAt(row, col, maxLength);
-    Answer a;
-    a.flow = editField(st, req);
-    a.text = req.text;
-    return a;
+// The search and the edit act on the log they show and on nothing else: no band, mode or log
+// command reaches them; they can be left or the program ended. The title block's band title and
+// the half-hour reminder stay live above the window.
+FieldScreen searchScreen() {
+    return FieldScreen{leaveOrQuitKeys(), [reminded = false](LoggerState& st, const Field&) mutable {
+                           drawBandTitleAndReminder(st, plat::timeOfDay(st.io), reminded);
+                       }};
 }
+
+// A number or Enter at a page prompt of the search.
+FieldResult askChoice(LoggerState& st, int row, int col) { return editField(st, {row, col, 3, CallSignChars, searchScreen()}); }
 
 // ---- The edit -------------------------------------------------------------------------------
 
-void drawEditScreen(LoggerState& st, int n, const ContactRecord& r) {
+void drawEditScreen(const LoggerState& st, int n, const ContactRecord& r) {
     text::Screen& s = st.io.screen;
     risingSweep(st, st.soundFlag);
     drawSearchWindow(st);
     setColour(st, st.palette.white);
-    at(s, 14, 5, fmt::masked("####,", n));
+    at(s, 14, 5, numtext::masked("####,", n));
     at(s, 14, 20, r.time);
     text::put(s, 14, 35, 0, "<" + r.call + " >");
-    text::put(s, 14, 50, st.palette.white, fmt::plain(r.points));
+    text::put(s, 14, 50, st.palette.white, numtext::plain(r.points));
     at(s, 14, 60, r.report);
     text::put(s, 16, 35, 0, "<       >");
     text::put(s, 16, 24, st.palette.brightWhite, "New Data>>");
@@ -174,37 +164,27 @@ std::string reportToStore(const ContactRecord& old, const std::string& typed, bo
     std::string oldReport = logfiles::trimRight(old.report);
     if (typed.empty()) return oldReport;
     if (keptCanadian && leadingNumber(typed) != leadingNumber(oldReport))
-        return typed.substr(0, leadingDigits(typed)) + oldReport.substr(leadingDigits(oldReport));
+        return std::string(strings::leadingDigits(typed)) + oldReport.substr(strings::leadingDigits(oldReport).size());
     size_t slash = oldReport.find('/');
     if (keepCall && slash != std::string::npos && typed.find('/') == std::string::npos)
         return typed + oldReport.substr(slash);
     return typed;
 }
 
-// A VE1 station's report must end in its maritime province, as contact entry demands.
-bool maritimeProvinceGiven(std::string_view report) {
-    std::string_view exchange = report.substr(0, report.find('/'));
-    if (exchange.empty()) return true;
-    std::string_view lastTwo = exchange.size() >= 2 ? exchange.substr(exchange.size() - 2) : exchange;
-    return std::string_view("NB NS PEI NFLD").find(lastTwo) != std::string_view::npos;
-}
-
-// The new report, with the keystroke rules of contact entry; asked again after a wipe or a
-// VE1 report without its province.
-Answer askNewReport(LoggerState& st, const ContactRecord& old, bool keepCall, bool keptCanadian) {
+// The new report, with the keystroke rules of contact entry's received report (the VE1 message
+// on row 13); asked again after a wipe or a VE1 report without its province.
+FieldResult askNewReport(LoggerState& st, const CallAnalysis& call, const ContactRecord& old, bool keepCall,
+                         bool keptCanadian) {
     while (true) {
-        st.allowedSet = std::string(LetterDigitChars);
-        st.contact.inReportField = true;
-        st.contact.editingLogged = true;
-        st.contact.wiped = false;
         setColour(st, st.palette.brightWhite);
-        Answer a = askField(st, 16, 60, 9);
-        st.contact.inReportField = false;
-        st.contact.editingLogged = false;
+        ReportSetup setup = receivedReportSetup(st, call);
+        setup.messageRow = 13;
+        ReportRules rules(setup);
+        FieldResult a = editField(st, {16, 60, 9, LetterDigitChars, searchScreen(), &rules});
         if (a.flow != Flow::done) return a;
-        if (st.contact.wiped) continue;
+        if (isWipeKey(a.key)) continue;
         a.text = reportToStore(old, a.text, keepCall, keptCanadian);
-        if (st.call.typedProvinceRequired && !maritimeProvinceGiven(a.text)) {
+        if (call.typedProvinceRequired && !rules::typedProvinceGiven(a.text)) {
             ve1RefusalTone(st);
             continue;
         }
@@ -214,14 +194,16 @@ Answer askNewReport(LoggerState& st, const ContactRecord& old, bool keepCall, bo
 
 // The old contact's counts taken back and the new ones credited; the record, the point file
 // and PresentBandState are written together or not at all.
-void storeEdit(LoggerState& st, int n, const ContactRecord& old, const std::string& call, const std::string& report) {
+void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnalysis& analysis, const std::string& call,
+               const std::string& report) {
     logfiles::PointTally tally = st.tally;
     logfiles::PresentBandState pb = st.presband;
-    pb.dxSerial += takeBackContact(tally, old);
+    const rules::PointValues values = rules::pointValues(st.presband);
+    pb.dxSerial += rules::takeBack(tally, old, values);
     bool newMultiplier = st.newMultiplier;  // an edit raises no new-multiplier alert
-    ScoreOutcome score = scoreContact(tally, st.call, report, pointValues(st), st.bonusText, newMultiplier);
+    ScoreOutcome score = scoreContact(tally, analysis, report, values, st.bonusText, newMultiplier);
     if (score.racStation) twoToneAlert(st);
-    if (st.call.dx && !startsWith(call, "VE0")) pb.dxSerial += 1;
+    if (score.dxSerial) pb.dxSerial += 1;
     pb.dxSerial = std::max(1.0, pb.dxSerial);
     markUpdated(tally);
 
@@ -246,6 +228,7 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const std::stri
     st.presband = pb;
     if (static_cast<int>(st.callList.size()) <= n) st.callList.resize(n + 1);
     st.callList[n] = call.substr(0, logfiles::callField.width);
+    refreshMainScreen(st);
     drawMultiplierGrid(st);
 }
 
@@ -269,7 +252,7 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
 
     logfiles::PointTally tally = st.tally;
     logfiles::PresentBandState pb = st.presband;
-    pb.dxSerial = std::max(1.0, pb.dxSerial + takeBackContact(tally, old));
+    pb.dxSerial = std::max(1.0, pb.dxSerial + rules::takeBack(tally, old, rules::pointValues(st.presband)));
     tally.contacts = std::max(0.0, tally.contacts - 1);
     markUpdated(tally);
 
@@ -296,20 +279,23 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
 // the store.
 Flow changeContact(LoggerState& st, int n, const ContactRecord& old, const std::string& typed) {
     const bool keepCall = typed.empty();
-    const bool keptCanadian = keepCall && old.points > 2;
+    const rules::ContactClass oldClass = rules::classOf(old.points, rules::pointValues(st.presband));
+    const bool keptCanadian =
+        keepCall && (oldClass == rules::ContactClass::canadian || oldClass == rules::ContactClass::racStation);
     const std::string call = keepCall ? old.call : typed;
+    CallAnalysis analysis;
     if (keepCall) {
-        st.call = storedAnalysis(old);
+        analysis = storedAnalysis(old, rules::pointValues(st.presband));
     } else {
-        st.call = CallAnalysis{};
-        st.call.call = call;
-        classifyCall(st.call);
-        if (Flow f = askSpecialPrefix(st); f != Flow::done) return f;
+        analysis.call = call;
+        classifyCall(analysis);
+        if (Flow f = askSpecialPrefix(st, analysis, searchScreen()); f != Flow::done) return f;
     }
-    st.call.typedProvinceRequired = startsWith(call, "VE1") || st.call.prefixOverride == "VE1";
-    Answer report = askNewReport(st, old, keepCall, keptCanadian);
+    analysis.typedProvinceRequired =
+        rules::provinceMustBeTyped(call) || rules::provinceMustBeTyped(analysis.prefixOverride);
+    FieldResult report = askNewReport(st, analysis, old, keepCall, keptCanadian);
     if (report.flow != Flow::done) return report.flow;
-    storeEdit(st, n, old, call, report.text);
+    storeEdit(st, n, old, analysis, call, report.text);
     return Flow::done;
 }
 
@@ -323,9 +309,7 @@ Flow editContact(LoggerState& st, int n) {
     const ContactRecord old = r.value;
     while (true) {
         drawEditScreen(st, n, old);
-        st.call = CallAnalysis{};
-        st.allowedSet = std::string(CallSignChars);
-        Answer call = askField(st, 16, 36, 8);
+        FieldResult call = editField(st, {16, 36, 8, CallSignChars, searchScreen()});
         if (call.flow != Flow::done) return call.flow;
         if (call.text == "DELETE") {
             eraseContact(st, n, old);
@@ -342,7 +326,7 @@ Flow editContact(LoggerState& st, int n) {
     }
 }
 
-Flow chooseContact(LoggerState& st, const Answer& a) {
+Flow chooseContact(LoggerState& st, const FieldResult& a) {
     if (a.flow != Flow::done) return a.flow;
     int n = leadingNumber(a.text);
     if (n >= 1 && n < st.nextContact) return editContact(st, n);
@@ -366,7 +350,7 @@ Flow runSearch(LoggerState& st, const std::string& wanted) {
         // A full page asks for more only when there is more; the last page ends below.
         if (lines < pageLines || !matchAfter(n)) continue;
         promptLine(st, 23, "<Enter> for more <", wanted, "'s>.   Or, enter contact for edit.");
-        Answer a = askField(st, 23, 63, 3);
+        FieldResult a = askChoice(st, 23, 63);
         if (a.flow == Flow::done && leadingNumber(a.text) == 0) {
             lines = 1;  // the next pages start a row lower and hold nine
             drawSearchWindow(st);
@@ -375,7 +359,7 @@ Flow runSearch(LoggerState& st, const std::string& wanted) {
         return chooseContact(st, a);
     }
     promptLine(st, 24, " No more <", wanted, "'s> found. <ENTER> Or, enter contact for edit.");
-    return chooseContact(st, askField(st, 24, 70, 3));
+    return chooseContact(st, askChoice(st, 24, 70));
 }
 
 }  // namespace
@@ -413,17 +397,12 @@ Flow showLogList(LoggerState& st) {
 }
 
 Flow searchAndEdit(LoggerState& st, std::string_view searchText) {
-    // The contact in progress is abandoned: none of its field rules may reach these fields.
-    st.contact = ContactInProgress{};
-    st.call = CallAnalysis{};
     if (searchText.size() > maxSearchText) {
         errorTone(st);
         text::blank(st.io.screen, 10, 2, 51);
         return Flow::restart;
     }
     Flow f = runSearch(st, std::string(searchText));
-    st.contact = ContactInProgress{};
-    st.call = CallAnalysis{};
     if (f == Flow::quit) return f;
     text::Screen& s = st.io.screen;
     text::setWindow(s, 9, 25);

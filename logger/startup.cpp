@@ -1,10 +1,11 @@
 #include "logger/startup.h"
 
+#include "common/rules.h"
 #include "logger/bandmode.h"
 #include "logger/entry.h"
-#include "logger/writes.h"
+#include "logger/notice.h"
 #include "logger/repair.h"
-#include "platform/format.h"
+#include "logger/screen.h"
 
 namespace logger {
 namespace {
@@ -19,52 +20,6 @@ ExitStatus fatalExit(LoggerState& st) {
     return ExitStatus{1, message};
 }
 
-// Step 1 of the clock dialog: the template and its prompt.
-void drawClockTemplate(LoggerState& st) {
-    text::Screen& s = st.io.screen;
-    text::blank(s, 10, 2, 51);
-    setColour(st, st.palette.brightWhite);
-    text::put(s, 10, 23, 0, "HH:MM:SS");
-    text::put(s, 11, 20, 31, "00:00:00");
-    text::colour(s, 0);
-    text::print(s, " <<Enter correct time.");
-}
-
-enum class ClockEdit { complete, left, quit };
-
-// The dialog's own digit loop: digits fill HH:MM:SS, colons come by themselves.
-ClockEdit typeClock(LoggerState& st, std::string& typed) {
-    text::Screen& s = st.io.screen;
-    int position = 0;
-    typed.clear();
-    while (position < 8) {
-        if (st.io.stopping()) return ClockEdit::quit;
-        std::optional<kb::Key> key = readKey(st);
-        text::colours(s, st.palette.brightWhite, st.palette.background);
-        text::put(s, 11, 11, st.palette.brightWhite, plat::timeOfDay(st.io));
-        text::put(s, 10, 12, 0, "  Zulu");
-        if (!key) continue;
-        kb::Key k = *key;
-        if (k == kb::esc || k == kb::altW) return ClockEdit::left;
-        if (!k.extended() && k.ch >= '0' && k.ch <= '9') {
-            ++position;
-            text::put(s, 11, 19 + position, st.palette.brightWhite, std::string(1, static_cast<char>(k.ch)));
-            typed.push_back(static_cast<char>(k.ch));
-            if (position == 2 || position == 5) {
-                typed.push_back(':');
-                ++position;
-            }
-        } else if (k == kb::backspace && position > 0) {
-            text::put(s, 11, 19 + position, st.palette.brightWhite, " ");
-            --position;
-            typed.resize(std::min<size_t>(typed.size(), position));
-        } else {
-            errorTone(st);
-        }
-    }
-    return ClockEdit::complete;
-}
-
 }  // namespace
 
 ExitStatus startLogger(plat::Platform& io) {
@@ -72,9 +27,10 @@ ExitStatus startLogger(plat::Platform& io) {
     logfiles::ensureBonusFile(st.dir);
     st.bonusText = logfiles::readBonusText(st.dir);
     if (st.bonusText.empty()) st.bonusText = "RAC";
-    st.presband.dxPoints = 2;
-    st.presband.canadianPoints = 10;
-    st.presband.racBonus = 10;
+    const rules::PointValues standard;
+    st.presband.dxPoints = standard.dx;
+    st.presband.canadianPoints = standard.canadian;
+    st.presband.racBonus = standard.racBonus;
     st.carryWindow = 10;
     applyColourPalette(st.palette);
     text::colours(io.screen, st.palette.background, st.palette.background);
@@ -83,83 +39,14 @@ ExitStatus startLogger(plat::Platform& io) {
     if (loadBandMode(st) != FileError::none) return fatalExit(st);
     if (RepairReport r = repairInterruptedSaves(st); r.repaired() || r.error != FileError::none) {
         if (loadBandMode(st) != FileError::none) return fatalExit(st);
-        st.pendingMessage = r.error != FileError::none
-                                ? "Repair after an interrupted run failed, error " + std::to_string(errorCode(r.error))
-                                : "Repaired after an interrupted run: the score is recounted.";
+        if (r.error != FileError::none)
+            tell(st, Urgency::failure, "Repair after an interrupted run failed, error " + std::to_string(errorCode(r.error)));
+        else
+            tell(st, Urgency::warning, "Repaired after an interrupted run: score recounted.");
     }
     entryLoop(st);
     if (st.fatal != FileError::none) return fatalExit(st);
     return ExitStatus{0, st.exitMessage};
-}
-
-Flow signInOperator(LoggerState& st) {
-    text::Screen& s = st.io.screen;
-    std::string lastTime;
-    if (auto lines = logfiles::readSignIns(st.dir); lines.ok() && !lines.value.empty()) {
-        lastTime = lines.value.back().time;
-        st.lastSignedIn = lines.value.back().operatorCall;
-    }
-    st.allowedSet = std::string(LetterDigitChars);
-    text::colour(s, 0);
-    text::blank(s, 10, 2, 51);
-    // Operator.dat may hold anything; a call and a time of day fit their places on row 10.
-    text::locate(s, 10, 2);
-    text::print(s, st.lastSignedIn.substr(0, logfiles::callField.width) + " | " + lastTime.substr(0, 8));
-    text::colour(s, st.palette.blinkYellow);
-    text::print(s, "   Enter YOUR CALL for log.");
-
-    FieldRequest req = fieldAt(11, 23, 9);
-    Flow f = editField(st, req);
-    if (f != Flow::done) return f;
-    if (!req.text.empty()) {
-        // A sign-in is the operator in Presband.dat and its line in Operator.dat, both or neither;
-        // memory takes the operator only when the files have it.
-        logfiles::PresentBandState pb = st.presband;
-        pb.operatorCall = req.text;
-        const logfiles::SignIn line{plat::timeOfDay(st.io), req.text, st.currentFile};
-        const std::string& dir = st.dir;
-        ChangeOutcome out = writeTogether({
-            presentBandChange(st, pb),
-            {std::string(logfiles::operatorFile), [&] { return logfiles::appendSignIn(dir, line); }, [] { return FileError::none; }},
-        });
-        if (out.ok()) {
-            st.presband = pb;
-            st.lastSignedIn = req.text;
-        } else {
-            reportUnsaved(st, "NOT SIGNED IN", out);
-        }
-    }
-    st.call.call.clear();
-    text::blank(s, 10, 2, 51);
-    return Flow::done;
-}
-
-Flow setClock(LoggerState& st) {
-    // The field the dialog was opened from takes its own characters again afterwards.
-    struct KeepAllowedSet {
-        LoggerState& st;
-        std::string saved;
-        ~KeepAllowedSet() { st.allowedSet = saved; }
-    } keep{st, st.allowedSet};
-    text::Screen& s = st.io.screen;
-    while (true) {
-        drawClockTemplate(st);
-        st.allowedSet = std::string(DigitChars);
-        std::string typed;
-        ClockEdit edit = typeClock(st, typed);
-        if (edit == ClockEdit::quit) return Flow::quit;
-        if (edit == ClockEdit::left) return Flow::done;
-
-        text::put(s, 10, 12, st.palette.brightWhite, "Press <ENTER> or ALT W to erase");
-        std::optional<kb::Key> key = waitKey(st);
-        if (!key) return Flow::quit;
-        setColour(st, st.palette.brightWhite);
-        text::blank(s, 11, 11, 42);
-        text::put(s, 11, 6, st.palette.brightWhite, fmt::masked("####", st.nextContact));
-        if (*key == kb::altW) continue;
-        if (plat::setTimeOfDay(st.io, typed)) return Flow::done;
-        errorTone(st);
-    }
 }
 
 }  // namespace logger

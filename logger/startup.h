@@ -1,4 +1,4 @@
-// Start-up, operator sign-in and the clock dialog.
+// Start-up: the program from its first screen to its exit status.
 #pragma once
 
 #include <string>
@@ -14,11 +14,5 @@ struct ExitStatus {
 
 // The program: start-up, then the entry loop until a command or a fatal failure ends it.
 ExitStatus startLogger(plat::Platform& io);
-
-// The sign-in dialog (first start and ALT O).
-Flow signInOperator(LoggerState& st);
-
-// The clock dialog (ALT T): sets the program's UTC offset, never the machine's clock.
-Flow setClock(LoggerState& st);
 
 }  // namespace logger

@@ -1,4 +1,4 @@
-// LoggerState: the logger's one in-memory state. Every module reads and changes it; the
+// LoggerState: the logger's one in-memory state, passed by reference to every module; the
 // files are the truth and this is their working copy.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/logfiles.h"
-#include "logger/screen.h"
+#include "logger/palette.h"
 #include "logger/tables.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -30,48 +30,20 @@ struct CallAnalysis {
     std::string baseCall;        // the call typed before "/"
     bool canadian = false;
     bool dx = false;
-    std::string provinceText;
     bool typedProvinceRequired = false;
 };
 
-// The texts and flags of the contact in progress.
+// The texts of the contact in progress.
 struct ContactInProgress {
     std::string time;      // "HH:MM" typed, or empty: the clock's time at the save
     std::string received;  // the received exchange as accepted
     std::string sent;
-    bool inCallField = false;
-    bool inReportField = false;
-    bool inSentField = false;
-    bool wiped = false;
-    bool serialMarker = false;
-    bool inTimeField = false;
-    bool editingLogged = false;  // the report field of search and edit (VE1 message on row 13)
 };
-
-// What editField is given and gives back.
-struct FieldRequest {
-    int row = 11;
-    int col = 20;
-    std::string text;
-    int position = 0;
-    int maxLength = 9;
-    kb::Key lastKey{};
-    bool isCallField = false;  // the call-sign field of the entry line ("/" asks the portable prefix)
-};
-
-// A field of at most maxLength characters starting at row, col.
-inline FieldRequest fieldAt(int row, int col, int maxLength) {
-    FieldRequest f;
-    f.row = row;
-    f.col = col;
-    f.maxLength = maxLength;
-    return f;
-}
 
 // The all-band totals and the claimed score.
 struct LogTotals {
-    double veContacts = 0;      // Canadian contacts not ending in RAC
-    double racStations = 0;
+    double veContacts = 0;      // Canadian contacts not ending in RAC (value 18)
+    double racStations = 0;     // value 17
     double dxContacts = 0;      // DX serial counter - 1
     double totalContacts = 0;
     double totalPoints = 0;
@@ -79,6 +51,20 @@ struct LogTotals {
     double claimedScore = 0;    // points x multipliers, 0 multipliers counted as 1
     std::array<double, maxBandPositions + 1> points{};       // by BandList position
     std::array<double, maxBandPositions + 1> multipliers{};
+};
+
+// A notice for row 10 (logger/notice.h), by how urgent it is.
+enum class Urgency {
+    none,
+    hint,     // worth a look (the printer wants paper)
+    warning,  // figures on the screen may be short (a file read as zeros), a device is away
+    failure,  // something the operator did is not on disk
+};
+
+struct Notice {
+    Urgency urgency = Urgency::none;
+    std::string text;
+    bool waiting() const { return urgency != Urgency::none; }
 };
 
 struct LoggerState {
@@ -91,19 +77,18 @@ struct LoggerState {
     std::string currentFile;  // e.g. "40PH.BND"
     std::string pointFile;    // "40PH.PNT"
     std::string base;         // "40PH"
-    int bandPosition = 0;     // BandList position recorded by the grid, 0 until drawn
-    std::string bandTitle;
-    bool phoneLog = false;
+    bool phoneLog = false;    // the base name holds "PH"
     std::vector<std::string> bandList;
     logfiles::PointTally tally;
     std::vector<std::string> callList;  // by contact number; [0] unused
     int nextContact = 1;                // contacts in the current file + 1
 
-    // Totals kept at loading.
-    double veContacts = 0;
-    double racStations = 0;
-    double totalContacts = 0;
+    int bandPosition = 0;     // the current log's BandList position, 0 if it is not listed
+    std::string bandTitle;    // BandTitles at that position
+
+    // What the main screen shows, as loading and refreshMainScreen read it from the point files.
     LogTotals totals;
+    std::vector<logfiles::PointTally> logTallies;  // by BandList position - 1
 
     // PresentBandState: operator, DX serial counter, point values, radio settings.
     logfiles::PresentBandState presband;
@@ -116,7 +101,6 @@ struct LoggerState {
 
     ContactInProgress contact;
     CallAnalysis call;
-    std::string allowedSet;
 
     // The cross-mode check.
     std::string carriedCall;
@@ -126,16 +110,12 @@ struct LoggerState {
     bool returnPending = false;
     bool newMultiplier = false;
 
-    bool deleteMarker = false;  // set by a confirmed delete; the next load keeps memory
     std::string bonusText = "RAC";
 
-    kb::Key lastKey{};  // the key waitKey last read, upper-cased
-
     ScreenPalette palette;
-    bool reminderBeeped = false;  // the half-hour reminder beeps once per field
 
-    // A failed write that the operator must hear about; shown on row 10 by the entry loop.
-    std::string pendingMessage;
+    // What the operator must hear about, shown on row 10 by the entry line (logger/notice.h).
+    Notice notice;
     // A loading failure that ends the program ("Error" and its code).
     FileError fatal = FileError::none;
     // What the terminal shows after the program ended (the screen itself is gone by then).

@@ -8,14 +8,6 @@ namespace logger {
 
 inline constexpr std::array<std::string_view, 2> OnOffTexts = {"OFF", "ON "};
 
-// Searched by the first three characters of a call, positions 1 to 29 in order. The
-// misspelt forms "V01", "V02" (digit zero) and "VEO", "CYO" (letter O) count as Canadian
-// where the correction step has not run.
-inline constexpr std::array<std::string_view, 29> CanadianPrefixTable = {
-    "VE1", "VE2", "VE3", "VE4", "VE5", "VE6", "VE7", "VE8", "VO1", "VY1",
-    "CY0", "VO2", "V01", "VY2", "VE0", "VEO", "CY9", "V02", "CYO", "VE9",
-    "VA3", "VA2", "VA4", "VA7", "VA5", "VA6", "VA8", "VA9", "VY0"};
-
 // Index 0 means no radio.
 inline constexpr std::array<std::string_view, 4> RadioModelNames = {"", "TS-850", "IC-731", "FT-1000"};
 
@@ -27,12 +19,7 @@ inline constexpr std::array<std::string_view, 17> BandTitles = {
     " 1 5   P H O N E ", "    1 5    C W   ", " 1 0   P H O N E ", "    1 0    C W   ",
     "  6    P H O N E ", "     6    C W    ", "  2    P H O N E ", "     2    C W    "};
 
-inline constexpr std::array<std::string_view, 1> BonusSuffixList = {"RAC"};
-
 inline constexpr std::string_view ProvinceCodeText = "NF NS NB PE QU ON MB SK AB BC NT YU NU";
-
-// The title block shows the first 14 characters; the title screen the whole line.
-inline constexpr std::string_view VersionText = "Version 2.03-G  20 December 2026";
 
 // The sizes the logger is built for.
 inline constexpr int maxBandPositions = 25;

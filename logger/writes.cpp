@@ -1,5 +1,6 @@
 #include "logger/writes.h"
 
+#include "logger/notice.h"
 #include "logger/screen.h"
 
 namespace logger {
@@ -36,8 +37,9 @@ ChangeOutcome writeTogether(const std::vector<FileChange>& changes) {
 
 void reportUnsaved(LoggerState& st, std::string_view what, const ChangeOutcome& out) {
     errorTone(st);
-    st.pendingMessage = std::string(what) + ": " + out.file + ", error " + std::to_string(errorCode(out.error)) +
-                        (out.undone ? "." : ". Restart now.");
+    tell(st, Urgency::failure,
+         naming(std::string(what) + ": ", out.file,
+                ", error " + std::to_string(errorCode(out.error)) + (out.undone ? "." : ". Restart now.")));
 }
 
 }  // namespace logger

@@ -36,7 +36,7 @@ FileChange pointFileChange(LoggerState& st, const logfiles::PointTally& updated)
 // PresentBandState rewritten with updated; the undo writes back what memory holds.
 FileChange presentBandChange(LoggerState& st, const logfiles::PresentBandState& updated);
 
-// A change that did not reach the disk: ErrorTone and the message the entry loop shows on row
+// A change that did not reach the disk: ErrorTone and the notice the entry line shows on row
 // 10, e.g. "NOT DELETED: 40PH.PNT, error 61.".
 void reportUnsaved(LoggerState& st, std::string_view what, const ChangeOutcome& out);
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace fmt {
+namespace numtext {
 namespace {
 
 // Whole-number digits of |value|, grouped by three when asked.
@@ -64,4 +64,4 @@ std::string zeroPadded(long value, int width) {
     return s;
 }
 
-}  // namespace fmt
+}  // namespace numtext

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace fmt {
+namespace numtext {
 
 // Right-aligns value in a mask of '#' digit places, with thousands separators when the mask
 // holds a ','. The field is as wide as the mask; a value too wide is written whole after "%".
@@ -20,4 +20,4 @@ std::string shortest(double value);
 // Right-aligned in width digits with leading zeros (7 in 4 gives "0007").
 std::string zeroPadded(long value, int width);
 
-}  // namespace fmt
+}  // namespace numtext

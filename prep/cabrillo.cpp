@@ -101,7 +101,7 @@ std::string cabrilloHeader(const EntryInfo& e, double claimedScore) {
         "CALLSIGN: " + e.chiefCall,
         e.month == "07" ? "CONTEST: Canada Day" : "CONTEST: RAC Winter",
         "CATEGORY: " + cabrilloCategory(e),
-        "CLAIMED-SCORE: " + fmt::plain(claimedScore),
+        "CLAIMED-SCORE: " + numtext::plain(claimedScore),
         "CLUB: " + e.clubName,
         "NAME: " + e.chiefName,
         "ADDRESS: " + e.street,

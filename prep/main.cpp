@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "common/version.h"
 #include "platform/cli.h"
 #include "platform/realplatform.h"
 #include "prep/tallyup.h"
@@ -15,7 +16,7 @@ constexpr std::string_view summary =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto status = cli::handleArguments(argc, argv, {"tallyup", "011122", summary})) return *status;
+    if (auto status = cli::handleArguments(argc, argv, {"tallyup", version::tallyup, summary})) return *status;
     std::string error;
     auto io = plat::openTerminalPlatform(error);
     if (!io) {

@@ -38,8 +38,8 @@ void logRow(text::Screen& s, int row, const LogFigures& lf) {
     int fg = scored ? Colour::yellow : Colour::lightBlue;
     say(s, row, 1, fg, "  " + lf.name);
     for (int p = 0; p < logfiles::provinceCount; ++p)
-        say(s, row, provinceColumns[p], fg, fmt::masked("####", lf.tally.province[p]));
-    say(s, row, 77, scored ? Colour::brightWhite : Colour::lightBlue, fmt::plain(lf.tally.multipliers));
+        say(s, row, provinceColumns[p], fg, numtext::masked("####", lf.tally.province[p]));
+    say(s, row, 77, scored ? Colour::brightWhite : Colour::lightBlue, numtext::plain(lf.tally.multipliers));
 }
 
 // A summary line: the label in yellow, the figures in bright white.
@@ -47,7 +47,7 @@ void factorLine(text::Screen& s, int row, std::string_view label, double count, 
                 double product) {
     int c = say(s, row, 10, Colour::yellow, label);
     say(s, row, c, Colour::brightWhite,
-        fmt::masked("#,###,###", count) + std::string(factor) + fmt::masked("#,###,###", product));
+        numtext::masked("#,###,###", count) + std::string(factor) + numtext::masked("#,###,###", product));
 }
 
 }  // namespace
@@ -105,20 +105,20 @@ void drawScoreScreen(text::Screen& s, const ScoreFigures& f) {
     if (roomy) dashedRule(s, r++);
     factorLine(s, r, "Canadian QSO's were  : ", f.canadian, " X 10  = ", 10 * f.canadian);
     say(s, r, 63, Colour::lightRed, "Mult. Total:");
-    say(s, r++, 75, Colour::brightWhite, fmt::masked("####", M));
+    say(s, r++, 75, Colour::brightWhite, numtext::masked("####", M));
     factorLine(s, r++, "RAC QSO's            : ", f.rac, " X 20  = ", 20 * f.rac);
     factorLine(s, r++, "Total DX contacts    : ", f.dx(), " X  2  = ", 2 * f.dx());
     if (roomy) dashedRule(s, r++);
     factorLine(s, r++, "Total of ALL QSO's   : ", f.contacts, " QSO's = ", f.points);
     if (roomy) {
         say(s, r, 10, Colour::yellow, "Total MULTIPLIERS    :                 =");
-        say(s, r++, 51, Colour::yellow, fmt::masked("#,###,###", M));
+        say(s, r++, 51, Colour::yellow, numtext::masked("#,###,###", M));
         dashedRule(s, r++);
     }
     int c = say(s, r, 10, roomy ? Colour::brightWhite : Colour::yellow, "F I N A L  S C O R E : ");
     c = say(s, r, c, Colour::brightWhite,
-            fmt::masked("#,###,###", f.points) + " X " + fmt::plain(M) + " = ");
-    say(s, r, c, Colour::lightGreen, fmt::masked("#,###,###", f.claimed()) + " TOTAL SCORED POINTS");
+            numtext::masked("#,###,###", f.points) + " X " + numtext::plain(M) + " = ");
+    say(s, r, c, Colour::lightGreen, numtext::masked("#,###,###", f.claimed()) + " TOTAL SCORED POINTS");
     // The frame takes the colour last used, the light green of the score.
     drawDoubleBox(s, 2, 1, n + 6 + (roomy ? 4 : 0), 78);
     say(s, 25, 23, Colour::yellow + Colour::blink, ">Press any key for Score Breakdown<");
@@ -166,21 +166,21 @@ void drawBreakdown(text::Screen& s, const ScoreFigures& f, std::string_view club
         const bool worked = t.contacts != 0;
         const int fg = worked ? Colour::yellow : Colour::lightBlue;
         say(s, row, 3, worked ? Colour::brightWhite : Colour::lightBlue, lf.name);
-        say(s, row, 13, fg, fmt::masked("###", t.canadianNoRac));
-        say(s, row, 24, fg, fmt::masked("###", t.racStations));
-        say(s, row, 35, fg, fmt::masked("###", t.contacts - (t.racStations + t.canadianNoRac)));
-        say(s, row, 45, fg, fmt::masked("###", t.contacts));
-        say(s, row, 59, fg, fmt::masked("###", t.multipliers));
-        say(s, row, 69, worked ? Colour::lightGreen : Colour::lightBlue, fmt::masked("##,###", t.points));
+        say(s, row, 13, fg, numtext::masked("###", t.canadianNoRac));
+        say(s, row, 24, fg, numtext::masked("###", t.racStations));
+        say(s, row, 35, fg, numtext::masked("###", t.contacts - (t.racStations + t.canadianNoRac)));
+        say(s, row, 45, fg, numtext::masked("###", t.contacts));
+        say(s, row, 59, fg, numtext::masked("###", t.multipliers));
+        say(s, row, 69, worked ? Colour::lightGreen : Colour::lightBlue, numtext::masked("##,###", t.points));
     }
     dashedRule(s, 23);
     say(s, 24, 1, Colour::brightWhite, "  TOTALS");
-    say(s, 24, 11, Colour::brightWhite, fmt::masked("#,###", f.canadian));
-    say(s, 24, 24, Colour::brightWhite, fmt::masked("###", f.rac));
-    say(s, 24, 33, Colour::brightWhite, fmt::masked("#,###", f.dx()));
-    say(s, 24, 43, Colour::brightWhite, fmt::masked("#,###", f.contacts));
-    say(s, 24, 59, Colour::brightWhite, fmt::masked("###", f.multipliers));
-    say(s, 24, 69, Colour::brightWhite, fmt::masked("##,###", f.points));
+    say(s, 24, 11, Colour::brightWhite, numtext::masked("#,###", f.canadian));
+    say(s, 24, 24, Colour::brightWhite, numtext::masked("###", f.rac));
+    say(s, 24, 33, Colour::brightWhite, numtext::masked("#,###", f.dx()));
+    say(s, 24, 43, Colour::brightWhite, numtext::masked("#,###", f.contacts));
+    say(s, 24, 59, Colour::brightWhite, numtext::masked("###", f.multipliers));
+    say(s, 24, 69, Colour::brightWhite, numtext::masked("##,###", f.points));
     dashedRule(s, 25);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/logfiles.h"
+#include "common/version.h"
 #include "platform/platform.h"
 
 namespace prep {
@@ -16,7 +17,7 @@ namespace prep {
 // the action and the menu is drawn afresh. stopped: the platform is shutting down.
 enum class Outcome { done, abandoned, stopped };
 
-inline constexpr std::string_view versionText = "011122";
+inline constexpr std::string_view versionText = version::tallyup;
 // With its leading and trailing blank, so that a plain substring search checks a band answer.
 inline constexpr std::string_view bandListText = " 160 80 40 20 15 10 6 2 ";
 

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/rules.h"
 #include "logger/bandmode.h"
-#include "logger/scoring.h"
+#include "logger/screen.h"
 
 namespace testing_support {
 
@@ -29,19 +30,17 @@ logfiles::ContactRecord record(const std::string& call, const std::string& repor
 
 void writeLog(const TempDir& dir, const std::string& contactFile,
               const std::vector<logfiles::ContactRecord>& records) {
-    logfiles::PointTally t;
-    t.frequency = t.reserved22 = t.reserved23 = "";
     int n = 0;
-    for (const auto& r : records) {
-        ASSERT_EQ(logfiles::writeContact(dir.path(), contactFile, ++n, r), FileError::none);
-        if (logfiles::isErased(r)) continue;
-        t.points += r.points;
-        t.contacts += 1;
-        if (r.points == 10) t.canadianNoRac += 1;
-        if (r.points == 20) t.racStations += 1;
-        if (r.points >= 10) logger::countProvince(t, r.call, "", r.report, true);
-    }
+    for (const auto& r : records) ASSERT_EQ(logfiles::writeContact(dir.path(), contactFile, ++n, r), FileError::none);
+    const logfiles::PointTally t = rules::recountTally(records, rules::PointValues{});
     ASSERT_EQ(logfiles::writePointTally(dir.path(), logfiles::pointFileName(contactFile), t), FileError::none);
+}
+
+double dxSerialOf(const std::vector<logfiles::ContactRecord>& records, const rules::PointValues& values) {
+    double serial = 1;
+    for (const auto& r : records)
+        if (!logfiles::isErased(r) && rules::storedCounts(r, values).dxSerial) serial += 1;
+    return serial;
 }
 
 std::unique_ptr<logger::LoggerState> loadState(plat::ScriptedPlatform& io) {
@@ -51,6 +50,14 @@ std::unique_ptr<logger::LoggerState> loadState(plat::ScriptedPlatform& io) {
     EXPECT_EQ(logger::loadBandMode(*st), FileError::none);
     return st;
 }
+
+std::vector<std::pair<int, int>> coloursOf(const plat::ScriptedPlatform& io, int row, int from, int to) {
+    std::vector<std::pair<int, int>> out;
+    for (int c = from; c <= to; ++c) out.emplace_back(io.cell(row, c).fg, io.cell(row, c).bg);
+    return out;
+}
+
+std::vector<std::pair<int, int>> sameColours(int n, int fg, int bg) { return std::vector<std::pair<int, int>>(n, {fg, bg}); }
 
 std::string screenRow(const plat::ScriptedPlatform& io, int row, int from, int to) {
     std::string s = io.row(row, from, to);

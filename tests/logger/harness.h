@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/logfiles.h"
+#include "common/rules.h"
 #include "logger/state.h"
 #include "platform/scripted.h"
 #include "tests/support/tempdir.h"
@@ -21,9 +22,13 @@ void writeFreshFileSet(const TempDir& dir, const std::string& current = "40PH.BN
 logfiles::ContactRecord record(const std::string& call, const std::string& report, const std::string& sent,
                                const std::string& time, int points);
 
-// Writes the records of a log and a point file that agrees with them.
+// Writes the records of a log and a point file that agrees with them (the standard point values).
 void writeLog(const TempDir& dir, const std::string& contactFile,
               const std::vector<logfiles::ContactRecord>& records);
+
+// The DX serial counter a log's records give: 1 + the contacts that advanced it.
+double dxSerialOf(const std::vector<logfiles::ContactRecord>& records,
+                  const rules::PointValues& values = rules::PointValues{});
 
 // Start-up without the entry loop: tables, state and the current band/mode loaded.
 std::unique_ptr<logger::LoggerState> loadState(plat::ScriptedPlatform& io);
@@ -33,6 +38,10 @@ struct LoggerRig {
     TempDir dir;
     plat::ScriptedPlatform io{dir.path()};
 };
+
+// The colours of columns from..to of a row, as (fg, bg) per cell, and n cells of one pair.
+std::vector<std::pair<int, int>> coloursOf(const plat::ScriptedPlatform& io, int row, int from, int to);
+std::vector<std::pair<int, int>> sameColours(int n, int fg, int bg);
 
 // The text of one PC screen row with character 255 and NULs shown as blanks.
 std::string screenRow(const plat::ScriptedPlatform& io, int row, int from = 1, int to = 80);

@@ -1,6 +1,7 @@
 // Call-sign analysis: corrections, classification, special prefixes, province texts, portables.
 #include <gtest/gtest.h>
 
+#include "common/rules.h"
 #include "logger/callsign.h"
 
 using namespace logger;
@@ -26,7 +27,7 @@ TEST(CorrectCallSign, FixesMistypedPrefixes) {
 }
 
 TEST(ClassifyCall, EveryTablePrefixIsCanadianButMaritimeMobile) {
-    for (std::string_view prefix : CanadianPrefixTable) {
+    for (std::string_view prefix : rules::canadianPrefixes) {
         CallAnalysis a;
         a.call = std::string(prefix) + "ABC";
         classifyCall(a);
@@ -91,22 +92,8 @@ TEST(SpecialPrefix, ChoicesGiveTheirCallAreas) {
         EXPECT_FALSE(a.dx);
         EXPECT_EQ(a.typedProvinceRequired, choice == 1 || choice == 9) << choice;
     }
-    EXPECT_TRUE(specialPrefixFor(0).empty());
-    EXPECT_TRUE(specialPrefixFor(13).empty());
-}
-
-TEST(ProvinceText, EveryRule) {
-    struct Case {
-        const char* prefix;
-        const char* text;
-    } cases[] = {
-        {"VO1", "NFLD"}, {"VO2", "NFLD"}, {"VY2", "PEI"}, {"CY9", "NS"},  {"CY0", "NS"},   {"VE9", "NB"},
-        {"VA9", "NB"},   {"VE1", ""},     {"VE0", ""},    {"VE2", "PQ"},  {"VA2", "PQ"},   {"VE3", "ONT"},
-        {"VA3", "ONT"},  {"VE4", "MAN"},  {"VA4", "MAN"}, {"VE5", "SASK"}, {"VA5", "SASK"}, {"VE6", "ALB"},
-        {"VA6", "ALB"},  {"VE7", "BC"},   {"VA7", "BC"},  {"VE8", "NT"},  {"VA8", "NT"},   {"VY1", "YU"},
-        {"VY0", "NU"},   {"VA1", ""},     {"W1A", ""},    {"V01", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(provinceText(std::string(c.prefix) + "XY"), c.text) << c.prefix;
+    EXPECT_TRUE(rules::callAreaChoice(0).prefix.empty());
+    EXPECT_TRUE(rules::callAreaChoice(13).prefix.empty());
 }
 
 TEST(Portable, CanadianAnswerTakesTheCallArea) {
@@ -120,7 +107,7 @@ TEST(Portable, CanadianAnswerTakesTheCallArea) {
     CallAnalysis w;
     EXPECT_TRUE(applyPortable(w, "W1AW", "VE3"));
     EXPECT_EQ(w.call, "VE3W");  // its first three characters give way to the call area
-    EXPECT_EQ(provinceText(w.call), "ONT");
+    EXPECT_EQ(rules::insertedProvinceText(w.call), "ONT");
 
     for (const char* answer : {"W4", "VE", "KH6"}) {
         CallAnalysis d;

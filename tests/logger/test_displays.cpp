@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "logger/displays.h"
+#include "logger/screen.h"
 #include "logger/startup.h"
 #include "tests/logger/harness.h"
 
@@ -191,6 +192,7 @@ TEST(MainScreen, OneContactFillsOnlyTheFirstRow) {
     writeFreshFileSet(rig.dir, "40CW.BND");
     writeLog(rig.dir, "40CW.BND", {record("VE3ABC", "599-ONT", "599", "17:30", 10)});
     auto st = loadState(rig.io);
+    logger::refreshMainScreen(*st);
     logger::drawScorePanel(*st);
     EXPECT_EQ(art(rig.io.screen, 12, 2, 46), " 10    1 17:30    VE3ABC    599-ONT     599  ");
     EXPECT_EQ(art(rig.io.screen, 13, 2, 52), rep(51));
@@ -205,6 +207,7 @@ TEST(MultiplierGrid, MarksPhoneAndCwOfABandApart) {
     writeTally(rig.dir, "20PH", tally(10, {logfiles::NF}, 1, 0, 1));
     auto st = loadState(rig.io);
     st->tally.points = 999;  // stands for figures of another log left in memory
+    logger::refreshMainScreen(*st);
     logger::drawMultiplierGrid(*st);
     const text::Screen& s = rig.io.screen;
 
@@ -239,13 +242,14 @@ TEST(MultiplierGrid, UnreadablePointFileCountsAsZero) {
     rig.dir.write("15CW.PNT", "not a point file");
     ASSERT_TRUE(std::remove(rig.dir.file("20PH.PNT").c_str()) == 0);
 
+    logger::refreshMainScreen(*st);
     logger::drawScorePanel(*st);
     logger::drawMultiplierGrid(*st);
     EXPECT_EQ(st->totals.totalPoints, 20);  // 40CW alone
     EXPECT_EQ(st->tally.points, 30);
     EXPECT_EQ(st->tally.province[logfiles::QU], 1);
-    EXPECT_NE(st->pendingMessage.find(".PNT"), std::string::npos) << st->pendingMessage;
-    EXPECT_LE(st->pendingMessage.size(), 51u);
+    EXPECT_NE(st->notice.text.find(".PNT"), std::string::npos) << st->notice.text;
+    EXPECT_LE(st->notice.text.size(), 51u);
     EXPECT_EQ(art(rig.io.screen, 20, 24, 24), "_");  // 15 m CW: Ontario not shown, no points
     EXPECT_EQ(art(rig.io.screen, 20, 6, 6), " ");
     EXPECT_EQ(art(rig.io.screen, 22, 36, 36), "X");  // 40 m CW still counted
@@ -268,6 +272,7 @@ TEST(MainScreen, MonochromePalettesKeepHighlightsVisible) {
         auto st = loadState(rig.io);
         for (int i = 0; i < c.monoToggles; ++i) logger::toggleMonoPalette(st->palette);
         const logger::ScreenPalette before = st->palette;
+        logger::refreshMainScreen(*st);
         logger::drawScorePanel(*st);
         logger::drawMultiplierGrid(*st);
         logger::drawProvinceTable(*st);

@@ -113,10 +113,10 @@ void prepare(const TempDir& dir, const std::vector<ContactRecord>& records, bool
     int n = 0;
     for (const auto& r : records) ASSERT_EQ(logfiles::writeContact(dir.path(), current, ++n, r), FileError::none);
     auto pb = logfiles::readPresentBand(dir.path()).value;
-    pb.dxSerial = 1 + std::count_if(records.begin(), records.end(), [](const auto& r) { return r.points == 2; });
+    pb.dxSerial = dxSerialOf(records);
     if (longPresband) pb.reserved4.fill(std::string(100, 'r'));
     ASSERT_EQ(logfiles::writePresentBand(dir.path(), pb), FileError::none);
-    ASSERT_EQ(logfiles::writePointTally(dir.path(), "40CW.PNT", logger::recountTally(records, pb)), FileError::none);
+    ASSERT_EQ(logfiles::writePointTally(dir.path(), "40CW.PNT", rules::recountTally(records, rules::pointValues(pb))), FileError::none);
     // Two sign-ins, so that Operator.dat is longer than Presband.dat.
     ASSERT_EQ(logfiles::appendSignIn(dir.path(), {"17:30:00", "VE3OP", current}), FileError::none);
 }
@@ -174,19 +174,19 @@ void expectScoreBoxShowsTheFiles(const plat::ScriptedPlatform& io, const TempDir
 // Every point file against a recount of its records, and the DX counter against the DX records.
 void expectFilesAgree(const TempDir& dir) {
     auto pb = logfiles::readPresentBand(dir.path()).value;
-    int dx = 0;
+    double dx = 0;
     for (const std::string& name : logfiles::readBandList(dir.path()).value) {
         if (!logfiles::exists(dir.path(), name)) continue;
         auto records = logfiles::readAllContacts(dir.path(), name).value;
         auto t = logfiles::readPointTally(dir.path(), logfiles::pointFileName(name)).value;
-        auto want = logger::recountTally(records, pb);
+        auto want = rules::recountTally(records, rules::pointValues(pb));
         EXPECT_EQ(t.points, want.points) << name;
         EXPECT_EQ(t.contacts, want.contacts) << name;
         EXPECT_EQ(t.racStations, want.racStations) << name;
         EXPECT_EQ(t.canadianNoRac, want.canadianNoRac) << name;
         EXPECT_EQ(t.province, want.province) << name;
         EXPECT_EQ(t.multipliers, want.multipliers) << name;
-        for (const auto& r : records) dx += !logfiles::isErased(r) && r.points == 2;
+        dx += dxSerialOf(records, rules::pointValues(pb)) - 1;
     }
     EXPECT_EQ(std::max(1.0, pb.dxSerial), 1 + dx);
 }
@@ -311,7 +311,7 @@ TEST(FailedWrites, AreReportedAndChangeNeitherTheFilesNorMemory) {
             EXPECT_TRUE(heardErrorTone(io));
             EXPECT_EQ(screenRow(io, 10, 2, 1 + static_cast<int>(std::string(c.message).size())), c.message);
             EXPECT_EQ(dataState(r.dir), before);
-            EXPECT_EQ(screenRow(io, 11, 6, 9), fmt::masked("####", next)) << "the next contact number";
+            EXPECT_EQ(screenRow(io, 11, 6, 9), numtext::masked("####", next)) << "the next contact number";
         });
         // The next contact takes the record the failed change left free, in the same log.
         r.io.type(c.dxFollowUp ? dxKeys("OK1FOL") : canadianKeys("VE7FOL"));
@@ -493,7 +493,7 @@ TEST(BadFiles, AContactFileOfGarbageLoadsAndDisplays) {
     };
     r.io.check([&](plat::ScriptedPlatform& io) {
         framed(io, 10, 14, {1, 53});
-        EXPECT_EQ(screenRow(io, 11, 6, 9), fmt::masked("####", next));
+        EXPECT_EQ(screenRow(io, 11, 6, 9), numtext::masked("####", next));
         EXPECT_NE(screenRow(io, 10, 2, 52).find("Repaired after an interrupted run"), std::string::npos);
     });
     r.io.press(kb::altL);  // the log list, newest first, ten to a page

@@ -3,6 +3,7 @@
 
 #include "logger/displays.h"
 #include "logger/help.h"
+#include "logger/screen.h"
 #include "logger/startup.h"
 #include "tests/logger/harness.h"
 
@@ -162,6 +163,7 @@ TEST(ReportHelp, CoversTheGridAndGivesItBack) {
     t.province[logfiles::NF] = 1;
     ASSERT_EQ(logfiles::writePointTally(rig.dir.path(), "20PH.PNT", t), FileError::none);
     auto st = loadState(rig.io);
+    logger::refreshMainScreen(*st);
     logger::drawScorePanel(*st);
     logger::drawMultiplierGrid(*st);
     const std::string top = rig.io.row(14);
@@ -276,5 +278,35 @@ TEST(TitleScreen, LastKeyChoosesThePalette) {
         EXPECT_EQ(logger::showTitleScreen(*st), logger::Flow::done);
         EXPECT_EQ(st->palette.background, c.background);
         EXPECT_EQ(st->palette.cyan, c.cyan);
+    }
+}
+
+// The ALT I line names the radio whenever a model is set, the same test the printouts use
+// for a selected radio; only model 0 reads "HF interfaces".
+TEST(HotKeyHelp, RadioLineFollowsTheModelSetting) {
+    struct Case {
+        double model;
+        std::string line;
+        int valueFg;
+    };
+    const Case cases[] = {
+        {0, "ALT I  HF interfaces    ", 9},
+        {2, "ALT I  IC-731 on COM 2  ", 14},
+        {5, "ALT I   on COM 2        ", 14},  // a model the table has no name for
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        LoggerRig rig;
+        writeFreshFileSet(rig.dir, "40CW.BND");
+        auto st = loadState(rig.io);
+        st->presband.radioModel = c.model;
+        st->presband.comPort = 2;
+        rig.io.check([&c](plat::ScriptedPlatform& io) {
+            EXPECT_EQ(screenRow(io, 11, 55, 78), c.line);
+            EXPECT_EQ(io.cell(11, 55).fg, 9);
+            EXPECT_EQ(io.cell(11, 63).fg, c.valueFg);
+        });
+        rig.io.type(" ");
+        EXPECT_EQ(logger::showHotKeyHelp(*st), logger::Flow::done);
     }
 }

@@ -22,9 +22,9 @@ void prepare(const TempDir& dir, const std::vector<ContactRecord>& records) {
     int n = 0;
     for (const auto& r : records) ASSERT_EQ(logfiles::writeContact(dir.path(), "40CW.BND", ++n, r), FileError::none);
     auto pb = logfiles::readPresentBand(dir.path()).value;
-    pb.dxSerial = 1 + std::count_if(records.begin(), records.end(), [](const auto& r) { return r.points == 2; });
+    pb.dxSerial = dxSerialOf(records);
     ASSERT_EQ(logfiles::writePresentBand(dir.path(), pb), FileError::none);
-    ASSERT_EQ(logfiles::writePointTally(dir.path(), "40CW.PNT", logger::recountTally(records, pb)), FileError::none);
+    ASSERT_EQ(logfiles::writePointTally(dir.path(), "40CW.PNT", rules::recountTally(records, rules::pointValues(pb))), FileError::none);
 }
 
 ContactRecord contact(const std::string& call, const std::string& report, int points) {
@@ -251,8 +251,9 @@ TEST(DeleteLast, FailedPointFileWriteUndoesTheRecord) {
     EXPECT_EQ(st->nextContact, 3);
     EXPECT_EQ(st->tally.contacts, 2);
     EXPECT_EQ(st->presband.dxSerial, 2);
-    EXPECT_EQ(st->pendingMessage.rfind("NOT DELETED: 40CW.PNT, error ", 0), 0u) << st->pendingMessage;
-    EXPECT_TRUE(st->deleteMarker);  // memory agrees with the files: no reload needed
+    EXPECT_EQ(st->notice.text.rfind("NOT DELETED: 40CW.PNT, error ", 0), 0u) << st->notice.text;
+    // Memory agrees with the files: no reload, which the point file in the way would make fatal.
+    EXPECT_EQ(st->fatal, FileError::none);
 }
 
 // A data file that cannot be deleted would bring the old contest back; the operator is told

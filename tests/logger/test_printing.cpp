@@ -128,7 +128,7 @@ TEST(LiveLine, Layouts) {
         st->call.dx = c.dx;
         st->contact.received = c.received;
         r.io.setClock(2026, 7, 1, 18, 0, 40);
-        logger::printContactLine(*st, c.points);
+        logger::printContactLine(*st, c.points, "");
         EXPECT_EQ(r.io.printedLines(), Lines{c.line});
         EXPECT_EQ(st->printedLines, 8);
     }
@@ -143,13 +143,13 @@ TEST(LiveLine, CounterWrapsAtFiftyWithBandNotesBetween) {
     st->contact.received = "599-ONT";
     st->printedLines = 45;
     logger::printBandChange(*st);  // 48
-    logger::printContactLine(*st, 10);  // 49
+    logger::printContactLine(*st, 10, "");  // 49
     logger::printBandChange(*st);  // 52: past the page
     EXPECT_EQ(st->printedLines, 52);
-    logger::printContactLine(*st, 10);
+    logger::printContactLine(*st, 10, "");
     EXPECT_EQ(st->printedLines, 0);
     r.io.printed.clear();
-    logger::printContactLine(*st, 10);  // a new page first
+    logger::printContactLine(*st, 10, "");  // a new page first
     EXPECT_EQ(st->printedLines, 1);
     Lines expected = {"\f"};
     append(expected, header());
@@ -213,7 +213,7 @@ TEST(Printer, ControlBytesFromRecordsNeverReachThePaper) {
     st->printerFlag = 1;
     st->call.call = "VE3\x1b[2J";
     st->contact.received = "599-\x07ON\r";
-    logger::printContactLine(*st, 10);
+    logger::printContactLine(*st, 10, "");
     logger::printBandChange(*st);
 
     std::string layout;

@@ -35,13 +35,13 @@ void expectFilesAgree(const TempDir& dir) {
     ASSERT_TRUE(bands.ok());
     auto pb = logfiles::readPresentBand(dir.path());
     ASSERT_TRUE(pb.ok());
-    int dx = 0;
+    double dx = 0;
     for (const std::string& name : bands.value) {
         if (!logfiles::exists(dir.path(), name)) continue;
         auto records = logfiles::readAllContacts(dir.path(), name).value;
         auto tally = logfiles::readPointTally(dir.path(), logfiles::pointFileName(name));
         ASSERT_TRUE(tally.ok()) << name;
-        logfiles::PointTally expected = logger::recountTally(records, pb.value);
+        logfiles::PointTally expected = rules::recountTally(records, rules::pointValues(pb.value));
         const logfiles::PointTally& t = tally.value;
         EXPECT_EQ(t.points, expected.points) << name;
         EXPECT_EQ(t.contacts, expected.contacts) << name;
@@ -51,8 +51,7 @@ void expectFilesAgree(const TempDir& dir) {
         EXPECT_EQ(t.province, expected.province) << name;
         if (t.province != expected.province)
             for (const auto& r : records) ADD_FAILURE() << "  " << r.call << "|" << r.report << "|" << r.points;
-        for (const auto& r : records)
-            if (!logfiles::isErased(r) && r.points == 2 && r.call.rfind("VE0", 0) != 0) ++dx;
+        dx += dxSerialOf(records, rules::pointValues(pb.value)) - 1;
     }
     EXPECT_EQ(pb.value.dxSerial, 1 + dx);
 }

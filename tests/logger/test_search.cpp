@@ -25,9 +25,9 @@ struct Contest : LoggerRig {
         int n = 0;
         for (const auto& r : records) EXPECT_EQ(logfiles::writeContact(dir.path(), file, ++n, r), FileError::none);
         auto pb = logfiles::readPresentBand(dir.path()).value;
-        pb.dxSerial = 1 + std::count_if(records.begin(), records.end(), [](const auto& r) { return r.points == 2; });
+        pb.dxSerial = dxSerialOf(records);
         EXPECT_EQ(logfiles::writePresentBand(dir.path(), pb), FileError::none);
-        EXPECT_EQ(logfiles::writePointTally(dir.path(), pointFile(), logger::recountTally(records, pb)),
+        EXPECT_EQ(logfiles::writePointTally(dir.path(), pointFile(), rules::recountTally(records, rules::pointValues(pb))),
                   FileError::none);
     }
     std::string pointFile() const { return logfiles::pointFileName(file); }
@@ -42,7 +42,7 @@ struct Contest : LoggerRig {
     // The point file the records on disk give; the logger's own file must say the same.
     std::string recounted() const {
         auto pb = logfiles::readPresentBand(dir.path()).value;
-        return logfiles::encodePointTally(logger::recountTally(logfiles::readAllContacts(dir.path(), file).value, pb));
+        return logfiles::encodePointTally(rules::recountTally(logfiles::readAllContacts(dir.path(), file).value, rules::pointValues(pb)));
     }
     // F8 on text typed into the call field, then contact n chosen at the last prompt.
     void editContact(const std::string& text, int n) {
@@ -330,12 +330,46 @@ TEST(Erase, FailedPointFileWriteMovesTheRecordsBack) {
     const std::string records = s.dir.read(s.file);
     std::filesystem::remove(s.dir.file(s.pointFile()));
     std::filesystem::create_directory(s.dir.file(s.pointFile()));
-    st->allowedSet = std::string(logger::CallSignChars);  // F8 is pressed in the call field
     s.io.type("2\rDELETE\r");                        // contact 2 at the last prompt, then erased
     EXPECT_EQ(logger::searchAndEdit(*st, "VE"), logger::Flow::restart);
     EXPECT_EQ(s.dir.read(s.file), records);
     EXPECT_EQ(st->nextContact, 5);
     EXPECT_EQ(st->callList[2], "VE3BBB");
     EXPECT_EQ(st->tally.contacts, 4);
-    EXPECT_EQ(st->pendingMessage.rfind("NOT ERASED: 40CW.PNT, error ", 0), 0u) << st->pendingMessage;
+    EXPECT_EQ(st->notice.text.rfind("NOT ERASED: 40CW.PNT, error ", 0), 0u) << st->notice.text;
+}
+
+// The edit screen shows one contact of the current log, and its keys act on nothing else: the
+// entry line's commands for logs, bands and modes are keys without meaning there.
+TEST(Edit, EntryLineCommandsChangeNothingFromTheEditScreen) {
+    struct Case {
+        const char* what;
+        std::string before;  // typed in the edit first: "\r" keeps the call and opens the report
+        kb::Key key;
+        std::string after;   // typed once the key has come (the Y that would confirm a delete)
+    };
+    const Case cases[] = {
+        {"ALT K in the new call", "", kb::altK, "Y"}, {"PgUp in the new call", "", kb::pgUp, ""},
+        {"ALT K in the new report", "\r", kb::altK, ""}, {"HOME in the new report", "\r", kb::home, ""},
+        {"PgDn in the new report", "\r", kb::pgDn, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Contest s({contact("VE3AAA", "599-ONT", 10), contact("VE3BBB", "599-ONT", 10)});
+        const std::string records = s.dir.read(s.file), points = s.dir.read(s.pointFile());
+        const std::string presband = s.dir.read("Presband.dat");
+        s.editContact("VE3", 1);
+        s.io.type(c.before);
+        s.io.press(c.key);
+        s.io.type(c.after);
+        s.io.check([](plat::ScriptedPlatform& io) {
+            EXPECT_EQ(row(io, 16, 24, 33), "New Data>>");  // still the edit of contact 1
+            EXPECT_EQ(row(io, 14, 36, 41), "VE3AAA");
+        });
+        s.io.press(kb::altW);  // leaves the edit unchanged
+        ASSERT_EQ(s.run().code, 0);
+        EXPECT_EQ(s.dir.read(s.file), records);
+        EXPECT_EQ(s.dir.read(s.pointFile()), points);
+        EXPECT_EQ(s.dir.read("Presband.dat"), presband);
+    }
 }

@@ -1,7 +1,6 @@
-// Start-up, file-set creation, resuming, band and mode stepping, sign-in and the clock dialog.
+// Start-up: the file-set creation, resuming where the last run was, and fatal loading failures.
 #include <gtest/gtest.h>
 
-#include "logger/bandmode.h"
 #include "logger/startup.h"
 #include "tests/logger/harness.h"
 
@@ -14,12 +13,6 @@ const std::string newPointFile = "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"1\",
 void quit(plat::ScriptedPlatform& io) {
     io.press(kb::altQ);
     io.type("Y");
-}
-
-int tonesAt(const plat::ScriptedPlatform& io, double hz) {
-    int n = 0;
-    for (const auto& t : io.tones) n += t.hz == hz;
-    return n;
 }
 
 }  // namespace
@@ -72,136 +65,6 @@ TEST(Startup, SecondStartAsksNothingAndResumesWhereItWas) {
     EXPECT_EQ(logfiles::readPresentBand(first.dir.path()).value.operatorCall, "VE3ABC");
 }
 
-TEST(BandMode, StepsWrapAndTheModeSwitchPairsTheBand) {
-    struct Case {
-        const char* from;
-        int direction;  // +1 PgUp, -1 PgDn, 0 HOME
-        const char* to;
-    } cases[] = {
-        {"40PH.BND", +1, "40CW.BND"}, {"40CW.BND", -1, "40PH.BND"}, {"2CW.BND", +1, "160PH.BND"},
-        {"160PH.BND", -1, "2CW.BND"}, {"80PH.BND", 0, "80CW.BND"},  {"80CW.BND", 0, "80PH.BND"},
-        {"160CW.BND", 0, "160PH.BND"},
-    };
-    for (const Case& c : cases) {
-        LoggerRig r;
-        writeFreshFileSet(r.dir, c.from);
-        auto st = loadState(r.io);
-        if (c.direction == 0) {
-            ASSERT_EQ(logger::switchMode(*st), FileError::none);
-        } else {
-            ASSERT_EQ(logger::stepBand(*st, c.direction), FileError::none);
-            ASSERT_EQ(logger::loadBandMode(*st), FileError::none);
-        }
-        EXPECT_EQ(st->currentFile, c.to) << c.from;
-        EXPECT_EQ(logfiles::readPresentBand(r.dir.path()).value.currentFile, c.to) << c.from;
-    }
-}
-
-TEST(BandMode, EightyMetresIsTitledSeventyFive) {
-    LoggerRig r;
-    writeFreshFileSet(r.dir, "80CW.BND");
-    auto st = loadState(r.io);
-    EXPECT_EQ(st->bandPosition, 4);
-    EXPECT_EQ(logger::BandTitles[st->bandPosition], "    7 5    C W   ");
-}
-
-TEST(BandMode, PrinterNoteOnlyWhenThePrinterIsOn) {
-    LoggerRig r;
-    writeFreshFileSet(r.dir, "20PH.BND");
-    auto st = loadState(r.io);
-    logger::stepBand(*st, +1);
-    EXPECT_EQ(r.io.printed, "");
-    st->printerFlag = 1;
-    logger::stepBand(*st, +1);
-    EXPECT_EQ(r.io.printed, "\r\nBand Changed to 15PH at 18:00:00 by VE3OP\r\n\r\n");
-    EXPECT_EQ(st->printedLines, 3);
-}
-
-TEST(Palette, ColourAndMonoCycles) {
-    logger::ScreenPalette p;
-    logger::applyColourPalette(p);
-    EXPECT_EQ(p.background, 1);
-    std::vector<int> seen;
-    for (int i = 0; i < 5; ++i) {
-        logger::applyColourPalette(p);
-        seen.push_back(p.background);
-    }
-    EXPECT_EQ(seen, (std::vector<int>{8, 5, 6, 4, 1}));
-    logger::toggleMonoPalette(p);
-    EXPECT_EQ(p.background, 0);  // A: white on black
-    EXPECT_EQ(p.cyan, 7);
-    logger::toggleMonoPalette(p);
-    EXPECT_EQ(p.background, 15);  // B: black on white
-    EXPECT_EQ(p.blinkYellow, 16);
-    logger::toggleMonoPalette(p);
-    EXPECT_EQ(p.background, 0);
-    logger::applyColourPalette(p);  // colour again, on blue, never grey
-    EXPECT_EQ(p.background, 1);
-    EXPECT_EQ(p.lightGreen, 10);
-}
-
-TEST(SignIn, EmptyFieldChangesNothingAndAltOSignsIn) {
-    LoggerRig r;
-    writeFreshFileSet(r.dir, "40PH.BND", "");
-    r.dir.write("Operator.dat", "");  // unreadable: written anew, and nobody is known
-    r.io.check([](plat::ScriptedPlatform& io) {
-        EXPECT_EQ(io.row(10, 2, 47), "OPERATOR | 18:00:00   Enter YOUR CALL for log.");
-    });
-    r.io.type("\r");
-    r.io.check([&r](plat::ScriptedPlatform&) {
-        EXPECT_EQ(r.dir.read("Operator.dat"), "\"18:00:00\",\"OPERATOR\",\"FIRST-OP\"\r\n");
-        EXPECT_EQ(logfiles::readPresentBand(r.dir.path()).value.operatorCall, "");
-    });
-    r.io.press(kb::altO);
-    r.io.type("va7zz\r");
-    quit(r.io);
-    logger::startLogger(r.io);
-    EXPECT_EQ(logfiles::readPresentBand(r.dir.path()).value.operatorCall, "VA7ZZ");
-    EXPECT_EQ(r.dir.read("Operator.dat"),
-              "\"18:00:00\",\"OPERATOR\",\"FIRST-OP\"\r\n\"18:00:00\",\"VA7ZZ\",\"40PH.BND\"\r\n");
-}
-
-TEST(ClockDialog, DigitsSetTheProgramsClock) {
-    LoggerRig r;
-    writeFreshFileSet(r.dir);
-    r.io.press(kb::altT);
-    r.io.type("123456");
-    r.io.check([](plat::ScriptedPlatform& io) {
-        EXPECT_EQ(io.row(11, 20, 27), "12:34:56");
-        EXPECT_EQ(io.row(10, 12, 42), "Press <ENTER> or ALT W to erase");
-    });
-    r.io.type("\r");
-    quit(r.io);
-    logger::startLogger(r.io);
-    EXPECT_EQ(plat::timeOfDay(r.io), "12:34:56");
-    EXPECT_TRUE(r.io.tones.empty());  // sound off: silent throughout
-}
-
-TEST(ClockDialog, RefusalsBackspaceAndLeaving) {
-    LoggerRig r;
-    writeFreshFileSet(r.dir);
-    r.io.press(kb::altS);
-    r.io.press(kb::altT);
-    r.io.type("240000\r");  // no hour 24: the error tone and a new attempt
-    r.io.type("12");
-    r.io.press(kb::backspace);  // the colon goes, so the text can no longer be a time
-    r.io.type("34567\r");
-    r.io.type("1");
-    r.io.press(kb::backspace);
-    r.io.type("0800");
-    r.io.press(kb::altW);  // ALT W among the digits leaves the dialog
-    r.io.press(kb::altT);
-    r.io.type("075959");
-    r.io.press(kb::altW);  // at the confirmation: start again
-    r.io.type("080000\r");
-    r.io.press(kb::altT);
-    r.io.press(kb::esc);  // leaves the clock as it is
-    quit(r.io);
-    logger::startLogger(r.io);
-    EXPECT_EQ(plat::timeOfDay(r.io), "08:00:00");
-    EXPECT_EQ(tonesAt(r.io, 1000) - 1, 2);  // two refusals (the chime's first step is 1000 Hz too)
-}
-
 TEST(Startup, LoadingFailuresEndWithTheErrorCode) {
     struct Case {
         const char* name;
@@ -231,16 +94,4 @@ TEST(Startup, LoadingFailuresEndWithTheErrorCode) {
         EXPECT_EQ(status.message, c.message) << c.name;
         EXPECT_EQ(r.io.row(1, 1, 8), c.message) << c.name;
     }
-}
-
-TEST(ClockDialog, TheFieldTakesItsOwnCharactersAgainAfterwards) {
-    LoggerRig r;
-    writeFreshFileSet(r.dir, "40CW.BND");
-    r.io.type("VE");
-    r.io.press(kb::altT);
-    r.io.press(kb::esc);
-    r.io.type("VE3XYZ\r\r\r\r\r");
-    quit(r.io);
-    logger::startLogger(r.io);
-    EXPECT_EQ(logfiles::readContact(r.dir.path(), "40CW.BND", 1).value.call, "VE3XYZ");
 }

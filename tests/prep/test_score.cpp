@@ -134,7 +134,7 @@ TEST(ScoreScreen, RulesAndTheMultipliersLineOnlyBelowThirteenLogs) {
             EXPECT_EQ(p.cell(l.bottomRow, 1).ch, 200);
             EXPECT_EQ(p.cell(l.bottomRow - 1, 1).ch, 186);
             // From ten multipliers on the line reaches column 80, where the frame stands.
-            const std::string score = fmt::masked("#,###,###", 10.0 * n * n) + " TOTAL SCORED POINT";
+            const std::string score = numtext::masked("#,###,###", 10.0 * n * n) + " TOTAL SCORED POINT";
             EXPECT_NE(p.row(l.finalRow).find(score), std::string::npos);
         });
         c.io.type("  ");

@@ -1,5 +1,5 @@
-// The shared screen pieces and the start-up dialogs, cell by cell: the named tones, the box and
-// the frame junctions, the sound switch, the sign-in dialog and the clock dialog's template.
+// The palettes, the boxes and frame junctions, the named tones and the sound switch, cell by cell
+// and tone by tone.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -30,16 +30,30 @@ std::vector<ToneRecord> joined(std::vector<std::vector<ToneRecord>> parts) {
     return out;
 }
 
-// The colours of columns from..to of a row, as "fg/bg" per cell.
-std::vector<std::pair<int, int>> coloursOf(const plat::ScriptedPlatform& io, int row, int from, int to) {
-    std::vector<std::pair<int, int>> out;
-    for (int c = from; c <= to; ++c) out.emplace_back(io.cell(row, c).fg, io.cell(row, c).bg);
-    return out;
-}
-
-std::vector<std::pair<int, int>> same(int n, int fg, int bg) { return std::vector<std::pair<int, int>>(n, {fg, bg}); }
-
 }  // namespace
+
+TEST(Palette, ColourAndMonoCycles) {
+    logger::ScreenPalette p;
+    logger::applyColourPalette(p);
+    EXPECT_EQ(p.background, 1);
+    std::vector<int> seen;
+    for (int i = 0; i < 5; ++i) {
+        logger::applyColourPalette(p);
+        seen.push_back(p.background);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{8, 5, 6, 4, 1}));
+    logger::toggleMonoPalette(p);
+    EXPECT_EQ(p.background, 0);  // A: white on black
+    EXPECT_EQ(p.cyan, 7);
+    logger::toggleMonoPalette(p);
+    EXPECT_EQ(p.background, 15);  // B: black on white
+    EXPECT_EQ(p.blinkYellow, 16);
+    logger::toggleMonoPalette(p);
+    EXPECT_EQ(p.background, 0);
+    logger::applyColourPalette(p);  // colour again, on blue, never grey
+    EXPECT_EQ(p.background, 1);
+    EXPECT_EQ(p.lightGreen, 10);
+}
 
 TEST(ScreenTones, EachNamedToneHasItsFrequenciesAndDurationsAndFallsSilentWithTheSound) {
     LoggerRig r;
@@ -93,7 +107,7 @@ TEST(ScreenBoxes, BoxesAndFrameJunctionsSitOnTheirCells) {
     EXPECT_EQ(r.io.row(4, 4, 10), " \xB3   \xB3 ");
     EXPECT_EQ(r.io.row(5, 4, 10), " \xC0\xC4\xC4\xC4\xD9 ");
     EXPECT_EQ(r.io.row(6, 4, 10), "       ");
-    EXPECT_EQ(coloursOf(r.io, 5, 5, 9), same(5, 15, 1));
+    EXPECT_EQ(coloursOf(r.io, 5, 5, 9), sameColours(5, 15, 1));
 
     // A bottom line that would fall on row 26 is left out; the sides run down to row 25.
     logger::drawBox(st, logger::BoxParams{20, 30, 10, 6});
@@ -154,62 +168,4 @@ TEST(SoundKey, AltSChimesOnceTurningTheSoundOnAndIsSilentTurningItOff) {
     quit(r.io);
     EXPECT_EQ(logger::startLogger(r.io).code, 0);
     EXPECT_TRUE(r.io.scriptDone());
-}
-
-TEST(SignIn, TheDialogShowsTheLastLineOfOperatorDatWhileLoadingTookTheFirst) {
-    LoggerRig r;
-    writeFreshFileSet(r.dir, "40CW.BND");
-    ASSERT_EQ(logfiles::appendSignIn(r.dir.path(), {"18:10:00", "VE3MID", "40CW.BND"}), FileError::none);
-    ASSERT_EQ(logfiles::appendSignIn(r.dir.path(), {"19:45:10", "VA7LST", "20PH.BND"}), FileError::none);
-    {
-        plat::ScriptedPlatform io(r.dir.path());
-        EXPECT_EQ(loadState(io)->lastSignedIn, "OPERATOR");
-    }
-    r.io.press(kb::altO);
-    r.io.check([](plat::ScriptedPlatform& io) {
-        const std::string shown = "VA7LST | 19:45:10";
-        const std::string prompt = "   Enter YOUR CALL for log.";
-        EXPECT_EQ(io.row(10, 2, 1 + int(shown.size() + prompt.size())), shown + prompt);
-        EXPECT_EQ(coloursOf(io, 10, 2, 1 + int(shown.size())), same(int(shown.size()), 0, 1));
-        EXPECT_EQ(coloursOf(io, 10, 2 + int(shown.size()), 1 + int(shown.size() + prompt.size())),
-                  same(int(prompt.size()), 30, 1));
-        EXPECT_EQ(io.cell(11, 23).ch, 16);  // the field marker where the call is typed
-        EXPECT_EQ(io.cell(11, 23).fg, 31);
-    });
-    r.io.type("ve3new\r");
-    quit(r.io);
-    logger::startLogger(r.io);
-    EXPECT_EQ(logfiles::readSignIns(r.dir.path()).value.back().operatorCall, "VE3NEW");
-    EXPECT_EQ(logfiles::readPresentBand(r.dir.path()).value.operatorCall, "VE3NEW");
-}
-
-TEST(ClockDialog, TemplateAndPromptSitOnTheirCells) {
-    LoggerRig r;
-    writeFreshFileSet(r.dir, "40CW.BND");
-    writeLog(r.dir, "40CW.BND", {record("VE3AAA", "599-ONT", "599", "17:00", 10)});
-    r.io.press(kb::altT);
-    r.io.idle();
-    r.io.check([](plat::ScriptedPlatform& io) {
-        EXPECT_EQ(io.row(10, 12, 30), "  Zulu     HH:MM:SS");
-        EXPECT_EQ(coloursOf(io, 10, 12, 17), same(6, 0, 1));
-        EXPECT_EQ(coloursOf(io, 10, 23, 30), same(8, 0, 1));
-        EXPECT_EQ(io.row(11, 11, 49), "18:00:00 00:00:00 <<Enter correct time.");
-        EXPECT_EQ(coloursOf(io, 11, 11, 18), same(8, 15, 1));
-        EXPECT_EQ(coloursOf(io, 11, 20, 27), same(8, 31, 1));
-        EXPECT_EQ(coloursOf(io, 11, 28, 49), same(22, 0, 1));
-    });
-    r.io.type("0930");
-    r.io.check([](plat::ScriptedPlatform& io) {
-        EXPECT_EQ(io.row(11, 20, 27), "09:30:00");  // the typed digits over the template
-    });
-    r.io.type("15");
-    r.io.check([](plat::ScriptedPlatform& io) {
-        EXPECT_EQ(io.row(10, 12, 42), "Press <ENTER> or ALT W to erase");
-        EXPECT_EQ(coloursOf(io, 10, 12, 42), same(31, 15, 1));
-    });
-    r.io.type("\r");
-    quit(r.io);
-    logger::startLogger(r.io);
-    EXPECT_TRUE(r.io.scriptDone());
-    EXPECT_EQ(plat::timeOfDay(r.io), "09:30:15");
 }

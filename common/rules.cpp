@@ -1,0 +1,233 @@
+#include "common/rules.h"
+
+#include <algorithm>
+
+#include "common/strings.h"
+
+namespace rules {
+namespace {
+
+using logfiles::ContactRecord;
+using logfiles::PointTally;
+
+std::string_view prefix3(std::string_view call) { return call.substr(0, 3); }
+
+// A call area and the province its contacts count for, first match wins. A Maritime area counts
+// only when the report holds the province's inserted text: VE1 covers three provinces, and
+// CY9, CY0, VE9 and VA9 count nothing for a report without their province.
+struct AreaRule {
+    std::initializer_list<std::string_view> prefixes;
+    Province province;
+    bool reportNames;
+};
+
+const AreaRule areaRules[] = {
+    {{"VO1", "VO2"}, logfiles::NF, false},
+    {{"VY2"}, logfiles::PE, false},
+    {{"VE1", "CY9", "CY0"}, logfiles::NS, true},
+    {{"VE1", "VE9", "VA9"}, logfiles::NB, true},
+    {{"VE1"}, logfiles::PE, true},
+    {{"VE2", "VA2"}, logfiles::QU, false},
+    {{"VE3", "VA3"}, logfiles::ON, false},
+    {{"VE4", "VA4"}, logfiles::MB, false},
+    {{"VE5", "VA5"}, logfiles::SK, false},
+    {{"VE6", "VA6"}, logfiles::AB, false},
+    {{"VE7", "VA7"}, logfiles::BC, false},
+    {{"VE8", "VA8"}, logfiles::NT, false},
+    {{"VY1"}, logfiles::YU, false},
+    {{"VY0"}, logfiles::NU, false},
+};
+
+constexpr std::array<CallAreaChoice, callAreaChoices> areaChoices = {{
+    {"VE1", true}, {"VE2", false}, {"VE3", false}, {"VE4", false}, {"VE5", false}, {"VE6", false},
+    {"VE7", false}, {"VE8", false}, {"VO1", true}, {"VY1", false}, {"CY0", false}, {"VY0", false},
+}};
+
+// The call area whose stations must type their province: it covers the three Maritimes.
+constexpr std::string_view typedProvinceArea = "VE1";
+// The endings the typed-province rule accepts: the Maritimes' and Newfoundland's texts.
+constexpr std::string_view typedProvinceEndings = "NB NS PEI NFLD";
+
+std::string_view exchangeOf(std::string_view report) { return report.substr(0, report.find('/')); }
+
+bool endsWithBonusSuffix(std::string_view call) {
+    std::string c = logfiles::trimRight(call);
+    return std::any_of(bonusSuffixes.begin(), bonusSuffixes.end(),
+                       [&](std::string_view s) { return std::string_view(c).ends_with(s); });
+}
+
+}  // namespace
+
+int canadianPrefixPosition(std::string_view call) {
+    std::string_view p = prefix3(call);
+    for (size_t i = 0; i < canadianPrefixes.size(); ++i)
+        if (p == canadianPrefixes[i]) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+bool isMaritimeMobile(std::string_view call) { return call.starts_with("VE0"); }
+
+CallAreaChoice callAreaChoice(int choice) {
+    if (choice < 1 || choice > callAreaChoices) return {};
+    return areaChoices[choice - 1];
+}
+
+std::string_view insertedProvinceText(std::string_view call) {
+    std::string_view p = prefix3(call);
+    const AreaRule* found = nullptr;
+    for (const AreaRule& r : areaRules) {
+        if (!strings::oneOf(p, r.prefixes)) continue;
+        if (found && found->province != r.province) return {};  // the operator types which one
+        if (!found) found = &r;
+    }
+    return found ? provinceTexts[found->province].inserted : std::string_view();
+}
+
+int provinceOf(std::string_view call, std::string_view prefixOverride, std::string_view report) {
+    std::string_view p = prefix3(prefixOverride.empty() ? call : prefixOverride);
+    for (const AreaRule& r : areaRules) {
+        if (!strings::oneOf(p, r.prefixes)) continue;
+        if (!r.reportNames || strings::contains(report, provinceTexts[r.province].inserted)) return r.province;
+    }
+    return noProvince;
+}
+
+std::string_view specialCallArea(std::string_view report) {
+    std::string_view exchange = exchangeOf(report);
+    size_t dash = exchange.find('-');
+    std::string_view typed = dash == std::string_view::npos ? std::string_view() : exchange.substr(dash + 1);
+    for (const CallAreaChoice& c : areaChoices) {
+        std::string_view given = insertedProvinceText(c.prefix);
+        if (!given.empty() && typed.starts_with(given)) return c.prefix;
+    }
+    return areaChoices[0].prefix;
+}
+
+StoredCallArea storedCallArea(const ContactRecord& r) {
+    std::string call = logfiles::trimRight(r.call);
+    std::string report = logfiles::trimRight(r.report);
+    size_t slash = report.find('/');
+    std::string portable = slash == std::string::npos ? "" : report.substr(slash + 1);
+    if (portable.size() == 3 && canadianPrefixPosition(portable) > 0) return {portable, AreaSource::portablePrefix};
+    if (canadianPrefixPosition(call) == 0) return {std::string(specialCallArea(report)), AreaSource::specialPrefix};
+    return {std::string(prefix3(call)), AreaSource::ownPrefix};
+}
+
+bool provinceMustBeTyped(std::string_view callArea) { return callArea.starts_with(typedProvinceArea); }
+
+bool typedProvinceGiven(std::string_view report) {
+    std::string_view exchange = exchangeOf(report);
+    if (exchange.empty()) return true;
+    std::string_view lastTwo = exchange.size() >= 2 ? exchange.substr(exchange.size() - 2) : exchange;
+    return strings::contains(typedProvinceEndings, lastTwo);
+}
+
+PointValues pointValues(const logfiles::PresentBandState& pb) {
+    return PointValues{pb.dxPoints, pb.canadianPoints, pb.racBonus};
+}
+
+ContactClass classOf(double storedPoints, const PointValues& v) {
+    if (storedPoints == v.dx) return ContactClass::dx;
+    if (storedPoints == v.canadian) return ContactClass::canadian;
+    if (storedPoints == v.canadian + v.racBonus) return ContactClass::racStation;
+    return ContactClass::unknown;
+}
+
+bool classesDistinct(const PointValues& v) {
+    const double rac = v.canadian + v.racBonus;
+    return v.dx != v.canadian && v.dx != rac && v.canadian != rac;
+}
+
+bool isRacStation(std::string_view call, std::string_view savedCall, std::string_view bonusText) {
+    std::string s = logfiles::trimRight(savedCall.empty() ? call : savedCall);
+    return endsWithBonusSuffix(s) && strings::contains(s, bonusText);
+}
+
+bool advancesDxSerial(bool dx, std::string_view call) { return dx && !isMaritimeMobile(call); }
+
+Counts countsOf(const NewContact& n, const PointValues& v, std::string_view bonusText) {
+    // The record keeps only the call as typed and the report, so a special prefix counts for the
+    // call area its report shows: the point file can then always be recounted from the records.
+    const std::string_view area = n.prefixOverride.empty() ? std::string_view() : specialCallArea(n.report);
+    const std::string_view c = !area.empty() ? area : !n.savedCall.empty() ? n.savedCall : n.call;
+    Counts out;
+    if (advancesDxSerial(n.dx, c)) {
+        out.points = v.dx;
+        out.dxSerial = true;
+        return out;
+    }
+    if (canadianPrefixPosition(c) > 0) {
+        out.points = v.canadian;
+        out.canadianNoRac = !endsWithBonusSuffix(n.savedCall.empty() ? c : n.savedCall);
+        if (isRacStation(c, n.savedCall, bonusText)) {
+            out.points += v.racBonus;
+            out.racStation = true;
+        }
+    } else {
+        out.points = v.dx;  // neither DX nor in the table: DX points, and no province below
+    }
+    out.province = provinceOf(c, area, n.report);
+    return out;
+}
+
+int storedProvince(const ContactRecord& r, const PointValues& v) {
+    if (classOf(r.points, v) == ContactClass::dx) return noProvince;
+    return provinceOf(storedCallArea(r).prefix, "", logfiles::trimRight(r.report));
+}
+
+Counts storedCounts(const ContactRecord& r, const PointValues& v) {
+    Counts c;
+    c.points = r.points;
+    switch (classOf(r.points, v)) {
+        case ContactClass::dx: c.dxSerial = !isMaritimeMobile(r.call); return c;
+        case ContactClass::canadian: c.canadianNoRac = !endsWithBonusSuffix(r.call); break;
+        case ContactClass::racStation: c.racStation = true; break;
+        case ContactClass::unknown: break;
+    }
+    c.province = storedProvince(r, v);
+    return c;
+}
+
+double multipliersOf(const PointTally& t) {
+    return static_cast<double>(std::count_if(t.province.begin(), t.province.end(), [](double n) { return n > 0; }));
+}
+
+bool countProvince(PointTally& t, int province, bool add) {
+    if (province >= 0 && province < logfiles::provinceCount)
+        t.province[province] = add ? t.province[province] + 1 : std::max(0.0, t.province[province] - 1);
+    // Recounted rather than stepped: a counter already at 0 must not cost a multiplier.
+    const double before = t.multipliers;
+    t.multipliers = multipliersOf(t);
+    return t.multipliers > before;
+}
+
+bool add(PointTally& t, const Counts& c) {
+    t.points += c.points;
+    if (c.racStation) t.racStations += 1;
+    if (c.canadianNoRac) t.canadianNoRac += 1;
+    return countProvince(t, c.province, true);
+}
+
+int takeBack(PointTally& t, const ContactRecord& r, const PointValues& v) {
+    const Counts c = storedCounts(r, v);
+    t.points -= c.points;
+    if (c.racStation) t.racStations = std::max(0.0, t.racStations - 1);
+    if (c.canadianNoRac) t.canadianNoRac = std::max(0.0, t.canadianNoRac - 1);
+    countProvince(t, c.province, false);
+    return c.dxSerial ? -1 : 0;
+}
+
+PointTally recountTally(const std::vector<ContactRecord>& records, const PointValues& v) {
+    PointTally t;
+    t.frequency = t.reserved22 = t.reserved23 = "";
+    for (const ContactRecord& r : records) {
+        if (logfiles::isErased(r)) continue;
+        add(t, storedCounts(r, v));
+        t.contacts += 1;
+    }
+    return t;
+}
+
+double claimedScore(double points, double multipliers) { return points * (multipliers == 0 ? 1 : multipliers); }
+
+}  // namespace rules

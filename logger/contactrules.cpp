@@ -1,0 +1,123 @@
+#include "logger/contactrules.h"
+
+#include "common/rules.h"
+#include "logger/help.h"
+#include "logger/input.h"
+#include "logger/screen.h"
+
+namespace logger {
+namespace {
+
+constexpr int helpPositions = 3;    // the report help answers a letter among the first three
+
+std::string defaultReport(int length) { return length == 2 ? "59" : "599"; }
+
+// The report prompt comes once the text is longer than its signal report: past position 4 of
+// the received report (11 long), 2 of a CW sent report (3), 1 of a phone one (2).
+int reportPart(const Field& f) {
+    switch (f.maxLength) {
+        case receivedLength: return 4;
+        case 3: return 2;
+        case 2: return 1;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+int reportLength(const LoggerState& st) { return logfiles::isPhoneLog(st.currentFile) ? 2 : 3; }
+
+void TimeRules::afterKey(LoggerState& st, Field& f) {
+    if (f.position != 2) return;
+    appendToField(st, f, ":");
+    showFieldMarker(st, f);
+}
+
+bool isWipeKey(kb::Key k) { return k == kb::ctrlW || k == kb::ctrlX || k == kb::del; }
+
+bool endsWithSerialMarker(std::string_view text) { return !text.empty() && text.back() == '#'; }
+
+ReportSetup receivedReportSetup(const LoggerState& st, const CallAnalysis& call) {
+    ReportSetup r;
+    r.reportLength = reportLength(st);
+    r.serialNumber = call.dx;
+    r.canadian = call.canadian;
+    r.provinceText = std::string(rules::insertedProvinceText(call.call));
+    r.provinceTyped = call.typedProvinceRequired;
+    return r;
+}
+
+void ReportRules::started(LoggerState&, Field&) { serialMarker_ = false; }
+
+void ReportRules::beforeKey(LoggerState& st, Field& f) {
+    text::Screen& s = st.io.screen;
+    if (endsWithSerialMarker(f.text)) {
+        text::put(s, f.row + 1, f.col, 31, "Need Serial Nbr");
+        text::colour(s, 15);
+    }
+    if (setup_.provinceTyped && f.position == setup_.reportLength + 1) {
+        text::put(s, setup_.messageRow, 4, st.palette.blinkYellow, "VE1's require you to add NB, NS, PEI or NFLD");
+        text::colour(s, st.palette.brightWhite);
+    }
+}
+
+void ReportRules::afterKey(LoggerState& st, Field& f) {
+    if (setup_.serialNumber && !serialMarker_ && f.position >= setup_.reportLength &&
+        f.position + 2 <= f.maxLength) {
+        appendToField(st, f, "-#");
+        showFieldMarker(st, f);
+        f.allowed = DigitChars;
+        serialMarker_ = true;
+    }
+    if (f.position < 2) serialMarker_ = false;
+    const int part = reportPart(f);
+    if (promptsShown(st) && part >= 0 && f.position > part)
+        text::put(st.io.screen, 10, 10, 15, "   <ENTER> = OK    <CTR> W to wipe RST     ");
+}
+
+// Ctrl-W in an empty report abandons the contact; otherwise the wipe keys end the field, and
+// the caller, seeing which key ended it, asks the report again.
+std::optional<KeyOutcome> ReportRules::key(LoggerState&, Field& f, kb::Key k) {
+    if (!isWipeKey(k)) return std::nullopt;
+    if (k == kb::ctrlW && f.position == 0) return KeyOutcome::restart;
+    return KeyOutcome::endField;
+}
+
+bool ReportRules::takesCharacter(LoggerState& st, Field& f, kb::Key k) {
+    if (f.position >= helpPositions || keyValue(k) != 0) return false;
+    showReportHelp(st);
+    text::colour(st.io.screen, 15);
+    return true;
+}
+
+void ReportRules::typed(LoggerState& st, Field& f) { automaticProvince(st, f); }
+
+void ReportRules::automaticProvince(LoggerState& st, Field& f) {
+    if (!setup_.canadian || f.position != setup_.reportLength) return;
+    std::string add = "-" + setup_.provinceText;
+    if (f.position + static_cast<int>(add.size()) > f.maxLength) return;
+    text::Screen& s = st.io.screen;
+    text::colour(s, st.palette.lightGreen);
+    appendToField(st, f, add);
+    text::print(s, std::string(setup_.reportLength == 2 ? 10 : 9, ' '));
+    text::colour(s, st.palette.brightWhite);
+}
+
+bool ReportRules::enter(LoggerState& st, Field& f) {
+    const int length = setup_.reportLength;
+    if ((f.position > 0 && f.position < length) || endsWithSerialMarker(f.text)) {
+        bell(st);
+        return false;
+    }
+    if (f.position == 0) {
+        text::colour(st.io.screen, 15);
+        appendToField(st, f, defaultReport(length));
+        showFieldMarker(st, f);
+        automaticProvince(st, f);
+        return false;
+    }
+    if (f.position <= 2) errorTone(st);
+    return true;
+}
+
+}  // namespace logger

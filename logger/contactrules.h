@@ -1,0 +1,65 @@
+// The keystroke rules of contact entry's fields, handed to the field editor as their rules:
+// the time colon, and the report field's serial marker, automatic province, VE1 message,
+// report prompt, report help, default report and wipe keys. The edit of a logged contact
+// applies the report rules too.
+#pragma once
+
+#include <string>
+
+#include "logger/fieldedit.h"
+
+namespace logger {
+
+// The characters and lengths of contact entry's fields.
+inline constexpr int timeLength = 5;
+inline constexpr int callLength = 9;
+inline constexpr int receivedLength = 11;
+inline constexpr int portableLength = 3;
+
+// 2 in a phone log, 3 in a CW log: the length of a signal report.
+int reportLength(const LoggerState& st);
+
+// The time field: the colon comes by itself after the hours.
+class TimeRules : public FieldRules {
+public:
+    void afterKey(LoggerState& st, Field& f) override;
+};
+
+// Ctrl-W, Ctrl-X and Del: in a report field they wipe the report, so that it is asked again.
+bool isWipeKey(kb::Key k);
+
+// What a report field knows of the contact it belongs to.
+struct ReportSetup {
+    int reportLength = 3;
+    bool serialNumber = false;  // a DX contact: "-#" after the signal report, then digits only
+    bool canadian = false;      // the province text is inserted after the signal report
+    std::string provinceText;   // the text to insert (empty for a VE1 station: only "-")
+    bool provinceTyped = false; // the VE1 message
+    int messageRow = 10;        // where the VE1 message goes (row 13 in the edit)
+};
+
+// The received report's setup for the call analysed: the serial number of a DX contact, the
+// province of a Canadian one, the VE1 message of a station that must type its province.
+ReportSetup receivedReportSetup(const LoggerState& st, const CallAnalysis& call);
+
+class ReportRules : public FieldRules {
+public:
+    explicit ReportRules(ReportSetup setup) : setup_(std::move(setup)) {}
+    void started(LoggerState& st, Field& f) override;
+    void beforeKey(LoggerState& st, Field& f) override;
+    void afterKey(LoggerState& st, Field& f) override;
+    std::optional<KeyOutcome> key(LoggerState& st, Field& f, kb::Key k) override;
+    bool takesCharacter(LoggerState& st, Field& f, kb::Key k) override;
+    void typed(LoggerState& st, Field& f) override;
+    bool enter(LoggerState& st, Field& f) override;
+
+private:
+    void automaticProvince(LoggerState& st, Field& f);
+    ReportSetup setup_;
+    bool serialMarker_ = false;  // "-#" is in the field
+};
+
+// The report text ends in the serial marker without a number after it.
+bool endsWithSerialMarker(std::string_view text);
+
+}  // namespace logger

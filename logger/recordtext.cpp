@@ -1,0 +1,32 @@
+#include "logger/recordtext.h"
+
+#include <cstdlib>
+
+#include "common/logfiles.h"
+
+namespace logger {
+
+PortableSplit splitAtPortable(std::string_view report) {
+    const size_t slash = report.find('/');
+    if (slash == std::string_view::npos) return {"", std::string(report), false};
+    if (slash == 0) return {logfiles::trimRight(report), std::string(report), false};
+    return {logfiles::trimRight(report.substr(slash)), std::string(report.substr(0, slash)), true};
+}
+
+double frequencyValue(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
+
+std::string frequencyWithUnit(std::string_view stored, bool radioSelected) {
+    std::string f = logfiles::trimRight(stored);
+    double value = frequencyValue(f);
+    if (radioSelected && value > 6) return f + " kHz";
+    if (value != 0) return f + " Metres";
+    return "";
+}
+
+std::string lastContactFrequency(std::string_view stored, int width) {
+    size_t first = stored.find_first_of("123456789");
+    std::string shown = first == std::string_view::npos ? std::string(stored) : logfiles::trimRight(stored.substr(first));
+    return shown.substr(0, static_cast<size_t>(width));
+}
+
+}  // namespace logger

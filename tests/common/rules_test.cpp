@@ -1,0 +1,182 @@
+// The contest rules: provinces from call areas and reports, the inserted province texts, the RAC
+// bonus, and what a stored contact counts and takes back.
+#include <gtest/gtest.h>
+
+#include "common/rules.h"
+
+using namespace rules;
+using logfiles::PointTally;
+
+TEST(ProvinceOf, EveryRuleWithAndWithoutTheReport) {
+    struct Case {
+        const char* call;
+        const char* report;
+        int province;
+    } cases[] = {
+        {"VO1AA", "599-NFLD", logfiles::NF}, {"VO2AA", "59", logfiles::NF},
+        {"VY2AA", "599-PEI", logfiles::PE},  {"VY2AA", "599", logfiles::PE},
+        {"VE1AA", "599-NS", logfiles::NS},   {"CY9AA", "599-NS", logfiles::NS},
+        {"CY0AA", "599-NS", logfiles::NS},   {"CY9AA", "599", -1},
+        {"CY0AA", "599-NB", -1},             {"VE1AA", "599-NB", logfiles::NB},
+        {"VE9AA", "599-NB", logfiles::NB},   {"VA9AA", "599-NB", logfiles::NB},
+        {"VE9AA", "599", -1},                {"VE1AA", "599-PEI", logfiles::PE},
+        {"VE1AA", "599-NFLD", -1},           {"VE1AA", "599-", -1},
+        {"VE2AA", "", logfiles::QU},         {"VA2AA", "", logfiles::QU},
+        {"VE3AA", "", logfiles::ON},         {"VA3AA", "", logfiles::ON},
+        {"VE4AA", "", logfiles::MB},         {"VA4AA", "", logfiles::MB},
+        {"VE5AA", "", logfiles::SK},         {"VA5AA", "", logfiles::SK},
+        {"VE6AA", "", logfiles::AB},         {"VA6AA", "", logfiles::AB},
+        {"VE7AA", "", logfiles::BC},         {"VA7AA", "", logfiles::BC},
+        {"VE8AA", "", logfiles::NT},         {"VA8AA", "", logfiles::NT},
+        {"VY1AA", "", logfiles::YU},         {"VY0AA", "", logfiles::NU},
+        {"VE0AA/MM", "599-#3", -1},          {"W1AW", "599-#1", -1},
+        {"VA1AA", "599-NS", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(provinceOf(c.call, "", c.report), c.province) << c.call << " " << c.report;
+    // The chosen call area steers the count, not the call as typed.
+    EXPECT_EQ(provinceOf("CK2ABC", "VE2", "599-PQ"), logfiles::QU);
+    EXPECT_EQ(provinceOf("VA1XYZ", "VE1", "599-NS"), logfiles::NS);
+}
+
+TEST(ProvinceText, EveryRule) {
+    struct Case {
+        const char* prefix;
+        const char* text;
+    } cases[] = {
+        {"VO1", "NFLD"}, {"VO2", "NFLD"}, {"VY2", "PEI"}, {"CY9", "NS"},  {"CY0", "NS"},   {"VE9", "NB"},
+        {"VA9", "NB"},   {"VE1", ""},     {"VE0", ""},    {"VE2", "PQ"},  {"VA2", "PQ"},   {"VE3", "ONT"},
+        {"VA3", "ONT"},  {"VE4", "MAN"},  {"VA4", "MAN"}, {"VE5", "SASK"}, {"VA5", "SASK"}, {"VE6", "ALB"},
+        {"VA6", "ALB"},  {"VE7", "BC"},   {"VA7", "BC"},  {"VE8", "NT"},  {"VA8", "NT"},   {"VY1", "YU"},
+        {"VY0", "NU"},   {"VA1", ""},     {"W1A", ""},    {"V01", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(insertedProvinceText(std::string(c.prefix) + "XY"), c.text) << c.prefix;
+}
+
+TEST(IsRacStation, SuffixAndBonusText) {
+    EXPECT_TRUE(isRacStation("VE3RAC", "", "RAC"));
+    EXPECT_TRUE(isRacStation("VE3RAC  ", "", "RAC"));
+    EXPECT_FALSE(isRacStation("VE3RACX", "", "RAC"));
+    EXPECT_FALSE(isRacStation("VE3RAC", "", "XRAC"));
+    EXPECT_TRUE(isRacStation("VE3XRAC", "", "XRAC"));
+    // The call as typed decides when a call-area prefix was substituted.
+    EXPECT_TRUE(isRacStation("VE2ABC", "CK2RAC", "RAC"));
+    EXPECT_FALSE(isRacStation("VE2RAC", "CK2ABC", "RAC"));
+}
+
+TEST(CountProvince, RemoveKeepsTheMultiplierUntilTheLastOneGoes) {
+    PointTally t;
+    countProvince(t, provinceOf("VE3AAA", "", "599-ONT"), true);
+    countProvince(t, provinceOf("VE3BBB", "", "599-ONT"), true);
+    countProvince(t, provinceOf("VE3AAA", "", "599-ONT"), false);
+    EXPECT_EQ(t.multipliers, 1);
+    countProvince(t, provinceOf("VE3BBB", "", "599-ONT"), false);
+    EXPECT_EQ(t.multipliers, 0);
+    EXPECT_EQ(t.province[logfiles::ON], 0);
+    countProvince(t, provinceOf("VE3BBB", "", "599-ONT"), false);  // never below zero
+    EXPECT_EQ(t.province[logfiles::ON], 0);
+    EXPECT_EQ(t.multipliers, 0);
+}
+
+TEST(TakeBack, TakesBackByStoredPoints) {
+    PointTally t;
+    t.points = 32;
+    t.canadianNoRac = 1;
+    t.racStations = 1;
+    EXPECT_EQ(takeBack(t, logfiles::ContactRecord{"DL1AB", "", "", "", "", 2}, PointValues{}), -1);
+    EXPECT_EQ(takeBack(t, logfiles::ContactRecord{"VE3AB", "", "", "", "", 10}, PointValues{}), 0);
+    EXPECT_EQ(t.canadianNoRac, 0);
+    EXPECT_EQ(t.racStations, 1);
+    EXPECT_EQ(takeBack(t, logfiles::ContactRecord{"VE3RAC", "", "", "", "", 20}, PointValues{}), 0);
+    EXPECT_EQ(t.racStations, 0);
+    EXPECT_EQ(t.points, 0);
+}
+
+TEST(StoredProvince, RecoversTheCallAreaFromTheRecord) {
+    struct Case {
+        const char* call;
+        const char* report;
+        int points;
+        int province;
+    } cases[] = {
+        {"VE3AAA", "599-ONT    ", 10, logfiles::ON},
+        {"VE3RAC", "599-ONT    ", 20, logfiles::ON},
+        {"VE1ABC", "599-ONT/VE3", 10, logfiles::ON},   // portable in VE3
+        {"W1AW", "599-ONT/VE3", 10, logfiles::ON},
+        {"VE3XYZ", "599-#12/W4 ", 2, -1},              // portable abroad: DX
+        {"CK2ABC", "599-PQ     ", 10, logfiles::QU},   // special prefix, area 2
+        {"VA1XYZ", "599-NS     ", 10, logfiles::NS},   // special prefix, area 1, typed
+        {"VA1XYZ", "599-PEI    ", 10, logfiles::PE},
+        {"XJ1AA", "599-NU     ", 10, logfiles::NU},
+        {"VCV7Y0", "599-BC35X  ", 10, logfiles::BC},   // typed on after the inserted text
+        {"CZ1AA", "599-NS     ", 10, logfiles::NS},    // area 11 (CY0)
+        {"VE1BBB", "599-NFLD   ", 10, -1},
+        {"VE01AB/MM", "599-#3     ", 10, -1},
+        {"DL1ABC", "599-#12    ", 2, -1},
+    };
+    for (const Case& c : cases) {
+        logfiles::ContactRecord r{c.call, c.report, "599", "18:00", "", static_cast<int16_t>(c.points)};
+        EXPECT_EQ(storedProvince(r, PointValues{}), c.province) << c.call << " " << c.report;
+    }
+}
+
+// The stored points tell the class by the point values in force, whatever they are.
+TEST(ClassOf, FollowsThePointValues) {
+    struct Case {
+        PointValues values;
+        double points;
+        ContactClass cls;
+    } cases[] = {
+        {{}, 2, ContactClass::dx},          {{}, 10, ContactClass::canadian},   {{}, 20, ContactClass::racStation},
+        {{}, 12, ContactClass::unknown},    {{3, 12, 8}, 3, ContactClass::dx},  {{3, 12, 8}, 12, ContactClass::canadian},
+        {{3, 12, 8}, 20, ContactClass::racStation}, {{3, 12, 8}, 2, ContactClass::unknown},
+        {{3, 12, 8}, 10, ContactClass::unknown},
+    };
+    for (const Case& c : cases) EXPECT_EQ(classOf(c.points, c.values), c.cls) << c.points;
+    EXPECT_TRUE(classesDistinct(PointValues{}));
+    EXPECT_FALSE(classesDistinct(PointValues{10, 10, 10}));
+    EXPECT_FALSE(classesDistinct(PointValues{2, 10, 0}));
+}
+
+// Whatever the point values, taking back every record of a recount leaves nothing counted, and
+// the DX serial counter gives back one for each DX contact but the maritime mobile ones.
+TEST(TakeBack, UndoesTheRecountOfTheSameRecords) {
+    for (PointValues v : {PointValues{}, PointValues{3, 12, 8}}) {
+        SCOPED_TRACE(v.dx);
+        const double rac = v.canadian + v.racBonus;
+        std::vector<logfiles::ContactRecord> records = {
+            {"VE3AAA", "599-ONT", "599", "18:00", "", static_cast<int16_t>(v.canadian)},
+            {"VE3RAC", "599-ONT", "599", "18:01", "", static_cast<int16_t>(rac)},
+            {"DL1ABC", "599-#1", "599", "18:02", "", static_cast<int16_t>(v.dx)},
+            {"W1AW", "599-ONT/VE3", "599", "18:03", "", static_cast<int16_t>(v.canadian)},
+            {"CK2ABC", "599-PQ", "599", "18:04", "", static_cast<int16_t>(v.canadian)},
+            {"VE01AB/MM", "599-#3", "599", "18:05", "", static_cast<int16_t>(v.canadian)},
+            {"VE1XYZ", "599-NB", "599", "18:06", "", static_cast<int16_t>(v.canadian)},
+        };
+        PointTally t = recountTally(records, v);
+        EXPECT_EQ(t.contacts, 7);
+        EXPECT_EQ(t.points, 5 * v.canadian + rac + v.dx);
+        EXPECT_EQ(t.racStations, 1);
+        EXPECT_EQ(t.canadianNoRac, 5);
+        EXPECT_EQ(t.multipliers, 3);  // ON, QU, NB
+        int serial = 0;
+        for (const auto& r : records) serial += takeBack(t, r, v);
+        EXPECT_EQ(serial, -1);
+        EXPECT_EQ(t.points, 0);
+        EXPECT_EQ(t.racStations, 0);
+        EXPECT_EQ(t.canadianNoRac, 0);
+        EXPECT_EQ(t.province, (std::array<double, logfiles::provinceCount>{}));
+        EXPECT_EQ(t.multipliers, 0);
+    }
+}
+
+// The province the operator types: the exchange before any "/" must end in a text the rule takes.
+TEST(TypedProvince, EndingsTheRuleAccepts) {
+    for (const char* report : {"599-NS", "599-NB", "599-PEI", "599-NFLD", "599-PE", "599-NF", "599-NS/VE3", ""})
+        EXPECT_TRUE(typedProvinceGiven(report)) << report;
+    for (const char* report : {"599-ON", "599-", "599", "599-QC/VE1"}) EXPECT_FALSE(typedProvinceGiven(report)) << report;
+    EXPECT_TRUE(provinceMustBeTyped("VE1ABC"));
+    EXPECT_FALSE(provinceMustBeTyped("VE9ABC"));
+    EXPECT_TRUE(callAreaChoice(1).provinceTyped);
+    EXPECT_TRUE(callAreaChoice(9).provinceTyped);
+    EXPECT_FALSE(callAreaChoice(2).provinceTyped);
+}
