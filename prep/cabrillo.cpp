@@ -22,7 +22,7 @@ constexpr ProvinceRewrite provinceRewrites[] = {
 
 const std::string crlf = "\r\n";
 
-// PadField appended to out.
+// padField appended to out.
 void appendPadded(std::string& out, std::string_view text, size_t width, char side) {
     text = text.substr(0, std::min(text.size(), width));
     if (side == 'L') out.append(width - text.size(), ' ');
@@ -54,7 +54,7 @@ void appendQsoLine(std::string& out, const EntryInfo& e, std::string_view name, 
 
 }  // namespace
 
-std::string PadField(std::string_view text, int width, char side) {
+std::string padField(std::string_view text, int width, char side) {
     size_t w = static_cast<size_t>(std::max(0, width));
     if (text.size() >= w) return std::string(text.substr(0, w));
     std::string blanks(w - text.size(), ' ');

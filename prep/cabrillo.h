@@ -14,7 +14,7 @@ namespace prep {
 
 // Exactly width characters: cut to the first width, or padded with blanks on side 'L' (the text
 // ends up right-aligned) or 'R' (left-aligned).
-std::string PadField(std::string_view text, int width, char side);
+std::string padField(std::string_view text, int width, char side);
 
 // The frequency text of a band in metres, e.g. "40" gives "7000" and "2" gives "144" (Cabrillo's
 // band designator); empty for a band not listed.

@@ -63,7 +63,7 @@ std::optional<kb::Key> waitKey(plat::Platform& io) {
     return std::nullopt;
 }
 
-// ---- FormEditor --------------------------------------------------------------------------
+// ---- The form editor --------------------------------------------------------------------
 
 namespace {
 
@@ -231,7 +231,7 @@ void finishTexts(std::vector<FormField>& fields) {
 
 }  // namespace
 
-Outcome FormEditor(plat::Platform& io, std::vector<FormField>& fields) {
+Outcome editForm(plat::Platform& io, std::vector<FormField>& fields) {
     text::Screen& s = io.screen;
     s.cursorVisible = false;
     if (fields.empty()) return Outcome::done;
@@ -300,7 +300,7 @@ struct CategoryRow {
     std::string_view powerWord;
 };
 
-constexpr CategoryRow CategoryCodes[] = {
+constexpr CategoryRow categoryRows[] = {
     {'S', 'A', 'H', singleAllHigh, "HIGH"},  {'S', 'A', 'L', singleAllLow, "LOW"},
     {'S', 'A', 'Q', singleAllQrp, "QRP"},    {'S', 'S', 0, singleBandAny, "ANY"},
     {'M', 'S', 'L', multiSingleLow, "LOW"},  {'M', 'S', 'H', multiSingleHigh, "HIGH"},
@@ -308,7 +308,7 @@ constexpr CategoryRow CategoryCodes[] = {
 };
 
 void setCategory(EntryInfo& e, char op, char second, char power) {
-    for (const CategoryRow& c : CategoryCodes) {
+    for (const CategoryRow& c : categoryRows) {
         if (c.operatorClass == op && c.second == second && c.power == power) {
             e.categoryCode = c.code;
             e.powerWord = std::string(c.powerWord);
@@ -320,7 +320,7 @@ void setCategory(EntryInfo& e, char op, char second, char power) {
 // A form of one field; out gets its text.
 Outcome askOne(Tallyup& t, FormField f, std::string& out) {
     std::vector<FormField> form{std::move(f)};
-    Outcome o = FormEditor(t.io, form);
+    Outcome o = editForm(t.io, form);
     if (o == Outcome::done) out = form[0].text;
     return o;
 }
@@ -484,7 +484,7 @@ Outcome askOtherOperators(Tallyup& t) {
     std::vector<FormField> form;
     for (int i = 0; i < 15; ++i)
         form.push_back(FormField{12 + 2 * (i % 5), columns[i / 5], 14, FieldKind::callText, "", e.otherOperators[i]});
-    if (Outcome o = FormEditor(t.io, form); o != Outcome::done) return o;
+    if (Outcome o = editForm(t.io, form); o != Outcome::done) return o;
     e.operatorList.clear();
     for (int i = 0; i < 15; ++i) {
         e.otherOperators[i] = capitals(trimmed(form[i].text));
@@ -533,7 +533,7 @@ Outcome chiefOperatorScreen(Tallyup& t) {
             {6, 13, 14, FieldKind::callText, "", e.chiefCall},
             {8, 13, 40, FieldKind::nameText, "", e.chiefName},
         };
-        if (Outcome o = FormEditor(t.io, form); o != Outcome::done) return o;
+        if (Outcome o = editForm(t.io, form); o != Outcome::done) return o;
         // Blanks around the call would end up in the Cabrillo lines; a pasted text may be small.
         e.chiefCall = capitals(trimmed(form[0].text));
         e.chiefName = form[1].text;
@@ -557,7 +557,7 @@ Outcome addressScreen(Tallyup& t) {
             {10, 19, 2, FieldKind::letters, "", e.province},
             {12, 19, 15, FieldKind::callText, "", e.postalCode},
         };
-        if (Outcome o = FormEditor(t.io, form); o != Outcome::done) return o;
+        if (Outcome o = editForm(t.io, form); o != Outcome::done) return o;
         e.street = form[0].text;
         e.city = form[1].text;
         e.province = capitals(form[2].text);
@@ -621,8 +621,8 @@ Outcome runMenu(Tallyup& t) {
         Outcome o = Outcome::done;
         switch (kb::upper(*k).ch) {
         case '1': o = enterNameAndAddress(t); break;
-        case '2': o = CalculateScore(t); break;
-        case '3': o = CreateMailInFiles(t); break;
+        case '2': o = calculateScore(t); break;
+        case '3': o = createMailInFiles(t); break;
         case '4':
             text::clear(t.screen());
             return Outcome::done;

@@ -27,7 +27,7 @@ void dashedRule(text::Screen& s, int row);
 // Waits for a key; nothing once the platform is stopping.
 std::optional<kb::Key> waitKey(plat::Platform& io);
 
-// ---- FormEditor --------------------------------------------------------------------------
+// ---- The form editor --------------------------------------------------------------------
 
 // What a field accepts when its allowed-key set is empty.
 enum class FieldKind : int {
@@ -50,7 +50,7 @@ struct FormField {
 
 // Edits the fields in place until Enter on the last field or Ctrl+F10. stopped when the
 // platform stops first (the texts are then as they stood).
-Outcome FormEditor(plat::Platform& io, std::vector<FormField>& fields);
+Outcome editForm(plat::Platform& io, std::vector<FormField>& fields);
 
 // ---- Entry screens and menu ----------------------------------------------------------------
 

@@ -183,7 +183,7 @@ void drawBreakdown(text::Screen& s, const ScoreFigures& f, std::string_view club
     dashedRule(s, 25);
 }
 
-Outcome CalculateScore(Tallyup& t) {
+Outcome calculateScore(Tallyup& t) {
     Result<ScoreReading> reading = readScoreFigures(t.io.dataDir());
     if (!reading.ok()) return Outcome::abandoned;
     t.score = std::move(reading.value.figures);

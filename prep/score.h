@@ -35,6 +35,6 @@ void drawBreakdown(text::Screen& s, const ScoreFigures& f, std::string_view club
 
 // Menu item 2: reads the figures, shows the score screen and the breakdown, each until a key,
 // then sets the score-calculated flag. The figures are replaced only when the reading worked.
-Outcome CalculateScore(Tallyup& t);
+Outcome calculateScore(Tallyup& t);
 
 }  // namespace prep

@@ -135,9 +135,9 @@ std::string adifTimestamp(plat::Platform& io) {
 
 }  // namespace
 
-Outcome CreateMailInFiles(Tallyup& t) {
+Outcome createMailInFiles(Tallyup& t) {
     if (!t.scoreCalculated) {
-        if (Outcome o = CalculateScore(t); o != Outcome::done) return o;
+        if (Outcome o = calculateScore(t); o != Outcome::done) return o;
     }
     text::Screen& s = t.screen();
     if (entryIncomplete(t.entry)) {

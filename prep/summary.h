@@ -19,6 +19,6 @@ std::string summaryText(const EntryInfo& e, const ScoreFigures& f, std::string_v
 // Calculates the score first when no calculation has been completed, asks for the entry
 // information while it is incomplete, then reads every log once and writes base.sum, .cbr,
 // .log and .adi. A failure is told on row 25 with a tone and ends the action.
-Outcome CreateMailInFiles(Tallyup& t);
+Outcome createMailInFiles(Tallyup& t);
 
 }  // namespace prep

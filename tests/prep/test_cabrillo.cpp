@@ -1,4 +1,4 @@
-// The pieces of the Cabrillo lines: PadField, the received report and exchange, the category
+// The pieces of the Cabrillo lines: padField, the received report and exchange, the category
 // and the columns of one QSO line.
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ TEST(Cabrillo, PadField) {
         {"ON", 6, 'R', "ON    "}, {"7000", 5, 'L', " 7000"}, {"14000", 5, 'L', "14000"},
         {"VE5ABCDEFGHIJKLM", 13, 'R', "VE5ABCDEFGHIJ"},  {"", 3, 'R', "   "}, {"599", 3, 'L', "599"},
     };
-    for (const Case& c : cases) EXPECT_EQ(prep::PadField(c.text, c.width, c.side), c.out) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(prep::padField(c.text, c.width, c.side), c.out) << c.text;
 }
 
 TEST(Cabrillo, ReceivedReportAndExchange) {

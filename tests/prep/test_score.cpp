@@ -28,7 +28,7 @@ struct Calc {
         t.entry.clubName = "Radio Club";
         text::colours(io.screen, text::brightWhite, text::blue);
     }
-    Outcome run() { return prep::CalculateScore(t); }
+    Outcome run() { return prep::calculateScore(t); }
 };
 
 // n logs with the standard names, each with 10 points, one contact with ON and one multiplier.
@@ -224,7 +224,7 @@ TEST(ScoreScreen, ALongDirectoryGoesOnOverTheNextRow) {
         EXPECT_EQ(p.row(17, 48, 80) + p.row(18, 1, static_cast<int>(deep.size()) - 33), deep);
     });
     io.type("  ");
-    EXPECT_EQ(prep::CalculateScore(t), Outcome::done);
+    EXPECT_EQ(prep::calculateScore(t), Outcome::done);
 }
 
 TEST(ScoreScreen, FailuresAbandonAndKeepTheLastFigures) {
