@@ -5,7 +5,7 @@
 
 #include "common/logfiles.h"
 #include "platform/format.h"
-#include "prep/entryinfo.h"
+#include "prep/display.h"
 
 namespace prep {
 
@@ -17,8 +17,6 @@ constexpr std::string_view scoreHeading =
     " Prov>>> NF   NS   NB   PE   QU   ON   MB   SK   AB   BC   NW   YU   NT  Mult.";
 constexpr std::string_view breakdownHeading =
     "   BAND     CAN Qs     RAC Qs     DX Qs    TOTAL Qs      MULTs     TOTAL PTs";
-// Where each of the 13 province counts starts, so that it ends under its heading.
-constexpr int provinceColumns[logfiles::provinceCount] = {8, 13, 18, 23, 28, 33, 38, 43, 48, 53, 58, 63, 68};
 
 // The errors that mean "this log has no data" rather than "the calculation cannot go on".
 bool isMissingData(FileError e) {
@@ -189,9 +187,9 @@ Outcome calculateScore(Tallyup& t) {
     t.score = std::move(reading.value.figures);
     if (reading.value.missing.empty()) drawScoreScreen(t.screen(), t.score);
     else drawMissingReport(t.screen(), reading.value.missing, t.io.currentDirectory());
-    if (!waitKey(t.io)) return Outcome::stopped;
+    if (!readKey(t.io)) return Outcome::stopped;
     drawBreakdown(t.screen(), t.score, t.entry.clubName);
-    if (!waitKey(t.io)) return Outcome::stopped;
+    if (!readKey(t.io)) return Outcome::stopped;
     t.scoreCalculated = true;
     return Outcome::done;
 }

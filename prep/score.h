@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/fileerror.h"
+#include "common/logfiles.h"
 #include "prep/state.h"
 
 namespace prep {
@@ -14,6 +15,9 @@ namespace prep {
 // BandList may name at most this many logs; the screens show the first shownLogs of them.
 inline constexpr size_t maxLogs = 20;
 inline constexpr size_t shownLogs = 16;
+// Where each of the 13 province counts of a log's row starts, on the score screen and in the
+// summary's multiplier table, so that it ends under its heading.
+inline constexpr int provinceColumns[logfiles::provinceCount] = {8, 13, 18, 23, 28, 33, 38, 43, 48, 53, 58, 63, 68};
 
 // The log name of a BandList entry: the text before its first "."; none without a ".".
 std::optional<std::string> logName(std::string_view entry);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/logfiles.h"
@@ -12,9 +14,30 @@
 
 namespace prep {
 
-// How an action ended. abandoned is the one error rule: an error no screen handles itself ends
-// the action and the menu is drawn afresh. stopped: the platform is shutting down.
-enum class Outcome { done, abandoned, stopped };
+// How an action ended, with what the operator is to read about it. abandoned is the one error
+// rule: an error no screen handles itself ends the action and the menu is drawn afresh, after
+// the message, when there is one, has been read (tell() in prep/display.h shows it). stopped:
+// the platform is shutting down.
+class Outcome {
+public:
+    enum Status { done, abandoned, stopped };
+    Outcome(Status s) : status_(s) {}
+    // An action that ended as s, with a message for row 25.
+    Outcome(Status s, std::string message) : status_(s), message_(std::move(message)) {}
+    static Outcome failed(std::string message) { return Outcome(abandoned, std::move(message)); }
+
+    Status status() const { return status_; }
+    const std::string& message() const { return message_; }
+    friend bool operator==(const Outcome& o, Status s) { return o.status_ == s; }
+    friend std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+        static constexpr const char* names[] = {"done", "abandoned", "stopped"};
+        return out << names[o.status_] << (o.message_.empty() ? "" : ": ") << o.message_;
+    }
+
+private:
+    Status status_;
+    std::string message_;
+};
 
 inline constexpr std::string_view versionText = "011122";
 // With its leading and trailing blank, so that a plain substring search checks a band answer.

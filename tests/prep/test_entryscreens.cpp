@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "prep/display.h"
 #include "prep/entryinfo.h"
 #include "prep/tallyup.h"
 #include "tests/prep/prep_support.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "prep/entryinfo.h"
+#include "prep/formeditor.h"
 #include "tests/prep/prep_support.h"
 
 namespace {

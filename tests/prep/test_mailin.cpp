@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "prep/display.h"
 #include "prep/mailin.h"
-#include "prep/summary.h"
 #include "prep/tallyup.h"
 #include "tests/prep/prep_support.h"
 
@@ -357,7 +357,7 @@ TEST(MailInFiles, ACallWithoutAFileNameIsTold) {
     t.entry.chiefName = "John Smith";
     t.scoreCalculated = true;
     io.type(" ");
-    EXPECT_EQ(prep::createMailInFiles(t), prep::Outcome::abandoned);
+    EXPECT_EQ(prep::tell(io, prep::createMailInFiles(t)), prep::Outcome::abandoned);
     EXPECT_EQ(logfiles::trimRight(io.row(25, 1, 79)),
               "NOT WRITTEN: the chief operator's call gives no file name. Press any Key.");
     EXPECT_EQ(io.tones, std::vector<plat::ToneRecord>{failureTone});

@@ -1,0 +1,75 @@
+#include "prep/display.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace prep {
+
+using text::Colour;
+
+namespace {
+
+// Row 25's messages end before column 80, so that the last cell of the screen stays untouched.
+constexpr int messageWidth = 79;
+
+}  // namespace
+
+int say(text::Screen& s, int row, int col, int fg, std::string_view bytes) {
+    text::colour(s, fg);
+    if (row < 1 || row > text::rows || col > text::cols) return col + static_cast<int>(bytes.size());
+    text::locate(s, row, col);
+    size_t room = static_cast<size_t>(text::cols - col + 1);
+    text::print(s, bytes.substr(0, std::min(room, bytes.size())));
+    return col + static_cast<int>(bytes.size());
+}
+
+int centreColumn(size_t length) {
+    // nearbyint rounds halves to the even neighbour in the default rounding mode.
+    double col = 40.0 - static_cast<double>(length) / 2.0;
+    return std::max(1, static_cast<int>(std::nearbyint(col)));
+}
+
+void sayCentred(text::Screen& s, int row, int fg, std::string_view bytes) {
+    say(s, row, centreColumn(bytes.size()), fg, bytes);
+}
+
+void drawDoubleBox(text::Screen& s, int top, int left, int height, int width) {
+    constexpr uint8_t topLeft = 201, topRight = 187, bottomLeft = 200, bottomRight = 188;
+    constexpr uint8_t horizontal = 205, vertical = 186;
+    auto edge = [&](int row, uint8_t first, uint8_t last) {
+        std::string line(1, static_cast<char>(first));
+        line.append(static_cast<size_t>(width), static_cast<char>(horizontal));
+        line.push_back(static_cast<char>(last));
+        say(s, row, left, s.fg, line);
+    };
+    edge(top, topLeft, topRight);
+    for (int r = top + 1; r <= top + height; ++r) {
+        say(s, r, left, s.fg, std::string(1, static_cast<char>(vertical)));
+        say(s, r, left + width + 1, s.fg, std::string(1, static_cast<char>(vertical)));
+    }
+    edge(top + height + 1, bottomLeft, bottomRight);
+}
+
+void dashedRule(text::Screen& s, int row) {
+    say(s, row, 1, Colour::lightGreen, std::string(80, '-'));
+    text::colour(s, Colour::brightWhite);
+}
+
+std::optional<kb::Key> readKey(plat::Platform& io) {
+    while (!io.stopping()) {
+        if (auto k = plat::inkey(io)) return k;
+    }
+    return std::nullopt;
+}
+
+Outcome tell(plat::Platform& io, Outcome o) {
+    if (o.message().empty()) return o;
+    text::Screen& s = io.screen;
+    text::colours(s, Colour::brightWhite, Colour::blue);
+    text::blank(s, 25, 1, messageWidth);
+    say(s, 25, 1, s.fg, std::string_view(o.message()).substr(0, messageWidth));
+    if (o == Outcome::abandoned) io.tone(alertHz, alertTicks);
+    return readKey(io) ? o : Outcome::stopped;
+}
+
+}  // namespace prep
