@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "prep/strings.h"
+
 namespace prep {
 
 using text::Colour;
@@ -10,7 +12,7 @@ using text::Colour;
 namespace {
 
 // Row 25's messages end before column 80, so that the last cell of the screen stays untouched.
-constexpr int messageWidth = 79;
+constexpr size_t messageWidth = 79;
 
 }  // namespace
 
@@ -57,19 +59,52 @@ void dashedRule(text::Screen& s, int row) {
 
 std::optional<kb::Key> readKey(plat::Platform& io) {
     while (!io.stopping()) {
-        if (auto k = plat::inkey(io)) return k;
+        std::optional<kb::Key> k = plat::inkey(io);
+        if (k && (*k == kb::ctrlC || *k == kb::altX)) return std::nullopt;
+        if (k) return k;
     }
     return std::nullopt;
 }
 
-Outcome tell(plat::Platform& io, Outcome o) {
-    if (o.message().empty()) return o;
-    text::Screen& s = io.screen;
+Outcome noKey(const plat::Platform& io) { return io.stopping() ? Outcome::stopped : Outcome::left; }
+
+std::string_view fileErrorWords(FileError e) {
+    switch (e) {
+        case FileError::none: return "no error";
+        case FileError::overflow: return "too large";
+        case FileError::badData: return "unreadable";
+        case FileError::badFileName: return "no plain file name";
+        case FileError::notFound: return "not found";
+        case FileError::ioError: return "input/output error";
+        case FileError::diskFull: return "disk full";
+        case FileError::endedEarly: return "cut short";
+        case FileError::accessDenied: return "permission denied";
+    }
+    return "error";
+}
+
+std::string fileFailureMessage(std::string_view before, std::string_view file, FileError e,
+                                 std::string_view after) {
+    const std::string tail =
+        ", " + std::string(fileErrorWords(e)) + " (error " + std::to_string(errorCode(e)) + ")" + std::string(after);
+    const size_t width = messageWidth - pressAnyKey.size();
+    const size_t room = width - std::min(width, before.size() + tail.size());
+    return std::string(before) + printable(file.substr(0, room)) + tail;
+}
+
+void showMessage(text::Screen& s, std::string_view message) {
+    const int fg = s.fg, bg = s.bg;
     text::colours(s, Colour::brightWhite, Colour::blue);
     text::blank(s, 25, 1, messageWidth);
-    say(s, 25, 1, s.fg, std::string_view(o.message()).substr(0, messageWidth));
+    say(s, 25, 1, s.fg, message.substr(0, std::min(message.size(), messageWidth)));
+    text::colours(s, fg, bg);
+}
+
+Outcome tell(plat::Platform& io, Outcome o) {
+    if (o.message().empty()) return o;
+    showMessage(io.screen, o.message() + std::string(pressAnyKey));
     if (o == Outcome::abandoned) io.tone(alertHz, alertTicks);
-    return readKey(io) ? o : Outcome::stopped;
+    return readKey(io) ? o : noKey(io);
 }
 
 }  // namespace prep

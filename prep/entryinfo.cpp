@@ -4,6 +4,9 @@
 #include "common/textfile.h"
 #include "prep/display.h"
 #include "prep/formeditor.h"
+#include "prep/provinces.h"
+#include "prep/remembered.h"
+#include "prep/score.h"
 #include "prep/strings.h"
 
 namespace prep {
@@ -57,10 +60,33 @@ void setCategory(EntryInfo& e, char op, char second, char power) {
     }
 }
 
+// An answer the screen cannot take: the bell, and what is wrong on row 25 until the next
+// answer is given.
+void complain(Tallyup& t, std::string message) {
+    t.io.bell();
+    t.notice = std::move(message);
+    showMessage(t.screen(), t.notice);
+}
+
+// After a screen is cleared: the complaint that made it come again.
+void showNotice(Tallyup& t) {
+    if (!t.notice.empty()) showMessage(t.screen(), t.notice);
+}
+
+// Every form of the entry screens; an answer given takes the complaint away.
+Outcome ask(Tallyup& t, std::vector<FormField>& form) {
+    Outcome o = editForm(t.io, form);
+    if (o == Outcome::done && !t.notice.empty()) {
+        t.notice.clear();
+        showMessage(t.screen(), "");
+    }
+    return o;
+}
+
 // A form of one field; out gets its text.
 Outcome askOne(Tallyup& t, FormField f, std::string& out) {
     std::vector<FormField> form{std::move(f)};
-    Outcome o = editForm(t.io, form);
+    Outcome o = ask(t, form);
     if (o == Outcome::done) out = form[0].text;
     return o;
 }
@@ -70,13 +96,29 @@ Outcome askPrompted(Tallyup& t, int row, int col, std::string_view prompt, FormF
     return askOne(t, std::move(f), out);
 }
 
-// Asks a category question until its answer is not blank.
+// "Type S or M.", "Type H, L or Q." for the keys " S M ", " H L Q ".
+std::string keysWanted(std::string_view keys) {
+    std::string letters;
+    for (char c : keys)
+        if (c != ' ') letters.push_back(c);
+    std::string out = "Type ";
+    for (size_t i = 0; i < letters.size(); ++i) {
+        if (i > 0) out += i + 1 == letters.size() ? " or " : ", ";
+        out.push_back(letters[i]);
+    }
+    return out + ".";
+}
+
+// Asks a category question until it has one of its keys; out offers the last answer.
 Outcome askChoice(Tallyup& t, const Question& q, std::string& out) {
-    do {
-        FormField f{q.row, q.fieldCol, 1, FieldKind::keySet, std::string(q.keys), " "};
+    for (;;) {
+        FormField f{q.row, q.fieldCol, 1, FieldKind::keySet, std::string(q.keys), out};
+        if (f.text.empty() || !takesText(f)) f.text = " ";
         if (Outcome o = askPrompted(t, q.row, q.promptCol, q.prompt, f, out); o != Outcome::done) return o;
-    } while (out.empty());
-    return Outcome::done;
+        FormField answer{q.row, q.fieldCol, 1, FieldKind::keySet, std::string(q.keys), out};
+        if (!out.empty() && takesText(answer)) return Outcome::done;
+        complain(t, keysWanted(q.keys));
+    }
 }
 
 void showCategory(Tallyup& t) {
@@ -115,20 +157,61 @@ Outcome askDecemberDay(Tallyup& t) {
             e.day = d < 10 ? "0" + std::to_string(d) : std::to_string(d);
             return Outcome::done;
         }
+        complain(t, "December has the days 1 to 31.");
     }
+}
+
+// Asks the year again until it is empty (caught by the restart) or a contest year.
+Outcome askYear(Tallyup& t) {
+    EntryInfo& e = t.entry;
+    for (;;) {
+        Outcome o = askPrompted(t, 6, 2, "Year: ", FormField{6, 8, 4, FieldKind::digits, "", e.year}, e.year);
+        if (o != Outcome::done || e.year.empty() || isContestYear(e.year)) return o;
+        complain(t, "The year has four digits, " + std::to_string(firstContestYear) + " or later: e.g. 2026.");
+    }
+}
+
+// Rows 20 to 23 of the first screen when this directory holds no logs: why, where, what to do.
+void showNoLogsHere(Tallyup& t) {
+    if (t.noLogsHere.empty()) return;
+    text::Screen& s = t.screen();
+    say(s, 20, 2, Colour::yellow, t.noLogsHere);
+    // A long directory goes on over the next row; beyond that its start is left out.
+    std::string dir = t.io.currentDirectory();
+    constexpr size_t room = 2 * 78;
+    if (dir.size() > room) dir = "..." + dir.substr(dir.size() - room + 3);
+    say(s, 21, 2, Colour::white, printable(dir.substr(0, 78)));
+    if (dir.size() > 78) say(s, 22, 2, Colour::white, printable(dir.substr(78)));
+    say(s, 23, 2, Colour::yellow, "Run tallyup in the contest's directory, where the logs are. ALT X leaves.");
+}
+
+// What is missing for a restart of the first screen, e.g. "Needed: the year, the club name."
+std::string missingOnContestScreen(const EntryInfo& e) {
+    std::string missing;
+    auto need = [&missing](bool empty, std::string_view what) {
+        if (empty) missing += (missing.empty() ? "" : ", ") + std::string(what);
+    };
+    need(e.year.empty(), "the year");
+    need(e.day.empty(), "the day in December");
+    need(e.clubName.empty(), "the club or individual name and call");
+    return missing.empty() ? "" : "Needed: " + missing + ".";
 }
 
 // Steps 1 to 6: contest, year, day and club name, restarted until none is empty.
 Outcome askContest(Tallyup& t) {
     EntryInfo& e = t.entry;
     text::Screen& s = t.screen();
+    // Every pass offers the contest the run started with: the last one, else Canada Day.
+    FormField contestField{5, 19, 1, FieldKind::keySet, " C W ", e.contest};
+    if (contestField.text.empty() || !takesText(contestField)) contestField.text = "C";
     for (;;) {
         text::clear(s);
         say(s, 3, 2, Colour::brightWhite, "[Contest Information]");
+        showNoLogsHere(t);
+        showNotice(t);
         Outcome o = askPrompted(t, 5, 2, "Contest Entered:    C=Canada Day (July 1st)  W=RAC Winter (December)",
-                                FormField{5, 19, 1, FieldKind::keySet, " C W ", "C"}, e.contest);
-        if (o == Outcome::done)
-            o = askPrompted(t, 6, 2, "Year: ", FormField{6, 8, 4, FieldKind::digits, "", e.year}, e.year);
+                                contestField, e.contest);
+        if (o == Outcome::done) o = askYear(t);
         if (o != Outcome::done) return o;
         if (e.contest == "W") {
             if ((o = askDecemberDay(t)) != Outcome::done) return o;
@@ -141,8 +224,9 @@ Outcome askContest(Tallyup& t) {
         o = askPrompted(t, 8, 2, "Enter name and call of Club or individual submission will be made under...",
                         FormField{9, 2, 60, FieldKind::anyText, "", e.clubName}, e.clubName);
         if (o != Outcome::done) return o;
-        if (!e.day.empty() && !e.year.empty() && !e.clubName.empty()) return Outcome::done;
-        t.io.bell();
+        std::string missing = missingOnContestScreen(e);
+        if (missing.empty()) return Outcome::done;
+        complain(t, std::move(missing));
     }
 }
 
@@ -158,15 +242,16 @@ Outcome askSingleOperator(Tallyup& t) {
         return Outcome::done;
     }
     grow(t, "Single Band Any Authorized Power Level");
+    const std::string bands(trimmed(bandListText));
     for (;;) {
         std::string prompt = "Which Band?:        " + std::string(bandListText);
-        FormField f{14, 16, 3, FieldKind::digits, "", " "};
+        FormField f{14, 16, 3, FieldKind::digits, "", e.singleBand.empty() ? " " : e.singleBand};
         if (Outcome o = askPrompted(t, 14, 3, prompt, f, e.singleBand); o != Outcome::done) return o;
         // Leading blanks would end up inside the Cabrillo category.
         e.singleBand.erase(0, e.singleBand.find_first_not_of(' '));
-        if (e.singleBand.empty()) continue;
-        if (bandListText.find(e.singleBand) != std::string_view::npos) break;
-        t.io.bell();
+        if (e.singleBand.empty()) complain(t, "Type the band in metres: " + bands + ".");
+        else if (bandListText.find(e.singleBand) != std::string_view::npos) break;
+        else complain(t, e.singleBand + " is not a band: " + bands + ".");
     }
     setCategory(e, 'S', 'S', 0);
     return Outcome::done;
@@ -194,6 +279,7 @@ void screenHeading(Tallyup& t, std::string_view heading) {
     text::clear(s);
     sayCentred(s, 2, Colour::brightWhite, t.entry.categoryText);
     say(s, 4, 2, Colour::brightWhite, heading);
+    showNotice(t);
 }
 
 constexpr std::string_view operatorGrid[5] = {
@@ -204,6 +290,7 @@ constexpr std::string_view operatorGrid[5] = {
     "#5 :                   #10:                    #15:",
 };
 
+// Asks the other operators until every call given is a call sign.
 Outcome askOtherOperators(Tallyup& t) {
     EntryInfo& e = t.entry;
     text::Screen& s = t.screen();
@@ -213,15 +300,37 @@ Outcome askOtherOperators(Tallyup& t) {
     std::vector<FormField> form;
     for (int i = 0; i < 15; ++i)
         form.push_back(FormField{12 + 2 * (i % 5), columns[i / 5], 14, FieldKind::callText, "", e.otherOperators[i]});
-    if (Outcome o = editForm(t.io, form); o != Outcome::done) return o;
+    for (;;) {
+        if (Outcome o = ask(t, form); o != Outcome::done) return o;
+        std::string problem;
+        for (int i = 0; i < 15 && problem.empty(); ++i) {
+            e.otherOperators[i] = capitals(trimmed(form[i].text));
+            if (!e.otherOperators[i].empty()) problem = callSignProblem(e.otherOperators[i]);
+            if (!problem.empty()) problem = "#" + std::to_string(i + 1) + " " + problem;
+        }
+        if (problem.empty()) break;
+        complain(t, std::move(problem));
+    }
     e.operatorList.clear();
-    for (int i = 0; i < 15; ++i) {
-        e.otherOperators[i] = capitals(trimmed(form[i].text));
-        if (e.otherOperators[i].empty()) continue;
+    for (const std::string& other : e.otherOperators) {
+        if (other.empty()) continue;
         if (!e.operatorList.empty()) e.operatorList += ", ";
-        e.operatorList += e.otherOperators[i];
+        e.operatorList += other;
     }
     return Outcome::done;
+}
+
+// What the station's province must be, for a Canadian call; empty when it is fine.
+std::string provinceProblem(const EntryInfo& e, std::string_view typed) {
+    if (!isCanadianCall(e.chiefCall) || stationProvince(typed)) return "";
+    return std::string(typed) + " is no province: " + stationProvinceChoices();
+}
+
+// The answers of a finished screen are kept; a failure to keep them is told, and the entry
+// goes on with them in memory.
+Outcome keepAnswers(Tallyup& t) {
+    Outcome o = tell(t.io, saveAnswers(t));
+    return o.endsProgram() ? o : Outcome::done;
 }
 
 }  // namespace
@@ -247,9 +356,10 @@ Outcome contestScreen(Tallyup& t) {
     e.categoryText.clear();
     Outcome o = e.operatorClass == "S" ? askSingleOperator(t) : askMultiOperator(t);
     if (o != Outcome::done) return o;
-    if (logfiles::replaceFile(t.io.dataDir(), logfiles::clubNameFile, clubNameLine(e.clubName)) != FileError::none)
-        return Outcome::abandoned;
-    return Outcome::done;
+    if (FileError err = logfiles::replaceFile(t.io.dataDir(), logfiles::clubNameFile, clubNameLine(e.clubName));
+        err != FileError::none)
+        return Outcome::failed(fileFailureMessage("NOT WRITTEN: ", logfiles::clubNameFile, err, "."));
+    return keepAnswers(t);
 }
 
 Outcome chiefOperatorScreen(Tallyup& t) {
@@ -262,13 +372,20 @@ Outcome chiefOperatorScreen(Tallyup& t) {
             {6, 13, 14, FieldKind::callText, "", e.chiefCall},
             {8, 13, 40, FieldKind::nameText, "", e.chiefName},
         };
-        if (Outcome o = editForm(t.io, form); o != Outcome::done) return o;
+        if (Outcome o = ask(t, form); o != Outcome::done) return o;
         // Blanks around the call would end up in the Cabrillo lines; a pasted text may be small.
         e.chiefCall = capitals(trimmed(form[0].text));
         e.chiefName = form[1].text;
-        if (!e.chiefCall.empty() && !e.chiefName.empty()) break;
+        if (e.chiefCall.empty() || e.chiefName.empty())
+            complain(t, "The chief operator's call sign and name are both needed.");
+        else if (std::string problem = callSignProblem(e.chiefCall); !problem.empty())
+            complain(t, std::move(problem));
+        else
+            break;
     }
-    return e.multiOperator() ? askOtherOperators(t) : Outcome::done;
+    if (e.multiOperator())
+        if (Outcome o = askOtherOperators(t); o != Outcome::done) return o;
+    return keepAnswers(t);
 }
 
 Outcome addressScreen(Tallyup& t) {
@@ -286,13 +403,20 @@ Outcome addressScreen(Tallyup& t) {
             {10, 19, 2, FieldKind::letters, "", e.province},
             {12, 19, 15, FieldKind::callText, "", e.postalCode},
         };
-        if (Outcome o = editForm(t.io, form); o != Outcome::done) return o;
+        if (Outcome o = ask(t, form); o != Outcome::done) return o;
         e.street = form[0].text;
         e.city = form[1].text;
         e.province = capitals(form[2].text);
         e.postalCode = capitals(form[3].text);
-        if (!e.street.empty() && !e.city.empty() && !e.province.empty() && !e.postalCode.empty())
-            return Outcome::done;
+        if (e.street.empty() || e.city.empty() || e.province.empty() || e.postalCode.empty()) {
+            complain(t, "Street, city, province or state and postal code are all needed.");
+        } else if (std::string problem = provinceProblem(e, e.province); !problem.empty()) {
+            complain(t, std::move(problem));
+        } else {
+            // The mail-in files name the province as RAC does today.
+            if (isCanadianCall(e.chiefCall)) e.province = std::string(*stationProvince(e.province));
+            return keepAnswers(t);
+        }
     }
 }
 
@@ -303,6 +427,17 @@ Outcome enterNameAndAddress(Tallyup& t) {
 
 bool entryIncomplete(const EntryInfo& e) { return e.chiefName.empty() || e.chiefName == namePlaceholder; }
 
+bool isContestYear(std::string_view year) {
+    return year.size() == 4 && allDigits(year) && numberOf(year) >= firstContestYear;
+}
+
+std::string callSignProblem(std::string_view call) {
+    for (char c : call)
+        if (!isLetter(c) && !isDigit(c))
+            return std::string(call) + ": a call sign is letters and digits, without a blank.";
+    return "";
+}
+
 void startUp(Tallyup& t) {
     text::Screen& s = t.screen();
     text::colours(s, Colour::white, Colour::blue);
@@ -312,6 +447,12 @@ void startUp(Tallyup& t) {
     t.entry.year = date.substr(6, 4);
     t.entry.month = date.substr(0, 2);
     t.entry.day = date.substr(3, 2);
+    if (RecallProblem p = recallAnswers(t); p.error != FileError::none) {
+        t.notice = fileFailureMessage("NOT READ: ", p.file, p.error, ".");
+        t.io.tone(alertHz, alertTicks);
+    }
+    t.noLogsHere = noLogsHere(t.io.dataDir());
+    if (!t.noLogsHere.empty()) t.io.tone(alertHz, alertTicks);
 }
 
 }  // namespace prep

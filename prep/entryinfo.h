@@ -11,7 +11,8 @@ namespace prep {
 
 // The banner on row 1, then output confined to rows 2-25.
 void drawBanner(text::Screen& s);
-// Clears the screen, draws the banner and takes year, month and day from the clock.
+// Clears the screen, draws the banner and takes year, month and day from the clock, then the
+// remembered answers over them; sees whether the logs are here.
 void startUp(Tallyup& t);
 // Contest, year, day, club name and the category questions, then ClubName.DAT.
 Outcome contestScreen(Tallyup& t);
@@ -21,10 +22,16 @@ Outcome addressScreen(Tallyup& t);
 // Menu item 1: the chief operator and the address screens again.
 Outcome enterNameAndAddress(Tallyup& t);
 
-// What the menu shows for a chief operator name not yet given.
-inline constexpr std::string_view namePlaceholder = "Name??";
 // True while the chief operator name is empty or still the menu's placeholder.
 bool entryIncomplete(const EntryInfo& e);
+
+// The contest year must give a date the mail-in files' readers take.
+inline constexpr int firstContestYear = 1930;
+// Four digits, firstContestYear or later.
+bool isContestYear(std::string_view year);
+// Why a call sign cannot stand in the mail-in files and name them: a blank or any other
+// character that is no letter or digit. Empty when there is none.
+std::string callSignProblem(std::string_view call);
 
 // The single line of ClubName.DAT: the club name quoted, a comma, an empty quoted string.
 std::string clubNameLine(std::string_view clubName);

@@ -53,6 +53,16 @@ bool accepts(const FormField& f, char c) {
     return false;
 }
 
+}  // namespace
+
+bool takesText(const FormField& f) {
+    for (char c : f.text)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126 || !accepts(f, c)) return false;
+    return true;
+}
+
+namespace {
+
 void drawField(text::Screen& s, const FormField& f) {
     text::colours(s, Colour::blue, Colour::white);
     for (int i = 0; i < f.width; ++i) say(s, f.row, f.col + i, Colour::blue, f.text.substr(i, 1));
@@ -191,7 +201,7 @@ Outcome editForm(plat::Platform& io, std::vector<FormField>& fields) {
         std::optional<kb::Key> k = readKey(io);
         if (!k) {
             s.cursorVisible = false;
-            return Outcome::stopped;
+            return noKey(io);
         }
         if (!k->extended() && k->ch >= 32 && k->ch <= 126) {
             typeChar(e, static_cast<char>(k->ch));

@@ -28,8 +28,12 @@ struct FormField {
     std::string text;     // in and out; out without trailing blanks
 };
 
-// Edits the fields in place until Enter on the last field or Ctrl+F10. stopped when the
-// platform stops first (the texts are then as they stood).
+// Edits the fields in place until Enter on the last field or Ctrl+F10. stopped or left when the
+// platform stops or the operator leaves first (the texts are then as they stood).
 Outcome editForm(plat::Platform& io, std::vector<FormField>& fields);
+
+// Whether the field would have taken every character of its text as typed; a key set takes
+// no blank.
+bool takesText(const FormField& f);
 
 }  // namespace prep

@@ -15,9 +15,9 @@ namespace {
 // The menu and the mail-in files show these for what has not been given yet.
 void fillPlaceholders(EntryInfo& e) {
     if (e.chiefName.empty()) e.chiefName = namePlaceholder;
-    if (e.street.empty()) e.street = "Address??";
-    if (e.city.empty()) e.city = "City??";
-    if (e.postalCode.empty()) e.postalCode = "Post Code??";
+    if (e.street.empty()) e.street = streetPlaceholder;
+    if (e.city.empty()) e.city = cityPlaceholder;
+    if (e.postalCode.empty()) e.postalCode = postalCodePlaceholder;
 }
 
 void drawMenu(const Tallyup& t) {
@@ -62,7 +62,7 @@ Outcome runMenu(Tallyup& t) {
         fillPlaceholders(t.entry);
         drawMenu(t);
         std::optional<kb::Key> k = readKey(t.io);
-        if (!k) return Outcome::stopped;
+        if (!k) return noKey(t.io);
         const char key = static_cast<char>(kb::upper(*k).ch);
         if (key == '4') {
             text::clear(t.screen());
@@ -70,7 +70,7 @@ Outcome runMenu(Tallyup& t) {
         }
         for (const MenuItem& item : menuItems) {
             if (key != item.key) continue;
-            if (tell(t.io, item.action(t)) == Outcome::stopped) return Outcome::stopped;
+            if (Outcome o = tell(t.io, item.action(t)); o.endsProgram()) return o;
             break;
         }
     }
@@ -81,7 +81,7 @@ int runTallyup(plat::Platform& io) {
     startUp(t);
     Outcome o = tell(io, contestScreen(t));
     if (o == Outcome::done) o = tell(io, enterNameAndAddress(t));
-    if (o != Outcome::stopped) o = runMenu(t);
+    if (!o.endsProgram()) o = runMenu(t);
     return o == Outcome::stopped ? 1 : 0;
 }
 

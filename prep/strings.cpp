@@ -18,4 +18,26 @@ std::string capitals(std::string_view s) {
     return out;
 }
 
+void makePrintable(std::string& text, size_t from) {
+    // Without a branch, so that the compiler can do many bytes at a time: this runs over
+    // every byte of every file.
+    char* p = text.data();
+    for (size_t i = from, n = text.size(); i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        p[i] = static_cast<unsigned char>(c - 0x20) > 0x5e ? '?' : static_cast<char>(c);
+    }
+}
+
+std::string printable(std::string_view text) {
+    std::string out(text);
+    makePrintable(out);
+    return out;
+}
+
+std::string token(std::string_view text) {
+    std::string out = printable(text);
+    out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
+    return out;
+}
+
 }  // namespace prep

@@ -21,4 +21,13 @@ std::string_view trimmed(std::string_view s);
 // Small letters turned to capitals.
 std::string capitals(std::string_view s);
 
+// A record may hold any byte. Every text a writer takes from a record or the entry goes
+// through this: bytes outside printable ASCII become "?", so that no control byte reaches a
+// mail-in file, or a terminal that shows one.
+std::string printable(std::string_view text);
+// The same, in place, for the bytes of text from position from on.
+void makePrintable(std::string& text, size_t from = 0);
+// printable() without blanks: one field of a line whose fields blanks separate.
+std::string token(std::string_view text);
+
 }  // namespace prep

@@ -152,10 +152,10 @@ TEST(MailInFiles, TheMessagesFitRow25) {
     EXPECT_EQ(prep::mailInDoneMessage("VE3ABCDEFGHIJK"),
               "Upload VE3ABCDEFGHIJK.log to RAC. Also written: .sum .cbr .adi. Press any Key.");
     EXPECT_LE(prep::mailInDoneMessage("VE3ABCDEFGHIJK").size(), 79u);
-    EXPECT_EQ(prep::mailInFailureMessage("NOT WRITTEN: ", "VE3ABC.log", FileError::diskFull, "."),
+    EXPECT_EQ(prep::fileFailureMessage("NOT WRITTEN: ", "VE3ABC.log", FileError::diskFull, "."),
               "NOT WRITTEN: VE3ABC.log, disk full (error 61). Press any Key.");
     // A name from BandList can be anything: it is cut to the room left, and made printable.
-    const std::string cut = prep::mailInFailureMessage("NOT WRITTEN, cannot read ", std::string(100, 'A') + "\x1b[2J",
+    const std::string cut = prep::fileFailureMessage("NOT WRITTEN, cannot read ", std::string(100, 'A') + "\x1b[2J",
                                                        FileError::accessDenied, ".");
     EXPECT_EQ(cut.size(), 79u);
     EXPECT_TRUE(cut.ends_with("AAA, permission denied (error 75). Press any Key.")) << cut;
