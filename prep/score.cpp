@@ -113,7 +113,7 @@ std::string scoreFailureMessage(const Result<ScoreReading>& reading) {
     case FileError::badFileName:
         return "No score: the BandList.dat entry " + printable(reading.value.badEntry.substr(0, 20)) +
                " has no \".\" to name a log.";
-    default: return fileFailureMessage("No score: cannot read ", logfiles::bandListFile, reading.error, ".");
+    default: return fileFailureMessage("Cannot read ", logfiles::bandListFile, reading.error, ".");
     }
 }
 
