@@ -6,6 +6,7 @@
 
 #include "prep/display.h"
 #include "prep/entryinfo.h"
+#include "prep/provinces.h"
 #include "prep/tallyup.h"
 #include "tests/prep/prep_support.h"
 
@@ -420,6 +421,99 @@ TEST(Menu, RunningOutOfKeysEndsTheProgram) {
     plat::ScriptedPlatform io(tmp.path());
     typeEntry(io, Answers{});
     EXPECT_EQ(prep::runTallyup(io), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StationProvince, CanadianCallsByTheirBlocks) {
+    const std::pair<const char*, bool> cases[] = {
+        {"VE3ABC", true}, {"va3abc", true}, {"VY1AA", true}, {"VO1AA", true}, {"VG7X", true}, {"CF3A", true},
+        {"CK1Z", true},   {"CY0A", true},   {"CZ9Z", true},  {"XJ1A", true},  {"XO9Z", true}, {"VB2C", true},
+        {"VH2C", false},  {"VN1A", false},  {"VP2E", false}, {"VZ1A", false}, {"CE3A", false}, {"CL1A", false},
+        {"CX1A", false},  {"XI1A", false},  {"XP1A", false}, {"W1AW", false}, {"K", false},    {"", false},
+    };
+    for (const auto& [call, canadian] : cases) EXPECT_EQ(prep::isCanadianCall(call), canadian) << call;
+}
+
+TEST(StationProvince, TheThirteenByTheirCurrentAndOldAbbreviations) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"NL", "NL"}, {"NF", "NL"}, {"NS", "NS"}, {"NB", "NB"}, {"PE", "PE"}, {"QC", "QC"}, {"PQ", "QC"},
+        {"QU", "QC"}, {"ON", "ON"}, {"MB", "MB"}, {"SK", "SK"}, {"AB", "AB"}, {"BC", "BC"}, {"NT", "NT"},
+        {"NU", "NU"}, {"YT", "YT"}, {"YU", "YT"}, {"YK", "YT"}, {"on", "ON"}, {"OO", ""},   {"MA", ""},
+        {"NY", ""},   {"O", ""},    {"", ""},     {"ONT", ""},  {"PEI", ""},  {"NW", ""},
+    };
+    for (const auto& [typed, rac] : cases) {
+        std::optional<std::string_view> p = prep::stationProvince(typed);
+        EXPECT_EQ(p.value_or(""), rac) << typed;
+    }
+    EXPECT_EQ(prep::stationProvinceChoices(), "NL NS NB PE QC ON MB SK AB BC NT NU YT (or NF PQ QU YU YK)");
+}
+
+// "Ontario" typed into the two-letter field gives "OO": refused for a Canadian call, with the
+// accepted texts on row 25; an old abbreviation is taken and kept in its current form; a
+// station outside Canada gives its state as it likes.
+TEST(StationProvince, CheckedOnTheAddressScreen) {
+    struct Case {
+        const char* call;
+        const char* typed;
+        const char* refusal;  // empty: taken
+        const char* kept;
+    };
+    const std::string choices = "is no province: NL NS NB PE QC ON MB SK AB BC NT NU YT (or NF PQ QU YU YK)";
+    const Case cases[] = {
+        {"VE3ABC", "Ontario", "OO", "ON"},
+        {"VE2JT", "pq", "", "QC"},
+        {"VO1AA", "NF", "", "NL"},
+        {"VY1AA", "ZZ", "ZZ", "YT"},
+        {"W1AW", "ma", "", "MA"},
+        {"W1AW", "PQ", "", "PQ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " " + c.typed);
+        Screens s;
+        s.start();
+        s.t.entry.chiefCall = c.call;
+        s.io.type(std::string("12 Main St\rOttawa\r") + c.typed + "\rK1A 0B1\r");
+        const bool refused = *c.refusal != '\0';
+        if (refused) {
+            s.io.check([&](plat::ScriptedPlatform& p) {
+                EXPECT_EQ(logfiles::trimRight(p.row(25)), std::string(c.refusal) + " " + choices);
+                EXPECT_EQ(p.bells, 1);
+                EXPECT_EQ(p.row(4, 2, 22), "[Address Information]");
+            });
+            s.io.press(kb::pgUp);
+            s.io.type("\r\r");
+            s.io.press(kb::ctrlF3);
+            s.io.type(std::string(c.kept) + "\r\r");
+        }
+        ASSERT_EQ(prep::addressScreen(s.t), Outcome::done);
+        EXPECT_EQ(s.t.entry.province, c.kept);
+        EXPECT_EQ(s.io.bells, refused ? 1 : 0);
+        EXPECT_NE(s.tmp.read("EntryInfo.dat").find("province=" + std::string(c.kept) + "\n"), std::string::npos);
+    }
+}
+
+// The mail-in files carry the province as RAC abbreviates it today, whatever was typed.
+TEST(StationProvince, TheMailInFilesWriteTheCurrentForm) {
+    TempDir tmp;
+    tmp.write("BandList.Dat", bandList({"20PH.BND"}));
+    tmp.write("20PH.PNT", pointLine("10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0"));
+    tmp.write("20PH.BND", record("VE3XYZ", "59-ONT", "59", "14:05", 10));
+    plat::ScriptedPlatform io(tmp.path());
+    io.setClock(2026, 7, 2, 9, 30, 0);
+    Answers a;
+    a.call = "VE2JT";
+    a.province = "PQ";
+    typeEntry(io, a);
+    io.type("3   4");
+    EXPECT_EQ(prep::runTallyup(io), 0);
+    EXPECT_NE(tmp.read("VE2JT.cbr").find(" VE2JT         59  QC     VE3XYZ "), std::string::npos);
+    EXPECT_NE(tmp.read("VE2JT.cbr").find("ADDRESS: Ottawa, QC\r\n"), std::string::npos);
+    EXPECT_NE(tmp.read("VE2JT.log").find("LOCATION: QC\r\n"), std::string::npos);
+    EXPECT_NE(tmp.read("VE2JT.adi").find("<MY_STATE:2>QC "), std::string::npos);
+    EXPECT_NE(tmp.read("VE2JT.sum").find("City, Province: Ottawa, QC\r\n"), std::string::npos);
 }
 
 }  // namespace
