@@ -42,7 +42,8 @@ void Pane::run(const std::string& program, const std::string& sound) {
     s.workDir = work_.string();
     s.width = width_;
     s.height = height_;
-    s.environment = {"KESTREL_SOUND=" + sound};
+    s.environment = {"KESTREL_SOUND=" + sound, "XDG_CONFIG_HOME=" + (server_.dir() / "config").string(),
+                     "XDG_STATE_HOME=" + (server_.dir() / "state").string()};
     server_.run(s);
 }
 
