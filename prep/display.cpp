@@ -100,6 +100,8 @@ void showMessage(text::Screen& s, std::string_view message) {
     text::colours(s, fg, bg);
 }
 
+void clearMessage(text::Screen& s) { text::blank(s, 25, 1, messageWidth); }
+
 Outcome tell(plat::Platform& io, Outcome o) {
     if (o.message().empty()) return o;
     showMessage(io.screen, o.message() + std::string(pressAnyKey));

@@ -48,6 +48,8 @@ inline constexpr std::string_view pressAnyKey = " Press any Key.";
 // Row 25 from column 1, up to column 79: text in bright white on blue, the rest blank. The
 // colours in force are kept.
 void showMessage(text::Screen& s, std::string_view text);
+// Row 25 up to column 79 blank, in the colours in force.
+void clearMessage(text::Screen& s);
 
 // Shows the message an action ended with on row 25, followed by pressAnyKey (a failure with the alert tone) and waits
 // for a key, so that the operator has read it before the next screen is drawn. Returns o, or

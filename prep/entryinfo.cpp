@@ -78,7 +78,7 @@ Outcome ask(Tallyup& t, std::vector<FormField>& form) {
     Outcome o = editForm(t.io, form);
     if (o == Outcome::done && !t.notice.empty()) {
         t.notice.clear();
-        showMessage(t.screen(), "");
+        clearMessage(t.screen());
     }
     return o;
 }
@@ -109,15 +109,16 @@ std::string keysWanted(std::string_view keys) {
     return out + ".";
 }
 
-// Asks a category question until it has one of its keys; out offers the last answer.
+// Asks a category question until it is answered; out offers the last answer first.
 Outcome askChoice(Tallyup& t, const Question& q, std::string& out) {
+    FormField f{q.row, q.fieldCol, 1, FieldKind::keySet, std::string(q.keys), out};
+    // A kept answer that is none of the keys is not offered, since Enter would take it.
+    if (f.text.empty() || !takesText(f)) f.text = " ";
     for (;;) {
-        FormField f{q.row, q.fieldCol, 1, FieldKind::keySet, std::string(q.keys), out};
-        if (f.text.empty() || !takesText(f)) f.text = " ";
         if (Outcome o = askPrompted(t, q.row, q.promptCol, q.prompt, f, out); o != Outcome::done) return o;
-        FormField answer{q.row, q.fieldCol, 1, FieldKind::keySet, std::string(q.keys), out};
-        if (!out.empty() && takesText(answer)) return Outcome::done;
+        if (!out.empty()) return Outcome::done;
         complain(t, keysWanted(q.keys));
+        f.text = " ";
     }
 }
 

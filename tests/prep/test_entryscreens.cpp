@@ -498,9 +498,7 @@ TEST(StationProvince, CheckedOnTheAddressScreen) {
 // The mail-in files carry the province as RAC abbreviates it today, whatever was typed.
 TEST(StationProvince, TheMailInFilesWriteTheCurrentForm) {
     TempDir tmp;
-    tmp.write("BandList.Dat", bandList({"20PH.BND"}));
-    tmp.write("20PH.PNT", pointLine("10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0"));
-    tmp.write("20PH.BND", record("VE3XYZ", "59-ONT", "59", "14:05", 10));
+    oneScoredLog(tmp);
     plat::ScriptedPlatform io(tmp.path());
     io.setClock(2026, 7, 2, 9, 30, 0);
     Answers a;
