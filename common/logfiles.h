@@ -22,6 +22,7 @@ inline constexpr std::string_view bandListFile = "BandList.dat";
 inline constexpr std::string_view operatorFile = "Operator.dat";
 inline constexpr std::string_view bonusFile = "Bonus.Dat";
 inline constexpr std::string_view clubNameFile = "ClubName.DAT";
+inline constexpr std::string_view entryInfoFile = "EntryInfo.dat";  // tallyup's answers
 inline constexpr std::string_view newsFile = "read.me";
 
 // The sixteen band/mode base names in BandList order.

@@ -99,6 +99,7 @@ std::vector<std::string> deleteDataFiles(const LoggerState& st) {
     byName(logfiles::bandListFile);
     byName(logfiles::operatorFile);
     byName(logfiles::clubNameFile);
+    byName(logfiles::entryInfoFile);
     return left;
 }
 

@@ -180,6 +180,7 @@ TEST(EraseAll, DeletesTheDataFilesAndEndsTheLogger) {
         r.dir.write("VE3ABC.sum", "summary");
         r.dir.write("VE3ABC.cbr", "START-OF-LOG: 2.0");
         r.dir.write("Old.bnd", std::string(41, 'x'));  // any letter case
+        r.dir.write("EntryInfo.dat", "call=VE3ABC\n");  // tallyup's answers for this contest
         if (!c.clubFile.empty()) r.dir.write(c.clubFile, "\"Club\"\r\n");
         const std::string before = snapshot(r.dir);
         r.io.type("ERASEALL\r");
