@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace fsio {
@@ -387,6 +388,18 @@ bool isSymlink(const std::string& dir, std::string_view name) {
     std::string found;
     struct stat st;
     return findEntry(dir, name, found) && ::lstat(join(dir, found).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+Denial whyDenied(const std::string& dir, std::string_view name) {
+    std::string found;
+    struct stat st;
+    const bool present = findEntry(dir, name, found) && ::lstat(join(dir, found).c_str(), &st) == 0;
+    if (present && S_ISLNK(st.st_mode)) return Denial::symlink;
+    if (present && !S_ISREG(st.st_mode)) return Denial::notPlainFile;
+    struct statvfs vfs;
+    if (::statvfs(dir.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) return Denial::readOnly;
+    if (present && ::faccessat(AT_FDCWD, join(dir, found).c_str(), W_OK, AT_EACCESS) != 0) return Denial::readOnly;
+    return Denial::permission;
 }
 
 void removeStaleTemporaries(const std::string& dir) {

@@ -63,6 +63,12 @@ bool exists(const std::string& dir, std::string_view name);
 // follows: reads, writes and rewrites refuse it with accessDenied.
 bool isSymlink(const std::string& dir, std::string_view name);
 
+// Why an access to the entry called name (any letter case) was denied, as the file system
+// tells it afterwards: a link or no plain file in its place, a read-only file system or file
+// (for this user), or no permission for the directory.
+enum class Denial { symlink, notPlainFile, readOnly, permission };
+Denial whyDenied(const std::string& dir, std::string_view name);
+
 // Deletes the temporary files of replace() left by a writer that died before its rename; the
 // files of a process still running are kept.
 void removeStaleTemporaries(const std::string& dir);

@@ -71,7 +71,7 @@ void ReportRules::afterKey(LoggerState& st, Field& f) {
     }
     if (f.position < 2) serialMarker_ = false;
     const int part = reportPart(f);
-    if (promptsShown(st) && part >= 0 && f.position > part)
+    if (setup_.prompts && promptsShown(st) && part >= 0 && f.position > part)
         text::put(st.io.screen, 10, 10, 15, "   <ENTER> = OK    <CTR> W to wipe RST     ");
 }
 

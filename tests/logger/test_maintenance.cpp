@@ -251,7 +251,7 @@ TEST(DeleteLast, FailedPointFileWriteUndoesTheRecord) {
     EXPECT_EQ(st->nextContact, 3);
     EXPECT_EQ(st->tally.contacts, 2);
     EXPECT_EQ(st->presband.dxSerial, 2);
-    EXPECT_EQ(st->notice.text.rfind("NOT DELETED: 40CW.PNT, error ", 0), 0u) << st->notice.text;
+    EXPECT_EQ(st->notice.text, "NOT DELETED: 40CW.PNT, not a plain file (error 75).");
     // Memory agrees with the files: no reload, which the point file in the way would make fatal.
     EXPECT_EQ(st->fatal, FileError::none);
 }
