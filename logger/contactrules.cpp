@@ -85,6 +85,11 @@ std::optional<KeyOutcome> ReportRules::key(LoggerState&, Field& f, kb::Key k) {
 
 bool ReportRules::takesCharacter(LoggerState& st, Field& f, kb::Key k) {
     if (f.position >= helpPositions || keyValue(k) != 0) return false;
+    // A letter where the signal report belongs asks for the help; a pasted one asks nothing.
+    if (k.pasted) {
+        badKeyTone(st);
+        return true;
+    }
     showReportHelp(st);
     text::colour(st.io.screen, 15);
     return true;

@@ -118,7 +118,7 @@ bool waitWithClock(LoggerState& st) {
         text::put(st.io.screen, 10, 66, yellow, now);
         if (st.timeEntryFlag != 1) text::put(st.io.screen, 11, 11, st.palette.brightWhite, now);
         setColour(st, st.palette.white);
-        if (readKey(st)) return true;
+        if (readTypedKey(st)) return true;
     }
     return false;
 }
