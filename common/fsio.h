@@ -36,6 +36,9 @@ std::string existingPath(const std::string& dir, std::string_view name);
 FileError readWhole(const std::string& dir, std::string_view name, size_t maxBytes,
                     bool createMissing, std::string& out);
 
+// The file's first maxBytes bytes, or all of a shorter one. A missing file is notFound.
+FileError readStart(const std::string& dir, std::string_view name, size_t maxBytes, std::string& out);
+
 // length bytes at offset; past the end of the file the bytes are NUL. A missing file is created
 // empty first.
 FileError readAt(const std::string& dir, std::string_view name, uint64_t offset, size_t length,

@@ -546,6 +546,14 @@ Result<std::string> readFile(const std::string& dir, std::string_view name, size
     return readSmallFile(dir, name, maxBytes);
 }
 
+Result<std::string> readFileStart(const std::string& dir, std::string_view name, size_t maxBytes) {
+    if (!usable(dir, name)) return failed<std::string>(dir, name, FileError::badFileName);
+    Result<std::string> r;
+    r.error = fsio::readStart(dir, name, maxBytes, r.value);
+    if (!r.ok()) r.problem = describe(dir, name, r.error);
+    return r;
+}
+
 FileError replaceFile(const std::string& dir, std::string_view name, std::string_view bytes) {
     if (!usable(dir, name)) return FileError::badFileName;
     return fsio::replace(dir, name, bytes);

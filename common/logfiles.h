@@ -208,6 +208,8 @@ std::string describe(const std::string& dir, std::string_view name, FileError e)
 // Reads a whole file (at most maxBytes; overflow beyond).
 Result<std::string> readFile(const std::string& dir, std::string_view name,
                              size_t maxBytes = 1 << 20);
+// The first maxBytes bytes of a file, or all of a shorter one (a text shown as far as it goes).
+Result<std::string> readFileStart(const std::string& dir, std::string_view name, size_t maxBytes);
 // Replaces a file atomically: a temporary file in the same directory, fsync, rename.
 FileError replaceFile(const std::string& dir, std::string_view name, std::string_view bytes);
 // Appends and syncs, creating the file when missing.

@@ -217,6 +217,11 @@ TEST(Failures, ReadFileStopsAtItsLimit) {
     EXPECT_EQ(readFile(d.path(), "read.me", 99).error, FileError::overflow);
     EXPECT_EQ(readFile(d.path(), "read.me", 0).error, FileError::overflow);
     EXPECT_EQ(readFile(d.path(), "missing").error, FileError::notFound);
+    // Where a text is shown as far as it goes, its start is read instead.
+    EXPECT_EQ(readFileStart(d.path(), "read.me", 99).value, std::string(99, 'x'));
+    EXPECT_EQ(readFileStart(d.path(), "read.me", 1000).value, std::string(100, 'x'));
+    EXPECT_EQ(readFileStart(d.path(), "missing", 10).error, FileError::notFound);
+    EXPECT_FALSE(d.has("missing"));
 }
 
 // Truncated, binary and random contents: every reader gives a result or a file error.

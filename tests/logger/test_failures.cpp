@@ -415,9 +415,10 @@ std::vector<BadFileCase> badFileCases() {
                          {D::directory, 75}, {D::wrongItems, 13}, {D::symlink, 75}});
     add("BandList.dat", {{D::missing, 53}, {D::empty, 62}, {D::truncated, 52}, {D::binary, 52}, {D::oversized, 6},
                          {D::directory, 75}, {D::wrongItems, 0}, {D::symlink, 75}});
+    // A point file that holds no readable figures is counted again from its log.
     for (const char* point : {"40CW.PNT", "20PH.PNT"})
-        add(point, {{D::missing, 53}, {D::empty, 62}, {D::truncated, 62}, {D::binary, 13}, {D::oversized, 6},
-                    {D::directory, 75}, {D::wrongItems, 13}, {D::symlink, 75}});
+        add(point, {{D::missing, 53}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 0},
+                    {D::directory, 75}, {D::wrongItems, 0}, {D::symlink, 75}});
     add("Operator.dat", {{D::missing, 0}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 0},
                          {D::directory, 0}, {D::wrongItems, 0}, {D::symlink, 0}});
     add("Bonus.Dat", {{D::missing, 0}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 0},
@@ -448,6 +449,11 @@ TEST(BadFiles, StartUpNamesItsCaseOrEndsWithTheErrorCode) {
         const int next = c.file == "40CW.BND" ? countedRecords(damaged) + 1 : 4;
 
         if (newFileSet) r.io.type("NN");  // the title screen and its page
+        const bool recounted = c.file.ends_with(".PNT") && c.error == 0;
+        r.io.check([&](plat::ScriptedPlatform& io) {
+            const std::string told = c.file + " was unreadable: recounted from its log.";
+            EXPECT_EQ(screenRow(io, 10, 2, 1 + static_cast<int>(told.size())) == told, recounted) << screenRow(io, 10);
+        });
         r.io.type(canadianKeys("VE4RAC"));
         r.io.press(kb::altQ);
         r.io.type("Y");
@@ -723,8 +729,8 @@ TEST(BadFiles, ALongSignInLineStaysOnItsRow) {
     ASSERT_EQ(logger::startLogger(r.io).code, 0);
 }
 
-// The first start's news file: shown when it can be read and is of a reasonable size, else
-// "No READ.ME file available."; the file set is created either way.
+// The first start's news file: shown when it can be read (of a long one its first 64 KiB),
+// else "No READ.ME file available."; the file set is created either way.
 TEST(BadFiles, TheNewsFileOfTheFirstStart) {
     for (Damage d : {Damage::missing, Damage::empty, Damage::binary, Damage::oversized, Damage::directory}) {
         SCOPED_TRACE(damageName(d));
@@ -732,11 +738,16 @@ TEST(BadFiles, TheNewsFileOfTheFirstStart) {
         r.io.setClock(2026, 7, 1, 18, 12, 0);
         r.dir.write("read.me", "Line one of the news\r\nLine two\r\n");
         damage(r.dir, "read.me", d, wrongItemsFor("read.me"));
-        const bool readable = d == Damage::empty || d == Damage::binary;
+        if (d == Damage::oversized) r.dir.write("read.me", r.dir.read("read.me") + "BEYOND\r\n");
+        const bool readable = d == Damage::empty || d == Damage::binary || d == Damage::oversized;
         r.io.type(" ");
         r.io.check([&](plat::ScriptedPlatform& io) {
             EXPECT_EQ(screenRow(io, 24, 25, 53), "< Press any key to continue >");
             EXPECT_EQ(screenRow(io, 14, 25, 50) == "No READ.ME file available.", !readable);
+            if (d == Damage::oversized) {  // the first 64 KiB end on a line of the news, far from the end
+                EXPECT_EQ(screenRow(io, 23, 1, 8), "Line two");
+                for (int row = 1; row <= 23; ++row) EXPECT_EQ(screenRow(io, row).find("BEYOND"), std::string::npos) << row;
+            }
         });
         r.io.type("xN");
         r.io.type("VE3OP\r");
