@@ -6,6 +6,7 @@
 #include "logger/notice.h"
 #include "logger/repair.h"
 #include "logger/screen.h"
+#include "logger/writes.h"
 
 namespace logger {
 namespace {
@@ -36,14 +37,19 @@ ExitStatus startLogger(plat::Platform& io) {
     text::colours(io.screen, st.palette.background, st.palette.background);
     text::clear(io.screen);
 
+    const std::vector<std::string> recounted = recountUnreadablePointFiles(st.dir);
     if (loadBandMode(st) != FileError::none) return fatalExit(st);
     if (RepairReport r = repairInterruptedSaves(st); r.repaired() || r.error != FileError::none) {
         if (loadBandMode(st) != FileError::none) return fatalExit(st);
         if (r.error != FileError::none)
-            tell(st, Urgency::failure, "Repair after an interrupted run failed, error " + std::to_string(errorCode(r.error)));
+            reportUnsaved(st, "NOT REPAIRED", ChangeOutcome{r.error, r.failedFile, true});
         else
             tell(st, Urgency::warning, "Repaired after an interrupted run: score recounted.");
     }
+    if (recounted.size() == 1)
+        tell(st, Urgency::warning, recounted[0] + " was unreadable: recounted from its log.");
+    else if (!recounted.empty())
+        tell(st, Urgency::warning, std::to_string(recounted.size()) + " point files were unreadable: recounted.");
     entryLoop(st);
     if (st.fatal != FileError::none) return fatalExit(st);
     return ExitStatus{0, st.exitMessage};

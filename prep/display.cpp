@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/logfiles.h"
 #include "prep/strings.h"
 
 namespace prep {
@@ -68,20 +69,7 @@ std::optional<kb::Key> readKey(plat::Platform& io) {
 
 Outcome noKey(const plat::Platform& io) { return io.stopping() ? Outcome::stopped : Outcome::left; }
 
-std::string_view fileErrorWords(FileError e) {
-    switch (e) {
-        case FileError::none: return "no error";
-        case FileError::overflow: return "too large";
-        case FileError::badData: return "unreadable";
-        case FileError::badFileName: return "no plain file name";
-        case FileError::notFound: return "not found";
-        case FileError::ioError: return "input/output error";
-        case FileError::diskFull: return "disk full";
-        case FileError::endedEarly: return "cut short";
-        case FileError::accessDenied: return "permission denied";
-    }
-    return "error";
-}
+std::string_view fileErrorWords(FileError e) { return logfiles::errorWords(e); }
 
 std::string fileFailureMessage(std::string_view before, std::string_view file, FileError e,
                                  std::string_view after) {
