@@ -7,9 +7,13 @@
 #include "logger/callsign.h"
 #include "logger/contactrules.h"
 #include "logger/crossmode.h"
+#include "logger/cwkeys.h"
+#include "logger/devices.h"
+#include "logger/frequency.h"
 #include "logger/help.h"
 #include "logger/notice.h"
 #include "logger/printing.h"
+#include "logger/radio.h"
 #include "logger/scoring.h"
 #include "logger/screen.h"
 #include "logger/writes.h"
@@ -85,13 +89,22 @@ KeyOutcome askPortablePrefix(LoggerState& st, Field& f, const FieldScreen& line)
 }
 
 // The call-sign field's rules: the cross-mode alert may fill it; "/" asks the portable prefix.
+// Between keys the devices' news come up on row 10, and while the field is empty the log
+// follows the radio; a call begun stops a CQ being sent.
 class CallRules : public FieldRules {
 public:
     explicit CallRules(const FieldScreen& line) : line_(line) {}
     void afterKey(LoggerState& st, Field& f) override { crossModeAlert(st, f); }
+    std::optional<KeyOutcome> noKey(LoggerState& st, Field& f) override {
+        showDeviceNews(st);
+        return f.position == 0 ? followRadio(st) : std::nullopt;
+    }
     std::optional<KeyOutcome> key(LoggerState& st, Field& f, kb::Key k) override {
         if (k != kb::character('/') || f.position == 0) return std::nullopt;
         return askPortablePrefix(st, f, line_);
+    }
+    void typed(LoggerState& st, Field& f) override {
+        if (f.position == 1) stopCallingCq(st);
     }
 
 private:
@@ -235,9 +248,9 @@ ContactEnd save(LoggerState& st) {
     a.portablePrefix.clear();
     a.baseCall.clear();
 
-    // The radio's frequency text enters the record, the printer line and the point file here;
-    // without a radio interface it is empty.
-    const std::string frequency;
+    // The radio's frequency text enters the record and the printer line here, read once for
+    // both; without a radio, or with one that does not answer, it is empty.
+    const std::string frequency = contactFrequency(st);
     printContactLine(st, score.points, frequency);
 
     logfiles::PresentBandState presband = st.presband;
@@ -249,7 +262,7 @@ ContactEnd save(LoggerState& st) {
     logfiles::ContactRecord rec{a.call, st.contact.received, st.contact.sent, st.contact.time, frequency,
                                 static_cast<int16_t>(score.points)};
     tally.contacts += 1;
-    markUpdated(tally);
+    markUpdated(st, tally);
 
     // The DX counter, the record and the point file, in that order; a failed write takes
     // back the ones before it, so that the files never count a contact they do not hold.
@@ -301,7 +314,10 @@ FieldResult askCallSign(LoggerState& st, const FieldScreen& line) {
     CallRules rules(line);
     FieldPolicy policy{11, 20, callLength, CallSignChars, line, &rules};
     policy.blanksAfter = 11;
-    return editField(st, policy);
+    st.inCallField = true;
+    FieldResult r = editField(st, policy);
+    st.inCallField = false;
+    return r;
 }
 
 ContactEnd takeContact(LoggerState& st, const std::string& callText, const FieldScreen& line) {

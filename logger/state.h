@@ -3,9 +3,12 @@
 #pragma once
 
 #include <array>
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/cwfiles.h"
 #include "common/logfiles.h"
 #include "logger/palette.h"
 #include "logger/tables.h"
@@ -67,6 +70,34 @@ struct Notice {
     bool waiting() const { return urgency != Urgency::none; }
 };
 
+// The radio as the logger uses it (logger/frequency.h, logger/radio.h); the platform owns the
+// radio itself.
+struct RadioUse {
+    bool follow = true;     // the log follows the radio's band and mode (KESTREL_RIG_FOLLOW)
+    std::string origin;     // what chose the radio: "KESTREL_RIG" or "Presband.dat"
+    std::string problem;    // why there is no radio although the settings asked for one
+    // The band and mode of the reading the log last acted on; none before the first.
+    std::optional<radio::Placement> lastSeen;
+    // The frequency text last read on the band of the log named, for its point file.
+    std::string readOnFile;
+    std::string readText;
+};
+
+// The CW keyer as the entry line uses it (logger/cwkeys.h); the platform owns the keyer.
+struct KeyerUse {
+    cwfiles::Messages messages = cwfiles::defaults();
+    std::vector<std::string> problems;  // the messages files that were not used, and why
+    int sendingKey = 0;                 // the F-key of the message sent last, 0 after a stop
+    bool speedNotSaved = false;         // told once: the speed could not be remembered
+};
+
+// Notices of the devices waiting for row 10, one at a time so that each can be read.
+struct DeviceNews {
+    std::deque<std::string> waiting;  // the program's own (a bad setting in a file)
+    int64_t shownAtMs = 0;            // when the last one went up
+    bool shownAny = false;
+};
+
 struct LoggerState {
     explicit LoggerState(plat::Platform& platform) : io(platform), dir(platform.dataDir()) {}
 
@@ -101,6 +132,7 @@ struct LoggerState {
 
     ContactInProgress contact;
     CallAnalysis call;
+    bool inCallField = false;  // the call-sign field is being edited
 
     // The cross-mode check.
     std::string carriedCall;
@@ -116,6 +148,10 @@ struct LoggerState {
 
     // What the operator must hear about, shown on row 10 by the entry line (logger/notice.h).
     Notice notice;
+
+    RadioUse radio;
+    KeyerUse keyer;
+    DeviceNews deviceNews;
     // A loading failure that ends the program ("Error" and its code).
     FileError fatal = FileError::none;
     // What the terminal shows after the program ended (the screen itself is gone by then).
