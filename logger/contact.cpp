@@ -31,8 +31,10 @@ std::string logFullMessage(const LoggerState& st) {
     return "LOG FULL: " + st.base + " holds " + std::to_string(maxContacts) + " contacts. Change band.";
 }
 
+// The prompt takes the whole of row 10: a notice shown at the call field has been read by now.
 void prompt(LoggerState& st, std::string_view what) {
     text::colours(st.io.screen, 15, st.palette.background);
+    text::blank(st.io.screen, 10, 2, 51);
     text::locate(st.io.screen, 10, 10);
     text::print(st.io.screen, what);
     text::print(st.io.screen, defaultReport(st));
@@ -96,8 +98,10 @@ public:
     explicit CallRules(const FieldScreen& line) : line_(line) {}
     void afterKey(LoggerState& st, Field& f) override { crossModeAlert(st, f); }
     std::optional<KeyOutcome> noKey(LoggerState& st, Field& f) override {
+        if (f.position == 0)
+            if (std::optional<KeyOutcome> moved = followRadio(st)) return moved;
         showDeviceNews(st);
-        return f.position == 0 ? followRadio(st) : std::nullopt;
+        return std::nullopt;
     }
     std::optional<KeyOutcome> key(LoggerState& st, Field& f, kb::Key k) override {
         if (k != kb::character('/') || f.position == 0) return std::nullopt;

@@ -15,12 +15,17 @@ void noteReading(LoggerState& st, const radio::Snapshot& s) {
 
 }  // namespace
 
+void noteRadioReading(LoggerState& st) {
+    if (radio::Rig* rig = st.io.rig()) noteReading(st, rig->snapshot());
+}
+
 std::string contactFrequency(LoggerState& st) {
     radio::Rig* rig = st.io.rig();
     if (rig == nullptr) return "";
     radio::Snapshot s = rig->snapshot();
+    if (s.link != radio::Link::answering) return "";
     noteReading(st, s);
-    return radio::contactFrequency(s);
+    return st.radio.readOnFile == st.currentFile ? st.radio.readText : "";
 }
 
 std::string frequencyOfLog(LoggerState& st) {

@@ -2,6 +2,7 @@
 
 #include "common/strings.h"
 #include "logger/bandmode.h"
+#include "logger/frequency.h"
 #include "logger/notice.h"
 
 namespace logger {
@@ -44,9 +45,10 @@ void openRadio(LoggerState& st) {
 
 std::optional<KeyOutcome> followRadio(LoggerState& st) {
     radio::Rig* rig = st.io.rig();
-    if (rig == nullptr || !st.radio.follow) return std::nullopt;
+    if (rig == nullptr) return std::nullopt;
+    noteRadioReading(st);
     const radio::Snapshot s = rig->snapshot();
-    if (s.link != radio::Link::answering || s.hz <= 0) return std::nullopt;
+    if (!st.radio.follow || s.link != radio::Link::answering || s.hz <= 0) return std::nullopt;
     const radio::Placement p = radio::place(s.hz, s.mode);
     const std::optional<radio::Placement> before = st.radio.lastSeen;
     if (before == p) return std::nullopt;
