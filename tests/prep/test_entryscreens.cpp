@@ -373,3 +373,17 @@ TEST(Menu, RunningOutOfKeysEndsTheProgram) {
 }
 
 }  // namespace
+
+TEST(EntryScreens, APlatformNoticeComesUpOnRow25) {
+    TempDir tmp;
+    plat::ScriptedPlatform io(tmp.path());
+    io.notice = "Sound card failed: beeps on the terminal bell";
+    io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(25, 1, 46), "Sound card failed: beeps on the terminal bell ");
+        EXPECT_EQ(p.cell(25, 1).fg, text::brightWhite);
+    });
+    typeEntry(io, Answers{});
+    io.type("4");
+    EXPECT_EQ(prep::runTallyup(io), 0);
+    EXPECT_EQ(io.notice, "");
+}
