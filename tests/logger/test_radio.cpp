@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "logger/startup.h"
+#include "prep/adif.h"
+#include "prep/cabrillo3.h"
+#include "prep/exportdata.h"
 #include "tests/logger/harness.h"
 
 using namespace testing_support;
@@ -251,4 +254,29 @@ TEST(RadioScreens, AltIShowsTheRadioItsLinkAndItsLastReading) {
     s.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(11, 55, 78), "ALT I  KESTREL_RIG radio"); });
     s.io.type("x");
     s.run();
+}
+
+// What the logger took from the radio reaches tallyup's Cabrillo 3.0 and ADIF files: kHz on
+// the QSO line, MHz in FREQ; a contact without a radio frequency has its band's.
+TEST(RadioFrequency, ReachesTallyupsMailInFiles) {
+    Station s("20CW.BND");
+    s.io.scriptedRig.tune(14'031'440, "CW");
+    s.io.idle(2);
+    s.io.type(std::string("VE3ABC") + cwContact);
+    s.io.check([](plat::ScriptedPlatform& p) { p.scriptedRig.goAway(); });
+    s.io.type(std::string("VE3XYZ") + cwContact);
+    s.run();
+
+    prep::ContactListReading list = prep::readLoggedContacts(s.dir.path());
+    ASSERT_EQ(list.error, FileError::none);
+    prep::EntryInfo e;
+    e.contestDate = "2026-07-01";
+    e.chiefCall = "VE3OP";
+    e.province = "ON";
+    const std::string cabrillo = prep::cabrillo3Text(e, 20, list.contacts);
+    EXPECT_NE(cabrillo.find("QSO: 14031 CW 2026-07-01 1800 VE3OP"), std::string::npos) << cabrillo;
+    EXPECT_NE(cabrillo.find("QSO: 14000 CW 2026-07-01 1800 VE3OP"), std::string::npos) << cabrillo;
+    const std::string adif = prep::adifText(e, list.contacts, "20260702 000000");
+    EXPECT_NE(adif.find("<FREQ:7>14.0314"), std::string::npos) << adif;
+    EXPECT_EQ(adif.find("<FREQ:", adif.find("VE3XYZ")), std::string::npos);  // none without the radio's
 }
