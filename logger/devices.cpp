@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/fsio.h"
 #include "logger/displays.h"
 #include "logger/input.h"
 #include "logger/notice.h"
@@ -80,8 +81,9 @@ std::string messagesText(const LoggerState& st) {
     if (!st.keyer.problems.empty()) return st.keyer.problems.front();
     if (st.io.keyer().link() == cw::Link::none) return "F2-F7 send them in a CW log once KESTREL_CW is set";
     const std::string dir = st.io.userConfigDir();
-    return (dir.empty() ? std::string("the defaults") : dir + "/" + std::string(cwfiles::messagesFileName)) +
-           ", and the contest directory's";
+    const std::string own = dir.empty() ? std::string("the defaults") : dir + "/" + std::string(cwfiles::messagesFileName);
+    if (!fsio::exists(st.dir, cwfiles::messagesFileName)) return own;
+    return "./" + std::string(cwfiles::messagesFileName) + " over " + own;
 }
 
 std::vector<InfoLine> infoLines(const LoggerState& st) {
@@ -96,7 +98,7 @@ std::vector<InfoLine> infoLines(const LoggerState& st) {
     } else {
         lines.push_back({18, "Radio:", noRadioText(st)});
     }
-    lines.push_back({22, "Keyer:", "CW keyer " + st.io.keyer().describe()});
+    lines.push_back({22, "Keyer:", st.io.keyer().describe()});
     lines.push_back({23, "Messages:", messagesText(st)});
     return lines;
 }

@@ -240,7 +240,7 @@ TEST(RadioScreens, AltIShowsTheRadioItsLinkAndItsLastReading) {
         EXPECT_EQ(p.row(19, 5, 30), "Link:     answering       ");
         EXPECT_EQ(p.row(20, 5, 35), "Last:     14025.0 kHz CW       ");
         EXPECT_EQ(p.row(21, 5, 18), "Follow:   on: ");
-        EXPECT_EQ(p.row(22, 5, 38), "Keyer:    CW keyer scripted keyer ");
+        EXPECT_EQ(p.row(22, 5, 30), "Keyer:    scripted keyer  ");
         p.scriptedRig.goAway();  // kept up to date while it is open
     });
     s.io.idle(1);
