@@ -329,3 +329,29 @@ TEST(KeyerInTerminal, TheRadiosOwnKeyerThroughHamlib) {
 }
 
 }  // namespace e2e
+
+namespace e2e {
+
+TEST(DeviceSettings, ASettingThatCannotBeReadStopsTheStartAndIsNamed) {
+    struct Case {
+        const char* setting;
+        const char* said;
+    } cases[] = {
+        {"KESTREL_RIG=12x:/dev/ttyS0", "kestrel: KESTREL_RIG=\"12x:/dev/ttyS0\": \"12x\" is not a hamlib model number"},
+        {"KESTREL_RIG=rigctld:localhost:0", "kestrel: KESTREL_RIG=\"rigctld:localhost:0\": expected rigctld:HOST:PORT"},
+        {"KESTREL_RIG_FOLLOW=maybe", "kestrel: KESTREL_RIG_FOLLOW=\"maybe\": expected on or off"},
+        {"KESTREL_CW=morse", "kestrel: KESTREL_CW="},
+    };
+    Pane p("tmux-256color");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        p.run(KESTREL_PATH, "off", {c.setting});
+        std::string status;
+        ASSERT_TRUE(p.waitExit(status));
+        EXPECT_EQ(status, "2");
+        EXPECT_NE(p.leftover().find(c.said), std::string::npos) << p.leftover();
+        EXPECT_EQ(listing(p.work()), "");  // nothing was written
+    }
+}
+
+}  // namespace e2e
