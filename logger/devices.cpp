@@ -13,7 +13,7 @@
 namespace logger {
 namespace {
 
-// A notice stays this long before the next device notice takes its place.
+// A notice stays this long before a notice of the devices takes its place.
 constexpr int64_t newsGapMs = 3000;
 
 constexpr int statusCol = 55;
@@ -128,17 +128,13 @@ void putNotice(LoggerState& st) {
 }  // namespace
 
 void showDeviceNews(LoggerState& st) {
-    DeviceNews& news = st.deviceNews;
-    const int64_t now = st.io.systemMillis();
-    if (news.shownAny && now - news.shownAtMs < newsGapMs) return;
+    if (st.noticeShownMs && st.io.systemMillis() - *st.noticeShownMs < newsGapMs) return;
     if (!st.notice.waiting()) {
         std::string next = nextNews(st);
         if (next.empty()) return;
         tell(st, Urgency::warning, next);
     }
     putNotice(st);
-    news.shownAtMs = now;
-    news.shownAny = true;
 }
 
 void tellNow(LoggerState& st, std::string_view text) {

@@ -11,7 +11,8 @@ namespace logger {
 
 // Between keys of the call-sign field: the next notice of the devices (a setting refused at
 // start-up, the sound card gone, the radio or the keyer that stopped answering or answers
-// again), or one already waiting, goes up on row 10. Each stays a few seconds before the next.
+// again), or one already waiting, goes up on row 10. A notice on row 10 stays a few seconds
+// before one of these takes its place.
 void showDeviceNews(LoggerState& st);
 // A notice on row 10 at once, as the answer to a key (a message that cannot be sent).
 void tellNow(LoggerState& st, std::string_view text);

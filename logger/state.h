@@ -91,11 +91,10 @@ struct KeyerUse {
     bool speedNotSaved = false;         // told once: the speed could not be remembered
 };
 
-// Notices of the devices waiting for row 10, one at a time so that each can be read.
+// Notices about the devices that the program itself has for row 10 (a bad setting in a file),
+// waiting to go up one at a time after the devices' own.
 struct DeviceNews {
-    std::deque<std::string> waiting;  // the program's own (a bad setting in a file)
-    int64_t shownAtMs = 0;            // when the last one went up
-    bool shownAny = false;
+    std::deque<std::string> waiting;
 };
 
 struct LoggerState {
@@ -146,8 +145,10 @@ struct LoggerState {
 
     ScreenPalette palette;
 
-    // What the operator must hear about, shown on row 10 by the entry line (logger/notice.h).
+    // What the operator must hear about, shown on row 10 by the entry line (logger/notice.h),
+    // and when row 10 last showed one (the clock's milliseconds; none yet).
     Notice notice;
+    std::optional<int64_t> noticeShownMs;
 
     RadioUse radio;
     KeyerUse keyer;

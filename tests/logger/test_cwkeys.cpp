@@ -3,6 +3,8 @@
 // speed for this run and the next, and none of it touches the log.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/cwfiles.h"
 #include "logger/startup.h"
 #include "tests/logger/harness.h"
@@ -197,5 +199,23 @@ TEST(DeviceNews, EachNoticeOfTheDevicesComesUpOnRowTenInTurn) {
     o.io.check([](plat::ScriptedPlatform& p) {
         EXPECT_EQ(p.row(10, 2, 52), "CW keyer not answering: cwdaemon localhost:6789    ");
     });
+    o.run();
+}
+
+TEST(DeviceNews, ANoticeOfTheLoggerIsNotCutShortByTheDevices) {
+    Operator o;
+    o.io.idle(1);
+    o.io.check([&](plat::ScriptedPlatform& p) {
+        // A point file that cannot be read any more: the next redraw says so on row 10.
+        std::filesystem::remove(o.dir.file("20PH.PNT"));
+        std::filesystem::create_directory(o.dir.file("20PH.PNT"));
+        p.cwKeyer.changeLink(cw::Link::down, "CW keyer not answering: cwdaemon localhost:6789");
+    });
+    o.io.press(kb::altW);
+    o.io.idle(2);
+    o.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(10, 2, 25), "READ FAILED: 20PH.PNT, e"); });
+    o.io.advance(3);
+    o.io.idle(1);
+    o.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(10, 2, 24), "CW keyer not answering:"); });
     o.run();
 }
