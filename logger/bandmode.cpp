@@ -41,7 +41,7 @@ void setCurrent(LoggerState& st, std::string file) {
 
 // The point file of the log being left, with the frequency text of the moment.
 FileError storeCurrentTally(LoggerState& st) {
-    markUpdated(st.tally);
+    markUpdated(st, st.tally);
     return logfiles::writePointTally(st.dir, st.pointFile, st.tally);
 }
 
@@ -138,13 +138,19 @@ FileError loadBandMode(LoggerState& st) {
 }
 
 FileError stepBand(LoggerState& st, int direction) {
-    noteFailure(st, "WRITE FAILED", st.pointFile, storeCurrentTally(st));
-    text::put(st.io.screen, 10, 12, st.palette.brightWhite, "Changing bands....please standby...");
     int count = static_cast<int>(st.bandList.size());
     int i = positionOf(st, st.currentFile);
     int next = (i == 1 && direction == -1) ? count : i + direction;
     if (next < 1 || next > count) next = 1;
-    return moveTo(st, st.bandList[next - 1], "BAND NOT CHANGED");
+    return stepToLog(st, st.bandList[next - 1]);
+}
+
+FileError stepToLog(LoggerState& st, const std::string& file) {
+    const int position = positionOf(st, file);
+    if (position == 0) return FileError::badFileName;
+    noteFailure(st, "WRITE FAILED", st.pointFile, storeCurrentTally(st));
+    text::put(st.io.screen, 10, 12, st.palette.brightWhite, "Changing bands....please standby...");
+    return moveTo(st, st.bandList[position - 1], "BAND NOT CHANGED");
 }
 
 FileError switchMode(LoggerState& st) {

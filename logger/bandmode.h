@@ -16,6 +16,10 @@ FileError loadBandMode(LoggerState& st);
 // PresentBandState cannot be written the band stays as it was, and row 10 will say so.
 FileError stepBand(LoggerState& st, int direction);
 
+// The log named, with the writes and the printer note of band stepping (the radio moved to
+// its band). A file BandList does not hold is refused: badFileName, nothing written.
+FileError stepToLog(LoggerState& st, const std::string& file);
+
 // HOME: the other mode of the same band, loaded, with the score box redrawn. A switch that
 // PresentBandState cannot record is refused on row 10; the result is a loading failure only.
 FileError switchMode(LoggerState& st);

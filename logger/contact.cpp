@@ -7,9 +7,13 @@
 #include "logger/callsign.h"
 #include "logger/contactrules.h"
 #include "logger/crossmode.h"
+#include "logger/cwkeys.h"
+#include "logger/devices.h"
+#include "logger/frequency.h"
 #include "logger/help.h"
 #include "logger/notice.h"
 #include "logger/printing.h"
+#include "logger/radio.h"
 #include "logger/scoring.h"
 #include "logger/screen.h"
 #include "logger/writes.h"
@@ -27,8 +31,10 @@ std::string logFullMessage(const LoggerState& st) {
     return "LOG FULL: " + st.base + " holds " + std::to_string(maxContacts) + " contacts. Change band.";
 }
 
+// The prompt takes the whole of row 10: a notice shown at the call field has been read by now.
 void prompt(LoggerState& st, std::string_view what) {
     text::colours(st.io.screen, 15, st.palette.background);
+    text::blank(st.io.screen, 10, 2, 51);
     text::locate(st.io.screen, 10, 10);
     text::print(st.io.screen, what);
     text::print(st.io.screen, defaultReport(st));
@@ -85,13 +91,24 @@ KeyOutcome askPortablePrefix(LoggerState& st, Field& f, const FieldScreen& line)
 }
 
 // The call-sign field's rules: the cross-mode alert may fill it; "/" asks the portable prefix.
+// Between keys the devices' news come up on row 10, and while the field is empty the log
+// follows the radio; a call begun stops a CQ being sent.
 class CallRules : public FieldRules {
 public:
     explicit CallRules(const FieldScreen& line) : line_(line) {}
     void afterKey(LoggerState& st, Field& f) override { crossModeAlert(st, f); }
+    std::optional<KeyOutcome> noKey(LoggerState& st, Field& f) override {
+        if (f.position == 0)
+            if (std::optional<KeyOutcome> moved = followRadio(st)) return moved;
+        showDeviceNews(st);
+        return std::nullopt;
+    }
     std::optional<KeyOutcome> key(LoggerState& st, Field& f, kb::Key k) override {
         if (k != kb::character('/') || f.position == 0) return std::nullopt;
         return askPortablePrefix(st, f, line_);
+    }
+    void typed(LoggerState& st, Field& f) override {
+        if (f.position == 1) stopCallingCq(st);
     }
 
 private:
@@ -245,11 +262,15 @@ Saved save(LoggerState& st) {
     a.portablePrefix.clear();
     a.baseCall.clear();
 
-    // The radio's frequency text enters the record, the printer line and the point file here;
-    // without a radio interface it is empty.
-    const std::string frequency;
-    if (!st.contact.printed) printContactLine(st, score.points, frequency);
-    st.contact.printed = true;  // once, however often the writes are tried
+    // The radio's frequency text enters the record and the printer line here, read at the
+    // first try for both; without a radio, or with one that does not answer, it is empty. A
+    // save tried again keeps that frequency and prints no second line.
+    if (!st.contact.printed) {
+        st.contact.frequency = contactFrequency(st);
+        printContactLine(st, score.points, st.contact.frequency);
+        st.contact.printed = true;
+    }
+    const std::string frequency = st.contact.frequency;
 
     logfiles::PresentBandState presband = st.presband;
     if (score.dxSerial) presband.dxSerial += 1;
@@ -260,7 +281,7 @@ Saved save(LoggerState& st) {
     logfiles::ContactRecord rec{a.call, st.contact.received, st.contact.sent, st.contact.time, frequency,
                                 static_cast<int16_t>(score.points)};
     tally.contacts += 1;
-    markUpdated(tally);
+    markUpdated(st, tally);
 
     // The DX counter, the record and the point file, in that order; a failed write takes
     // back the ones before it, so that the files never count a contact they do not hold.
@@ -311,7 +332,10 @@ FieldResult askCallSign(LoggerState& st, const FieldScreen& line) {
     CallRules rules(line);
     FieldPolicy policy{11, 20, callLength, CallSignChars, line, &rules};
     policy.blanksAfter = 11;
-    return editField(st, policy);
+    st.inCallField = true;
+    FieldResult r = editField(st, policy);
+    st.inCallField = false;
+    return r;
 }
 
 ContactEnd takeContact(LoggerState& st, const std::string& callText, const FieldScreen& line) {

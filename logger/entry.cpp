@@ -6,6 +6,8 @@
 #include "logger/bandmode.h"
 #include "logger/contact.h"
 #include "logger/crossmode.h"
+#include "logger/cwkeys.h"
+#include "logger/devices.h"
 #include "logger/dialogs.h"
 #include "logger/displays.h"
 #include "logger/fieldedit.h"
@@ -107,19 +109,36 @@ KeyOutcome otherMode(LoggerState& st, Field&) {
 // Ctrl-W, Ctrl-X and Del abandon the contact; a report field's rules make them wipe the report.
 KeyOutcome abandon(LoggerState&, Field&) { return KeyOutcome::restart; }
 
-constexpr std::array<HotKey, 20> entryKeys = {{
+KeyOutcome interfaces(LoggerState& st, Field&) { return fromFlow(showDevices(st), KeyOutcome::stay); }
+
+template <int fkey>
+KeyOutcome message(LoggerState& st, Field& f) {
+    return sendMessage(st, f, fkey);
+}
+
+KeyOutcome stopCw(LoggerState& st, Field&) { return stopSending(st); }
+KeyOutcome slower(LoggerState& st, Field&) { return changeSpeed(st, -1); }
+KeyOutcome faster(LoggerState& st, Field&) { return changeSpeed(st, +1); }
+
+constexpr std::array<HotKey, 30> entryKeys = {{
     {kb::f1, help},       {kb::altH, help},     {kb::altC, nextColour}, {kb::altM, mono},
     {kb::altO, signIn},   {kb::altP, printer},  {kb::altS, sound},      {kb::altT, clock},
     {kb::altK, killLast}, {kb::altL, listLog},  {kb::altQ, quit},       {kb::altW, wipe},
     {kb::f8, search},     {kb::pgUp, bandUp},   {kb::pgDn, bandDown},   {kb::home, otherMode},
     {kb::end, otherMode}, {kb::ctrlW, abandon}, {kb::ctrlX, abandon},   {kb::del, abandon},
+    {kb::altI, interfaces},
+    {kb::f2, message<2>}, {kb::f3, message<3>}, {kb::f4, message<4>},   {kb::f5, message<5>},
+    {kb::f6, message<6>}, {kb::f7, message<7>}, {kb::esc, stopCw},      {kb::f9, slower},
+    {kb::f10, faster},
 }};
 
 // The entry line as its fields see it: every command key of the hot-key help, and on each pass
-// the clock, the band title and the half-hour reminder (which beeps once per field).
+// the clock, the band title, the half-hour reminder (which beeps once per field) and the state
+// of the radio and the keyer.
 FieldScreen entryLineScreen() {
     return FieldScreen{entryKeys, [reminded = false](LoggerState& st, const Field&) mutable {
                            drawEntryLinePass(st, reminded);
+                           drawDeviceStatus(st);
                        }};
 }
 

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "common/version.h"
+#include "logger/cwkeys.h"
+#include "logger/devices.h"
 #include "logger/displays.h"
 #include "logger/input.h"
 #include "logger/screen.h"
@@ -59,18 +61,18 @@ void drawRadioLine(const LoggerState& st) {
     setColour(st, p.lightBlue);
     text::locate(st.io.screen, 11, panelCol);
     panelPrint(st, p.lightBlue, "ALT I  ");
-    // Any model but 0 is a selected radio, as the printouts take it; a model the table has
-    // no name for still shows its port.
-    double model = st.presband.radioModel;
-    if (model != 0) {
-        bool named = model >= 1 && model < static_cast<double>(RadioModelNames.size());
-        std::string radio = std::string(named ? RadioModelNames[static_cast<size_t>(model)] : "") + " on COM" +
-                            numtext::plain(st.presband.comPort);
-        panelPrint(st, yellow, radio);
-    } else {
-        panelPrint(st, p.lightBlue, "HF interfaces");
-    }
+    RadioLine line = radioHelpLine(st);
+    panelPrint(st, line.radio ? yellow : p.lightBlue, line.text);
     setColour(st, p.white);
+}
+
+// The keyer's keys, in the rows the panel leaves free, while they act (a CW log, a keyer set).
+void drawKeyerLines(const LoggerState& st) {
+    if (!keyerInUse(st)) return;
+    panelLine(st, 18, "F2-F7  CW messages");
+    panelLine(st, 19, "ESC    Stop sending CW");
+    panelLine(st, 22, "F9/F10 CW speed.. ");
+    panelPrint(st, yellow, std::to_string(st.io.keyer().speed()) + " WPM");
 }
 
 std::string lastLoggedCall(const LoggerState& st) {
@@ -102,6 +104,7 @@ void drawHotKeyPanel(const LoggerState& st) {
     panelPrint(st, yellow, st.presband.operatorCall);
     panelLine(st, 17, "ALT P  Printer. Now ");
     panelPrint(st, yellow, onOff(st.printerFlag));
+    drawKeyerLines(st);
     setColour(st, p.white);
     if (promptsShown(st)) {
         text::put(st.io.screen, 20, 56, yellow, "Most prompts disappear");

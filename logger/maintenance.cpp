@@ -50,7 +50,7 @@ bool removeLastContact(LoggerState& st) {
     logfiles::PresentBandState pb = st.presband;
     pb.dxSerial = std::max(1.0, pb.dxSerial + rules::takeBack(tally, rec.value, rules::pointValues(st.presband)));
     tally.contacts = std::max(0.0, tally.contacts - 1);
-    markUpdated(tally);
+    markUpdated(st, tally);
 
     const std::string& dir = st.dir;
     const std::string& file = st.currentFile;

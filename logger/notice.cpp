@@ -24,6 +24,7 @@ void showNotice(LoggerState& st) {
     text::put(st.io.screen, noticeRow, noticeCol, st.palette.blinkLightRed, st.notice.text);
     setColour(st, st.palette.brightWhite);
     st.notice = Notice{};
+    st.noticeShownMs = st.io.systemMillis();
 }
 
 }  // namespace logger

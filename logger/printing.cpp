@@ -77,8 +77,6 @@ private:
     bool refused_ = false;
 };
 
-bool radioSelected(const LoggerState& st) { return st.presband.radioModel != 0; }
-
 // The printer hints sit on the prompt row; printing removes them again.
 void showHint(LoggerState& st, std::string_view hint) {
     text::Screen& s = st.io.screen;
@@ -156,7 +154,7 @@ void printContactLine(LoggerState& st, int points, std::string_view frequency) {
     p.tab(40).text(plat::hoursMinutes(st.io)).send();
     p.tab(50).text(numtext::masked("##", points)).send();
 
-    if (std::string f = frequencyWithUnit(frequency, radioSelected(st)); !f.empty())
+    if (std::string f = frequencyWithUnit(frequency); !f.empty())
         p.tab(62).text(f);
     else
         p.text(" ");
@@ -185,10 +183,10 @@ void printWholeLog(LoggerState& st) {
         p.tab(39).text(c.time);
         p.tab(52).text(numtext::plain(c.points));
         p.tab(62).text(frequency);
-        if (radioSelected(st) && value != 0 && value < 7) {
-            p.text(" Metres");
-        } else if (radioSelected(st) && value > 6) {
+        if (inKilohertz(frequency)) {
             p.text(" kHz.");
+        } else if (value != 0) {
+            p.text(" Metres");
         }
         p.endLine().send();
         if (++st.printedLines == pageLength) {

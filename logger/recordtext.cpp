@@ -1,5 +1,6 @@
 #include "logger/recordtext.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "common/logfiles.h"
@@ -15,17 +16,25 @@ PortableSplit splitAtPortable(std::string_view report) {
 
 double frequencyValue(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
 
-std::string frequencyWithUnit(std::string_view stored, bool radioSelected) {
+bool inKilohertz(std::string_view stored) { return frequencyValue(stored) > 6; }
+
+std::string frequencyWithUnit(std::string_view stored) {
     std::string f = logfiles::trimRight(stored);
     double value = frequencyValue(f);
-    if (radioSelected && value > 6) return f + " kHz";
+    if (value > 6) return f + " kHz";
     if (value != 0) return f + " Metres";
     return "";
 }
 
 std::string lastContactFrequency(std::string_view stored, int width) {
     size_t first = stored.find_first_of("123456789");
-    std::string shown = first == std::string_view::npos ? std::string(stored) : logfiles::trimRight(stored.substr(first));
+    std::string shown;
+    if (first == std::string_view::npos)
+        shown = std::string(stored);
+    else if (double value = frequencyValue(stored); value > 6)
+        shown = std::to_string(std::llround(value)) + "k";
+    else
+        shown = logfiles::trimRight(stored.substr(first)) + "m";
     return shown.substr(0, static_cast<size_t>(width));
 }
 

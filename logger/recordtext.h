@@ -18,10 +18,13 @@ PortableSplit splitAtPortable(std::string_view report);
 
 // The numeric value of a frequency text (0 when it holds none).
 double frequencyValue(std::string_view text);
-// The log list and the live printer line: kHz from a radio, metres otherwise, empty for none.
-std::string frequencyWithUnit(std::string_view stored, bool radioSelected);
-// The last-contact rows: from its first digit 1-9 on, at most width characters (a field without
-// such a digit as stored). There is no room for a unit before the frame.
+// A stored frequency's unit goes by its value: kHz above 6 (a radio's reading), metres for a
+// band number below 7. The text holds its own meaning, whatever radio the run has.
+bool inKilohertz(std::string_view stored);
+// The log list and the live printer line: "14025.0 kHz", "2 Metres", empty for none.
+std::string frequencyWithUnit(std::string_view stored);
+// The last-contact rows, at most width characters: whole kHz and "k" ("14025k"), metres and
+// "m" ("2m"); a field without a digit 1-9 as stored.
 std::string lastContactFrequency(std::string_view stored, int width);
 
 }  // namespace logger

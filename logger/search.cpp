@@ -92,7 +92,7 @@ void printListLine(const LoggerState& st, int row, int n, const ContactRecord& r
     at(s, row, 21, r.call + report.portable + std::string(8, ' '));
     at(s, row, 35, numtext::masked("##", r.points));
     at(s, row, 49, report.exchange + std::string(6, ' '));
-    at(s, row, 65, frequencyWithUnit(r.frequency, st.presband.radioModel != 0).substr(0, 14));  // clear of the frame at column 79
+    at(s, row, 65, frequencyWithUnit(r.frequency).substr(0, 14));  // clear of the frame at column 79
 }
 
 // ---- The search -----------------------------------------------------------------------------
@@ -205,7 +205,7 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     if (score.racStation) twoToneAlert(st);
     if (score.dxSerial) pb.dxSerial += 1;
     pb.dxSerial = std::max(1.0, pb.dxSerial);
-    markUpdated(tally);
+    markUpdated(st, tally);
 
     ContactRecord rec = old;
     rec.call = call;
@@ -254,7 +254,7 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     logfiles::PresentBandState pb = st.presband;
     pb.dxSerial = std::max(1.0, pb.dxSerial + rules::takeBack(tally, old, rules::pointValues(st.presband)));
     tally.contacts = std::max(0.0, tally.contacts - 1);
-    markUpdated(tally);
+    markUpdated(st, tally);
 
     std::vector<FileChange> changes = {
         {file, [&] { return logfiles::replaceFile(dir, file, after); },

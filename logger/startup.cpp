@@ -2,8 +2,10 @@
 
 #include "common/rules.h"
 #include "logger/bandmode.h"
+#include "logger/cwkeys.h"
 #include "logger/entry.h"
 #include "logger/notice.h"
+#include "logger/radio.h"
 #include "logger/repair.h"
 #include "logger/screen.h"
 #include "logger/writes.h"
@@ -50,6 +52,9 @@ ExitStatus startLogger(plat::Platform& io) {
         tell(st, Urgency::warning, recounted[0] + " was unreadable: recounted from its log.");
     else if (!recounted.empty())
         tell(st, Urgency::warning, std::to_string(recounted.size()) + " point files were unreadable: recounted.");
+    // The radio's settings may come from Presband.dat, so the radio opens once the log is loaded.
+    openRadio(st);
+    setUpKeyer(st);
     entryLoop(st);
     if (st.fatal != FileError::none) return fatalExit(st);
     return ExitStatus{0, st.exitMessage};

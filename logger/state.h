@@ -3,9 +3,12 @@
 #pragma once
 
 #include <array>
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/cwfiles.h"
 #include "common/logfiles.h"
 #include "logger/palette.h"
 #include "logger/tables.h"
@@ -39,6 +42,7 @@ struct ContactInProgress {
     std::string received;  // the received exchange as accepted
     std::string sent;
     bool printed = false;  // its printer line is out (a save tried again prints none)
+    std::string frequency;  // the radio's, read at the first try of the save
 };
 
 // The all-band totals and the claimed score.
@@ -66,6 +70,33 @@ struct Notice {
     Urgency urgency = Urgency::none;
     std::string text;
     bool waiting() const { return urgency != Urgency::none; }
+};
+
+// The radio as the logger uses it (logger/frequency.h, logger/radio.h); the platform owns the
+// radio itself.
+struct RadioUse {
+    bool follow = true;     // the log follows the radio's band and mode (KESTREL_RIG_FOLLOW)
+    std::string origin;     // what chose the radio: "KESTREL_RIG" or "Presband.dat"
+    std::string problem;    // why there is no radio although the settings asked for one
+    // The band and mode of the reading the log last acted on; none before the first.
+    std::optional<radio::Placement> lastSeen;
+    // The frequency text last read on the band of the log named, for its point file.
+    std::string readOnFile;
+    std::string readText;
+};
+
+// The CW keyer as the entry line uses it (logger/cwkeys.h); the platform owns the keyer.
+struct KeyerUse {
+    cwfiles::Messages messages = cwfiles::defaults();
+    std::vector<std::string> problems;  // the messages files that were not used, and why
+    int sendingKey = 0;                 // the F-key of the message sent last, 0 after a stop
+    bool speedNotSaved = false;         // told once: the speed could not be remembered
+};
+
+// Notices about the devices that the program itself has for row 10 (a bad setting in a file),
+// waiting to go up one at a time after the devices' own.
+struct DeviceNews {
+    std::deque<std::string> waiting;
 };
 
 struct LoggerState {
@@ -102,6 +133,7 @@ struct LoggerState {
 
     ContactInProgress contact;
     CallAnalysis call;
+    bool inCallField = false;  // the call-sign field is being edited
 
     // The cross-mode check.
     std::string carriedCall;
@@ -115,8 +147,14 @@ struct LoggerState {
 
     ScreenPalette palette;
 
-    // What the operator must hear about, shown on row 10 by the entry line (logger/notice.h).
+    // What the operator must hear about, shown on row 10 by the entry line (logger/notice.h),
+    // and when row 10 last showed one (the clock's milliseconds; none yet).
     Notice notice;
+    std::optional<int64_t> noticeShownMs;
+
+    RadioUse radio;
+    KeyerUse keyer;
+    DeviceNews deviceNews;
     // A loading failure that ends the program ("Error" and its code).
     FileError fatal = FileError::none;
     // What the terminal shows after the program ended (the screen itself is gone by then).

@@ -1,12 +1,13 @@
 #include "logger/writes.h"
 
+#include "logger/frequency.h"
 #include "logger/notice.h"
 #include "logger/screen.h"
 
 namespace logger {
 
-void markUpdated(logfiles::PointTally& t) {
-    t.frequency.clear();
+void markUpdated(LoggerState& st, logfiles::PointTally& t) {
+    t.frequency = frequencyOfLog(st);
     t.reserved22.clear();
     t.reserved23.clear();
 }

@@ -28,9 +28,9 @@ struct ChangeOutcome {
 // Runs the writes in order; on a failure undoes the earlier ones, newest first.
 ChangeOutcome writeTogether(const std::vector<FileChange>& changes);
 
-// A point file as the logger rewrites it: no radio supplies a frequency, and the reserved
-// strings are empty from the first update on.
-void markUpdated(logfiles::PointTally& t);
+// A point file as the logger rewrites it: value 21 the frequency last used on the log (empty
+// without a radio), and the reserved strings empty from the first update on.
+void markUpdated(LoggerState& st, logfiles::PointTally& t);
 // The current log's point file rewritten with updated; the undo writes back what memory holds.
 FileChange pointFileChange(LoggerState& st, const logfiles::PointTally& updated);
 // PresentBandState rewritten with updated; the undo writes back what memory holds.

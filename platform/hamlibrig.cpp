@@ -43,8 +43,9 @@ bool setConf(RIG* r, const char* name, const std::string& value) {
 }
 
 struct Command {
-    enum Kind { morse, stopMorse } kind;
+    enum Kind { morse, stopMorse, morseSpeed } kind;
     std::string text;
+    int wpm = 0;
 };
 
 // What the caller and the radio's thread share; the thread holds the lock only to copy.
@@ -134,10 +135,20 @@ private:
     }
 
     // False when the radio did not answer; a refused morse text is told, not a link failure.
+    // A radio that has no speed of its own to set keeps the one it has, in silence.
     bool runCommands(const std::deque<Command>& todo) {
         for (const Command& c : todo) {
-            int e = c.kind == Command::morse ? rig_send_morse(rig_, RIG_VFO_CURR, c.text.c_str())
-                                             : rig_stop_morse(rig_, RIG_VFO_CURR);
+            int e = RIG_OK;
+            switch (c.kind) {
+                case Command::morse: e = rig_send_morse(rig_, RIG_VFO_CURR, c.text.c_str()); break;
+                case Command::stopMorse: e = rig_stop_morse(rig_, RIG_VFO_CURR); break;
+                case Command::morseSpeed: {
+                    value_t v{};
+                    v.i = c.wpm;
+                    e = rig_set_level(rig_, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, v);
+                    break;
+                }
+            }
             if (e == -RIG_EIO || e == -RIG_ETIMEOUT) return false;
             if (e != RIG_OK && c.kind == Command::morse) {
                 std::lock_guard lock(s_->m);
@@ -222,6 +233,12 @@ public:
         std::lock_guard lock(s_->m);
         s_->commands.clear();
         s_->commands.push_back(Command{Command::stopMorse, {}});
+        s_->wake.notify_all();
+    }
+
+    void setMorseSpeed(int wpm) override {
+        std::lock_guard lock(s_->m);
+        s_->commands.push_back(Command{Command::morseSpeed, {}, wpm});
         s_->wake.notify_all();
     }
 

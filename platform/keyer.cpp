@@ -142,4 +142,9 @@ cw::Keyer& Platform::keyer() {
     return none;
 }
 
+bool Platform::openRig(const radio::RadioChoice&, std::string& error) {
+    error = "no radio can be reached from here";
+    return false;
+}
+
 }  // namespace plat

@@ -1,5 +1,5 @@
 // The one interface through which the programs reach the world outside the screen model:
-// keyboard, clock, tones, printer, CW keyer and the data directory. A real implementation
+// keyboard, clock, tones, printer, radio, CW keyer and the data directory. A real implementation
 // drives the terminal; a scripted one lets a test run a whole program in-process.
 #pragma once
 
@@ -10,6 +10,8 @@
 
 #include "platform/keyer.h"
 #include "platform/keys.h"
+#include "platform/rig.h"
+#include "platform/rigsettings.h"
 #include "platform/screen.h"
 
 namespace plat {
@@ -60,6 +62,13 @@ public:
     virtual std::string dataDir() const = 0;
     // The current directory as the user would see it, for reports.
     virtual std::string currentDirectory() const = 0;
+
+    // The radio. Its settings as the environment gives them (KESTREL_RIG and the others of
+    // platform/rigsettings.h); the program adds Presband.dat's and opens the radio they choose,
+    // which the platform then owns until it closes. rig() is null while no radio is open.
+    virtual radio::RigInputs rigSettings() const { return {}; }
+    virtual bool openRig(const radio::RadioChoice& choice, std::string& error);
+    virtual radio::Rig* rig() { return nullptr; }
 
     // The CW keyer; it sends nothing unless one was set.
     virtual cw::Keyer& keyer();

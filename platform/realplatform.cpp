@@ -18,6 +18,7 @@
 
 #include "platform/keydecode.h"
 #include "platform/printer.h"
+#include "platform/rigkeyer.h"
 #include "platform/sound.h"
 #include "platform/terminal.h"
 #include "platform/userdirs.h"
@@ -144,7 +145,7 @@ private:
 
 class RealPlatform final : public Platform {
 public:
-    explicit RealPlatform(TerminalFds fds) : fds_(fds) {}
+    RealPlatform(TerminalFds fds, RigOpener rigs) : fds_(fds), rigs_(std::move(rigs)) {}
     ~RealPlatform() override { closeDevices(); }
 
     bool start(std::string& error) {
@@ -152,7 +153,8 @@ public:
         const char* printer = std::getenv("KESTREL_PRINTER");
         printerNamed_ = printer != nullptr && *printer != '\0';
         printer_ = printerNamed_ ? printer : defaultPrinter;
-        keyer_ = cw::openKeyer(cw::settingFromEnvironment());
+        keyer_ = cw::openKeyer(cw::settingFromEnvironment(),
+                               [this] { return std::make_unique<cw::RigKeyer>([this] { return rig(); }); });
         if (!handlers_.install(error)) return false;
         term_ = term::Terminal::open(fds_.in, fds_.out, error);
         if (!term_) return false;
@@ -176,6 +178,9 @@ public:
     std::string dataDir() const override { return "."; }
     std::string currentDirectory() const override;
     cw::Keyer& keyer() override { return *keyer_; }
+    radio::RigInputs rigSettings() const override { return radio::rigEnvironment(); }
+    bool openRig(const radio::RadioChoice& choice, std::string& error) override;
+    radio::Rig* rig() override { return rig_.get(); }
     std::string userConfigDir() const override { return userdirs::configDir(); }
     std::string userStateDir() const override { return userdirs::stateDir(); }
 
@@ -208,7 +213,16 @@ private:
     std::string printer_;
     bool printerNamed_ = false;  // by KESTREL_PRINTER
     std::unique_ptr<cw::Keyer> keyer_;
+    RigOpener rigs_;
+    std::unique_ptr<radio::Rig> rig_;
 };
+
+bool RealPlatform::openRig(const radio::RadioChoice& choice, std::string& error) {
+    if (!rigs_) return Platform::openRig(choice, error);
+    rig_.reset();
+    rig_ = rigs_(choice, error);
+    return rig_ != nullptr;
+}
 
 std::optional<kb::Key> RealPlatform::pollKey(int timeoutMs) {
     keyer_->poll();
@@ -326,6 +340,9 @@ void RealPlatform::endIfStuck() {
 
 void RealPlatform::closeDevices() {
     term_.reset();
+    // The keyer may key through the radio: it stops first.
+    keyer_.reset();
+    rig_.reset();
     if (sound_) sound_->close(signals.stop ? 0 : soundDrainMs);
     handlers_.uninstall();
 }
@@ -391,8 +408,8 @@ void reraiseStopSignal() {
     _exit(128 + sig);  // should the signal not end the process after all
 }
 
-std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds) {
-    auto p = std::make_unique<RealPlatform>(fds);
+std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds, RigOpener rigs) {
+    auto p = std::make_unique<RealPlatform>(fds, std::move(rigs));
     if (!p->start(error)) return nullptr;
     return p;
 }

@@ -10,10 +10,14 @@
 //                    rings for alert tones of 3 ticks or more, at most once in 0.4 s.
 //   KESTREL_PRINTER  the file or device printed lines are appended to; default
 //                    "kestrel-print.txt" in the current directory.
-//   KESTREL_CW       the CW keyer (platform/keyer.h); unset: none.
+//   KESTREL_CW       the CW keyer (platform/keyer.h); unset: none. "rig" keys through the
+//                    radio the program opens (platform/rigkeyer.h).
+//   KESTREL_RIG, KESTREL_RIG_DEVICE, KESTREL_RIG_FOLLOW  the radio (platform/rigsettings.h),
+//                    reached through the opener the program gives; without one, no radio.
 //   XDG_CONFIG_HOME, XDG_STATE_HOME, HOME  the user's directories (platform/userdirs.h).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,10 +31,14 @@ struct TerminalFds {
     int out = 1;
 };
 
+// What reaches a radio (radio::openHamlibRig); a program that has none opens no radio, so that
+// only the program that uses a radio links the library for it.
+using RigOpener = std::function<std::unique_ptr<radio::Rig>(const radio::RadioChoice&, std::string& error)>;
+
 // Takes over the terminal. On failure returns null and says why in error.
 // Destroying the platform restores the terminal. Only one can be open at a time.
 std::unique_ptr<Platform> openTerminalPlatform(std::string& error);
-std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds);
+std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds, RigOpener rigs = {});
 
 // After a terminate, hang-up or interrupt signal ended the program: ends the process by that
 // signal (its default action), so that whoever started it sees why it ended. Call it last,

@@ -49,6 +49,9 @@ public:
     virtual bool sendMorse(std::string_view text) = 0;
     // Stops the morse being sent, and drops what is still queued.
     virtual void stopMorse() = 0;
+    // The speed of the morse sent from now on, in words per minute; queued like sendMorse. A
+    // radio that cannot be set keeps its own speed.
+    virtual void setMorseSpeed(int wpm) = 0;
 };
 
 // The message for the operator when the radio stops answering, and when it answers again.

@@ -116,8 +116,7 @@ std::optional<RadioChoice> presbandChoice(const RigInputs& in, std::string& erro
     double m = in.presbandModel;
     if (m == 0) return std::nullopt;
     if (m != std::floor(m) || m < 1 || m > static_cast<double>(presbandRadios.size())) {
-        error = "Presband.dat: radio model " + numtext::shortest(m) + " is not 0 (none), 1 (TS-850), " +
-                "2 (IC-731) or 3 (FT-1000)";
+        error = "Presband.dat: radio model " + numtext::shortest(m) + " is not 0 to 3; no radio";
         return std::nullopt;
     }
     const PresbandRadio& r = presbandRadios[static_cast<size_t>(m) - 1];
@@ -128,8 +127,7 @@ std::optional<RadioChoice> presbandChoice(const RigInputs& in, std::string& erro
     }
     double com = in.comPort;
     if (com != std::floor(com) || com < 1 || com > 256) {
-        error = "Presband.dat: the radio's COM port " + numtext::shortest(com) +
-                " is not 1 to 256; KESTREL_RIG_DEVICE can name the device";
+        error = "Presband.dat: COM port " + numtext::shortest(com) + " is not 1 to 256; no radio";
         return std::nullopt;
     }
     c.port = "/dev/ttyS" + std::to_string(static_cast<int>(com) - 1);

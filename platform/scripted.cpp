@@ -118,6 +118,15 @@ bool ScriptedPlatform::print(std::string_view bytes) {
     return true;
 }
 
+bool ScriptedPlatform::openRig(const radio::RadioChoice& choice, std::string& error) {
+    if (!rigRefusal.empty()) {
+        error = rigRefusal;
+        return false;
+    }
+    rigOpened = choice;
+    return true;
+}
+
 std::vector<std::string> ScriptedPlatform::printedLines() const {
     std::vector<std::string> lines;
     std::string cur;

@@ -21,9 +21,10 @@ public:
     // The radio answers again, with what it was last tuned to.
     void comeBack();
 
-    // Texts taken by sendMorse, and the number of stopMorse calls.
+    // Texts taken by sendMorse, the number of stopMorse calls, the speeds set.
     std::vector<std::string> morseSent;
     int morseStops = 0;
+    std::vector<int> morseSpeeds;
     // False: the radio refuses morse texts, as one without a keyer of its own does.
     bool takesMorse = true;
 
@@ -32,6 +33,7 @@ public:
     Description describe() const override { return describeReading(radioText_, shown_); }
     bool sendMorse(std::string_view text) override;
     void stopMorse() override { ++morseStops; }
+    void setMorseSpeed(int wpm) override { morseSpeeds.push_back(wpm); }
 
 private:
     void read();

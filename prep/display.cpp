@@ -58,8 +58,28 @@ void dashedRule(text::Screen& s, int row) {
     text::colour(s, Colour::brightWhite);
 }
 
+namespace {
+
+// A notice of the platform (the sound card gave way to the bell) goes up on row 25, where the
+// program's own messages are, as soon as it comes; the cursor and colours stay as they were.
+void showPlatformNotice(plat::Platform& io) {
+    std::string notice = io.takeNotice();
+    if (notice.empty()) return;
+    text::Screen& s = io.screen;
+    const uint8_t fg = s.fg, bg = s.bg;
+    const int row = s.row, col = s.col;
+    text::colours(s, Colour::brightWhite, Colour::blue);
+    text::blank(s, 25, 1, 79);
+    say(s, 25, 1, Colour::brightWhite, notice.substr(0, 79));
+    text::colours(s, fg, bg);
+    text::locate(s, row, col);
+}
+
+}  // namespace
+
 std::optional<kb::Key> readKey(plat::Platform& io) {
     while (!io.stopping()) {
+        showPlatformNotice(io);
         std::optional<kb::Key> k = plat::inkey(io);
         if (k && (*k == kb::ctrlC || *k == kb::altX)) return std::nullopt;
         if (k) return k;

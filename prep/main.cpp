@@ -11,7 +11,11 @@ constexpr std::string_view summary =
     "The preparation program for the RAC Canada Day and RAC Winter contests. Run it after the\n"
     "contest in the logger's directory: it asks for the entry information, shows the claimed\n"
     "score and writes the mail-in files there: <call>.log (Cabrillo 3.0, the one to upload),\n"
-    "<call>.adi (ADIF), <call>.cbr (Cabrillo 2.0) and the summary <call>.sum.\n";
+    "<call>.adi (ADIF), <call>.cbr (Cabrillo 2.0) and the summary <call>.sum. The frequencies\n"
+    "the logger took from the radio go into the .log and .adi files.\n\n"
+    "Environment:\n"
+    "  KESTREL_SOUND=audio[:DEVICE]|wav:FILE|bell|off  its beeps: on the sound card (the default\n"
+    "      when one opens, else the bell), into a WAV file, as terminal bells, or none\n";
 
 }  // namespace
 

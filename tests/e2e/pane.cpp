@@ -41,7 +41,7 @@ Pane::Pane(std::string term, int width, int height)
     fs::create_directory(work_);
 }
 
-void Pane::run(const std::string& program, const std::string& sound) {
+void Pane::run(const std::string& program, const std::string& sound, const std::vector<std::string>& more) {
     server_.killSession();  // a program run before: a fresh pane for the next
     tmux_support::PaneStart s;
     s.command = tmux_support::underShell(tmux_support::quote(program));
@@ -49,6 +49,7 @@ void Pane::run(const std::string& program, const std::string& sound) {
     s.width = width_;
     s.height = height_;
     s.environment = privateEnvironment("KESTREL_SOUND=" + sound);
+    s.environment.insert(s.environment.end(), more.begin(), more.end());
     if (!server_.run(s)) ADD_FAILURE() << server_.startError();
 }
 

@@ -39,8 +39,8 @@ public:
     fs::path stateDir() const { return server_.dir() / "state" / "kestrel"; }
 
     // Starts a program in a new pane (ending the one before); a shell stays behind it and
-    // prints "exit=<status>" when it ends. sound: its KESTREL_SOUND.
-    void run(const std::string& program, const std::string& sound = "off");
+    // prints "exit=<status>" when it ends. sound: its KESTREL_SOUND; more: NAME=value settings.
+    void run(const std::string& program, const std::string& sound = "off", const std::vector<std::string>& more = {});
     // An interactive shell with job control in a new pane, its prompt "$ ", for the tests that
     // stop and continue a program as an operator's shell does.
     void runShell();

@@ -158,6 +158,14 @@ TEST_F(HamlibRig, MorseGoesToTheRadio) {
     EXPECT_EQ(rig->takeNews(), "");
 }
 
+TEST_F(HamlibRig, TheMorseSpeedIsTheRadiosKeyerSpeed) {
+    auto rig = openRigctld(daemon.address());
+    ASSERT_TRUE(waitFor([&] { return answering(*rig); }));
+    rig->setMorseSpeed(31);
+    EXPECT_TRUE(waitFor([&] { return daemon.command("l KEYSPD") == "31"; })) << daemon.command("l KEYSPD");
+    EXPECT_EQ(rig->takeNews(), "");
+}
+
 TEST(HamlibRigStart, NoDaemonIsToldOnce) {
     int port;
     {

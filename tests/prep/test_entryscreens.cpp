@@ -514,4 +514,18 @@ TEST(StationProvince, TheMailInFilesWriteTheCurrentForm) {
     EXPECT_NE(tmp.read("VE2JT.sum").find("City, Province: Ottawa, QC\r\n"), std::string::npos);
 }
 
+TEST(EntryScreens, APlatformNoticeComesUpOnRow25) {
+    TempDir tmp;
+    plat::ScriptedPlatform io(tmp.path());
+    io.notice = "Sound card failed: beeps on the terminal bell";
+    io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(25, 1, 46), "Sound card failed: beeps on the terminal bell ");
+        EXPECT_EQ(p.cell(25, 1).fg, text::brightWhite);
+    });
+    typeEntry(io, Answers{});
+    io.type("4");
+    EXPECT_EQ(prep::runTallyup(io), 0);
+    EXPECT_EQ(io.notice, "");
+}
+
 }  // namespace

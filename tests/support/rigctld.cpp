@@ -55,7 +55,7 @@ int freePort() {
 
 }  // namespace
 
-Rigctld::Rigctld() {
+Rigctld::Rigctld(std::string logFile) : logFile_(std::move(logFile)) {
     for (int i = 0; i < portAttempts && !ok(); ++i) {
         port_ = freePort();
         if (port_ != 0) launch();
@@ -73,6 +73,14 @@ bool Rigctld::launch() {
         if (getppid() != parent) _exit(1);
         int devnull = open("/dev/null", O_RDWR);
         for (int fd = 0; fd < 3; ++fd) dup2(devnull, fd);
+        if (!logFile_.empty()) {
+            int log = open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (log >= 0) {
+                dup2(log, 1);
+                dup2(log, 2);
+            }
+            execlp("rigctld", "rigctld", "-m", "1", "-T", "127.0.0.1", "-t", port.c_str(), "-vvvvv", nullptr);
+        }
         execlp("rigctld", "rigctld", "-m", "1", "-T", "127.0.0.1", "-t", port.c_str(), nullptr);
         _exit(127);
     }

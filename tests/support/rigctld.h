@@ -11,8 +11,9 @@ namespace rigctld_support {
 
 class Rigctld {
 public:
-    // Starts the daemon; ok() says whether it accepts connections, why() why not.
-    Rigctld();
+    // Starts the daemon; ok() says whether it accepts connections, why() why not. With a log
+    // file, rigctld writes there what it is asked for (its most verbose output).
+    explicit Rigctld(std::string logFile = {});
     ~Rigctld();
     Rigctld(const Rigctld&) = delete;
     Rigctld& operator=(const Rigctld&) = delete;
@@ -40,6 +41,7 @@ private:
     std::string exchange(const std::string& line);
     void hangUp();
 
+    std::string logFile_;
     pid_t pid_ = -1;
     int port_ = 0;
     int fd_ = -1;

@@ -1,0 +1,357 @@
+// The logger with real devices in a terminal: hamlib's rigctld serving its dummy radio, a UDP
+// listener of the test's own standing in for cwdaemon, and the real cwdaemon on its null
+// keying device. Each test starts and stops what it needs; every wait has a deadline.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/e2e/pane.h"
+#include "tests/support/rigctld.h"
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+const std::string emptyCallField = "►.......";
+const std::string cq = "CQ TEST VE3OP VE3OP TEST";
+// Typing shows on the screen within this, while the shortest message sent here takes seconds
+// to key: a keyer that held the keyboard up would be seen.
+constexpr int typingMs = 1500;
+
+size_t fileSize(const fs::path& p) {
+    std::error_code ec;
+    auto n = fs::file_size(p, ec);
+    return ec ? 0 : static_cast<size_t>(n);
+}
+
+// Record n of a contact file as stored, empty when it is not there yet.
+std::string record(const fs::path& file, int n) {
+    std::string all = readFile(file);
+    size_t at = static_cast<size_t>(n - 1) * 41;
+    return all.size() >= at + 41 ? all.substr(at, 41) : "";
+}
+std::string frequencyOf(const std::string& rec) { return rec.substr(31, 8); }
+
+// A Canadian contact on a CW log: the call, the default reports, saved as record n.
+::testing::AssertionResult logContact(Pane& p, const std::string& call, const std::string& log, int n) {
+    if (auto r = p.waitAt(11, 20, emptyCallField); !r) return r;
+    p.type(call);
+    if (auto r = p.waitAt(11, 20, call, typingMs); !r) return r;
+    p.keys("Enter");
+    if (auto r = p.waitAt(11, 30, "►"); !r) return r;
+    p.keys("Enter");
+    if (auto r = p.waitAt(11, 30, "599-"); !r) return r;
+    p.keys("Enter");
+    if (auto r = p.waitAt(11, 42, "►"); !r) return r;
+    p.keys("Enter");
+    if (auto r = p.waitAt(11, 42, "599"); !r) return r;
+    p.keys("Enter");
+    return p.waitFor([&] { return fileSize(p.file(log)) >= static_cast<size_t>(n) * 41; },
+                     log + " with " + std::to_string(n) + " records");
+}
+
+void quit(Pane& p) {
+    p.keys("M-q");
+    ASSERT_TRUE(p.waitShown("Quit and Exit to DOS Y/N"));
+    p.keys("y");
+    std::string status;
+    ASSERT_TRUE(p.waitExit(status));
+    EXPECT_EQ(status, "0");
+}
+
+// A UDP port nobody uses now.
+int freeUdpPort() {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+}
+
+// The datagrams a keyer sends to cwdaemon's port, kept in order. It answers the keyer's probe
+// ("Esc h<token>", then "Esc 4") with "break" as cwdaemon does, so that the link is up; texts
+// it never answers, as if they were still being keyed.
+class Listener {
+public:
+    Listener() {
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port_ = ntohs(a.sin_port);
+    }
+    ~Listener() { close(fd_); }
+    int port() const { return port_; }
+
+    // What has arrived so far.
+    const std::vector<std::string>& datagrams() {
+        char buf[512];
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        ssize_t n;
+        while ((n = recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len)) > 0) {
+            std::string d(buf, static_cast<size_t>(n));
+            if (d.rfind("\x1bh", 0) == 0) asked_ = true;
+            if (d == "\x1b" "4" && asked_) {
+                asked_ = false;
+                sendto(fd_, "break", 5, 0, reinterpret_cast<sockaddr*>(&from), len);
+            }
+            got_.push_back(std::move(d));
+            len = sizeof from;
+        }
+        return got_;
+    }
+    // The datagrams from index from on that equal d.
+    int count(const std::string& d, size_t from = 0) {
+        const auto& all = datagrams();
+        int n = 0;
+        for (size_t i = from; i < all.size(); ++i) n += all[i] == d;
+        return n;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    bool asked_ = false;
+    std::vector<std::string> got_;
+};
+
+// The real cwdaemon in the foreground on the null keying device and no sound, what it does
+// written to a file; it goes with the object, or with the test process should that die first.
+class Cwdaemon {
+public:
+    explicit Cwdaemon(const fs::path& log) : log_(log) {
+        port_ = freeUdpPort();
+        std::string port = std::to_string(port_);
+        pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(1);
+            int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            int in = open("/dev/null", O_RDONLY);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(out, 2);
+            execlp("cwdaemon", "cwdaemon", "-n", "-d", "null", "-x", "n", "-p", port.c_str(), "-i", "-i", nullptr);
+            _exit(127);
+        }
+    }
+    ~Cwdaemon() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    int port() const { return port_; }
+    // Ready once its sound system is up; the reason it is not, otherwise.
+    std::string ready() {
+        bool up = tmux_support::waitFor([&] { return readFile(log_).find("starting generator") != std::string::npos || ended(); }, 10000);
+        if (ended()) return "cwdaemon ended at start: " + readFile(log_);
+        return up ? "" : "cwdaemon did not start within 10 s";
+    }
+    std::string log() const { return readFile(log_); }
+
+private:
+    bool ended() {
+        if (pid_ <= 0) return true;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        return true;
+    }
+    fs::path log_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+};
+
+bool haveProgram(const std::string& name) {
+    return tmux_support::run("command -v " + tmux_support::quote(name)).status == 0;
+}
+
+}  // namespace
+
+TEST(RadioInTerminal, FollowedLoggedAndLostWithoutHoldingAnythingUp) {
+    rigctld_support::Rigctld radio;
+    ASSERT_TRUE(radio.ok()) << radio.why();
+    ASSERT_EQ(radio.command("F 14025000"), "RPRT 0");
+    ASSERT_EQ(radio.command("M CW 500"), "RPRT 0");
+    Pane p("tmux-256color");
+    p.run(KESTREL_PATH, "off", {"KESTREL_RIG=rigctld:" + radio.address()});
+    ASSERT_TRUE(p.passFirstStart("VE3OP"));
+    // The fresh file set starts on 40 m phone; the radio is on 20 m CW.
+    ASSERT_TRUE(p.waitAt(6, 35, "    2 0    C W   "));
+    ASSERT_TRUE(p.waitAt(22, 55, "Radio 14025.0 kHz CW"));
+    ASSERT_TRUE(logContact(p, "VE3ABC", "20CW.BND", 1));
+    EXPECT_EQ(frequencyOf(record(p.file("20CW.BND"), 1)), "14025.0 ");
+    EXPECT_TRUE(p.waitAt(12, 42, "599 14025k"));
+
+    p.keys("M-i");
+    EXPECT_TRUE(p.waitAt(18, 5, "Radio:    rigctld at " + radio.address() + " (KESTREL_RIG)"));
+    EXPECT_TRUE(p.waitAt(19, 5, "Link:     answering"));
+    EXPECT_TRUE(p.waitAt(20, 5, "Last:     14025.0 kHz CW"));
+    p.keys("x");
+    ASSERT_TRUE(p.waitGone("Radio and CW keyer"));
+
+    ASSERT_EQ(radio.command("F 7012300"), "RPRT 0");
+    ASSERT_TRUE(p.waitAt(6, 35, "    4 0    C W   "));
+    EXPECT_TRUE(p.waitFor([&] { return readFile(p.file("20CW.PNT")).find("\"14025.0\"") != std::string::npos; },
+                          "20CW.PNT holding the frequency last used there"));
+
+    // The radio goes away mid-contest: said once, contacts go on being saved at once.
+    radio.kill();
+    ASSERT_TRUE(p.waitShown("Radio not answering: logging without frequency", 10000));
+    const auto start = Clock::now();
+    ASSERT_TRUE(logContact(p, "VE3XYZ", "40CW.BND", 1));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(record(p.file("40CW.BND"), 1).substr(0, 6), "VE3XYZ");
+    EXPECT_EQ(frequencyOf(record(p.file("40CW.BND"), 1)), "        ");
+    EXPECT_TRUE(p.waitAt(22, 55, "Radio not answering"));
+    quit(p);
+    EXPECT_EQ(frequencyOf(record(p.file("20CW.BND"), 1)), "14025.0 ");  // nothing lost
+}
+
+TEST(KeyerInTerminal, TheExpandedMessageGoesOutTheAbortComesWithTheKeyAndTypingGoesOn) {
+    Listener cwdaemon;
+    ASSERT_NE(cwdaemon.port(), 0);
+    Pane p("tmux-256color");
+    const std::string home = p.work().string() + "/home";
+    p.run(KESTREL_PATH, "off",
+          {"KESTREL_CW=cwdaemon:127.0.0.1:" + std::to_string(cwdaemon.port()), "XDG_CONFIG_HOME=" + home + "/config",
+           "XDG_STATE_HOME=" + home + "/state"});
+    ASSERT_TRUE(p.passFirstStart("VE3OP"));
+    p.keys("PPage");  // 40 m CW
+    ASSERT_TRUE(p.waitAt(6, 35, "    4 0    C W   "));
+    ASSERT_TRUE(p.waitAt(23, 55, "CW 25 WPM               "));
+
+    p.keys("F2");
+    ASSERT_TRUE(p.waitFor([&] { return cwdaemon.count(cq) == 1; }, "the CQ at the listener"));
+    const size_t afterCq = cwdaemon.datagrams().size();
+    EXPECT_TRUE(p.waitAt(23, 55, "CW 25 WPM  sending"));
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_EQ(cwdaemon.count("\x1b" "4", afterCq), 0);  // nothing stops it but the key
+    p.keys("Escape");
+    EXPECT_TRUE(p.waitFor([&] { return cwdaemon.count("\x1b" "4", afterCq) == 1; }, "the abort at the listener", 2000));
+
+    // The other station's call: typed on while it goes out, and the log takes the contact.
+    p.type("VE3AB");
+    ASSERT_TRUE(p.waitAt(11, 20, "VE3AB", typingMs));
+    p.keys("F5");
+    ASSERT_TRUE(p.waitFor([&] { return cwdaemon.count("VE3AB") == 1; }, "the call at the listener"));
+    p.type("C");
+    EXPECT_TRUE(p.waitAt(11, 20, "VE3ABC", typingMs));
+    p.keys("F10");
+    EXPECT_TRUE(p.waitFor([&] { return cwdaemon.count("\x1b" "227") == 1; }, "the new speed at the listener"));
+    p.keys("Enter");
+    p.keys("F3");
+    ASSERT_TRUE(p.waitFor([&] { return cwdaemon.count("VE3ABC 5NN ON") == 1; }, "the exchange at the listener"));
+    ASSERT_TRUE(p.waitAt(11, 30, "►"));
+    p.keys("Enter");
+    ASSERT_TRUE(p.waitAt(11, 30, "599-"));
+    p.keys("Enter");
+    ASSERT_TRUE(p.waitAt(11, 42, "►"));
+    p.keys("Enter");
+    ASSERT_TRUE(p.waitAt(11, 42, "599"));
+    p.keys("Enter");
+    ASSERT_TRUE(p.waitFor([&] { return fileSize(p.file("40CW.BND")) == 41; }, "the contact saved"));
+    EXPECT_EQ(record(p.file("40CW.BND"), 1).substr(0, 20), "VE3ABC   599-ONT    ");
+    quit(p);
+    EXPECT_EQ(readFile(home + "/state/kestrel/cw-speed"), "27\n");
+}
+
+TEST(KeyerInTerminal, TheRealCwdaemonKeysTheMessageAndStops) {
+    if (!haveProgram("cwdaemon")) GTEST_SKIP() << "cwdaemon is not installed (Debian's cwdaemon package)";
+    Pane p("tmux-256color");
+    Cwdaemon daemon(p.work() / "cwdaemon.log");
+    if (std::string why = daemon.ready(); !why.empty()) GTEST_SKIP() << why;
+    p.run(KESTREL_PATH, "off",
+          {"KESTREL_CW=cwdaemon:127.0.0.1:" + std::to_string(daemon.port()), "XDG_CONFIG_HOME=" + p.work().string() + "/c",
+           "XDG_STATE_HOME=" + p.work().string() + "/s"});
+    ASSERT_TRUE(p.passFirstStart("VE3OP"));
+    p.keys("PPage");
+    ASSERT_TRUE(p.waitAt(6, 35, "    4 0    C W   "));
+    ASSERT_TRUE(p.waitFor([&] { return daemon.log().find("escaped request: \"<ESC>h") != std::string::npos; },
+                          "the keyer's first question at cwdaemon", 15000));
+    p.keys("F2");
+    ASSERT_TRUE(p.waitFor([&] { return daemon.log().find("request: \"" + cq + "\"") != std::string::npos; },
+                          "the CQ keyed by cwdaemon"));
+    EXPECT_TRUE(p.waitAt(23, 55, "CW 25 WPM  sending"));
+    const size_t keyed = daemon.log().size();
+    p.keys("Escape");
+    EXPECT_TRUE(p.waitFor([&] { return daemon.log().find("requested aborting", keyed) != std::string::npos; },
+                          "cwdaemon told to stop"));
+    EXPECT_TRUE(p.waitAt(23, 55, "CW 25 WPM               "));
+    quit(p);
+}
+
+TEST(KeyerInTerminal, TheRadiosOwnKeyerThroughHamlib) {
+    const fs::path log = fs::temp_directory_path() / ("kestrel-rigctld-" + std::to_string(getpid()) + ".log");
+    fs::remove(log);
+    {
+        rigctld_support::Rigctld radio(log.string());
+        ASSERT_TRUE(radio.ok()) << radio.why();
+        ASSERT_EQ(radio.command("F 7025000"), "RPRT 0");
+        ASSERT_EQ(radio.command("M CW 500"), "RPRT 0");
+        Pane p("tmux-256color");
+        p.run(KESTREL_PATH, "off",
+              {"KESTREL_RIG=rigctld:" + radio.address(), "KESTREL_CW=rig", "XDG_CONFIG_HOME=" + p.work().string() + "/c",
+               "XDG_STATE_HOME=" + p.work().string() + "/s"});
+        ASSERT_TRUE(p.passFirstStart("VE3OP"));
+        ASSERT_TRUE(p.waitAt(6, 35, "    4 0    C W   "));
+        p.keys("F2");
+        EXPECT_TRUE(p.waitFor([&] { return readFile(log).find("b 'currVFO' ' " + cq + "'") != std::string::npos; },
+                              "the CQ at the radio"));
+        p.keys("F10");
+        EXPECT_TRUE(p.waitFor([&] { return radio.command("l KEYSPD") == "27"; }, "the radio's keyer at 27 WPM"));
+        p.keys("Escape");
+        EXPECT_TRUE(p.waitFor([&] { return readFile(log).find("stop_morse") != std::string::npos; }, "the stop at the radio"));
+        quit(p);
+    }
+    fs::remove(log);
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+TEST(DeviceSettings, ASettingThatCannotBeReadStopsTheStartAndIsNamed) {
+    struct Case {
+        const char* setting;
+        const char* said;
+    } cases[] = {
+        {"KESTREL_RIG=12x:/dev/ttyS0", "kestrel: KESTREL_RIG=\"12x:/dev/ttyS0\": \"12x\" is not a hamlib model number"},
+        {"KESTREL_RIG=rigctld:localhost:0", "kestrel: KESTREL_RIG=\"rigctld:localhost:0\": expected rigctld:HOST:PORT"},
+        {"KESTREL_RIG_FOLLOW=maybe", "kestrel: KESTREL_RIG_FOLLOW=\"maybe\": expected on or off"},
+        {"KESTREL_CW=morse", "kestrel: KESTREL_CW="},
+    };
+    Pane p("tmux-256color");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        p.run(KESTREL_PATH, "off", {c.setting});
+        std::string status;
+        ASSERT_TRUE(p.waitExit(status));
+        EXPECT_EQ(status, "2");
+        EXPECT_NE(p.leftover().find(c.said), std::string::npos) << p.leftover();
+        EXPECT_EQ(listing(p.work()), "");  // nothing was written
+    }
+}
+
+}  // namespace e2e
