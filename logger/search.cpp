@@ -161,14 +161,15 @@ void drawEditScreen(const LoggerState& st, int n, const ContactRecord& r) {
 // keeps the rest of its old report: 599-ONT with 579 gives 579-ONT. A kept call keeps its
 // portable prefix, which the edit has no field for.
 std::string reportToStore(const ContactRecord& old, const std::string& typed, bool keepCall, bool keptCanadian) {
-    std::string oldReport = logfiles::trimRight(old.report);
+    const std::string oldReport = logfiles::trimRight(old.report);
     if (typed.empty()) return oldReport;
-    if (keptCanadian && leadingNumber(typed) != leadingNumber(oldReport))
-        return std::string(strings::leadingDigits(typed)) + oldReport.substr(strings::leadingDigits(oldReport).size());
-    size_t slash = oldReport.find('/');
-    if (keepCall && slash != std::string::npos && typed.find('/') == std::string::npos)
-        return typed + oldReport.substr(slash);
-    return typed;
+    const PortableSplit oldParts = splitAtPortable(oldReport);
+    std::string exchange = typed;
+    if (keptCanadian && leadingNumber(typed) != leadingNumber(oldParts.exchange))
+        exchange = std::string(strings::leadingDigits(typed)) +
+                   oldParts.exchange.substr(strings::leadingDigits(oldParts.exchange).size());
+    if (!keepCall || oldParts.portable.empty()) return exchange;
+    return rules::storedExchange(exchange, std::string_view(oldParts.portable).substr(1));
 }
 
 // The new report, with the keystroke rules of contact entry's received report (the VE1 message
@@ -291,8 +292,11 @@ Flow changeContact(LoggerState& st, int n, const ContactRecord& old, const std::
         classifyCall(analysis);
         if (Flow f = askSpecialPrefix(st, analysis, searchScreen()); f != Flow::done) return f;
     }
-    analysis.typedProvinceRequired =
-        rules::provinceMustBeTyped(call) || rules::provinceMustBeTyped(analysis.prefixOverride);
+    // A kept call's analysis says it; a new one's province is typed in VE1's call area, and
+    // for the special prefixes' choices 1 and 9.
+    if (!keepCall)
+        analysis.typedProvinceRequired =
+            analysis.typedProvinceRequired || rules::provinceMustBeTyped(analysis.call, analysis.dx);
     FieldResult report = askNewReport(st, analysis, old, keepCall, keptCanadian);
     if (report.flow != Flow::done) return report.flow;
     storeEdit(st, n, old, analysis, call, report.text);

@@ -93,7 +93,8 @@ TEST(ContactEntry, Ve1MustCarryAMaritimeProvince) {
     auto t = s.tally();
     EXPECT_EQ(t.province[logfiles::NS], 1);
     EXPECT_EQ(t.province[logfiles::PE], 1);
-    EXPECT_EQ(t.multipliers, 2);  // NF typed for a VE1 counts no province
+    EXPECT_EQ(t.province[logfiles::NF], 1);  // the province the report names
+    EXPECT_EQ(t.multipliers, 3);
 }
 
 TEST(ContactEntry, PortableStations) {
