@@ -103,7 +103,7 @@ void drawSearchWindow(const LoggerState& st) {
     text::setWindow(s, 9, 25);
     setColour(st, st.palette.white);
     text::clear(s);
-    drawListWindow(st, searchHeadings, 0);
+    drawListWindow(st, searchHeadings, visible(st, 0));
     text::setWindow(s, 1, 25);
 }
 
@@ -150,10 +150,10 @@ void drawEditScreen(const LoggerState& st, int n, const ContactRecord& r) {
     setColour(st, st.palette.white);
     at(s, 14, 5, numtext::masked("####,", n));
     at(s, 14, 20, r.time);
-    text::put(s, 14, 35, 0, "<" + r.call + " >");
+    text::put(s, 14, 35, visible(st, 0), "<" + r.call + " >");
     text::put(s, 14, 50, st.palette.white, numtext::plain(r.points));
     at(s, 14, 60, r.report);
-    text::put(s, 16, 35, 0, "<       >");
+    text::put(s, 16, 35, visible(st, 0), "<       >");
     text::put(s, 16, 24, st.palette.brightWhite, "New Data>>");
 }
 
@@ -380,7 +380,7 @@ Flow showLogList(LoggerState& st) {
         printListLine(st, 11 + line, n, logfiles::readContact(st.dir, st.currentFile, n).value);
         // A full page waits only when older contacts follow; the last page ends below.
         if (line < pageLines || n == 1) continue;
-        text::put(s, 24, 21, 0, "Press any key to continue, <ESC> to quit");
+        text::put(s, 24, 21, visible(st, 0), "Press any key to continue, <ESC> to quit");
         setColour(st, st.palette.brightWhite);
         at(s, 23, 15, "NOTE: For a Search Filter use F8 and enter search field");
         setColour(st, st.palette.white);
