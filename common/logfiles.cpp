@@ -505,9 +505,9 @@ std::string describe(const std::string& dir, std::string_view name, FileError e)
         case FileError::overflow: words = "is far larger than any file the programs write"; break;
         case FileError::badData: words = "holds an item that is no number, or a number out of range"; break;
         case FileError::badFileName: words = "is no plain file name in the directory"; break;
-        case FileError::notFound: words = "not found"; break;
-        case FileError::ioError: words = "input/output error"; break;
-        case FileError::diskFull: words = "the disk is full"; break;
+        case FileError::notFound: words = "is missing"; break;
+        case FileError::ioError: words = "could not be read or written (input/output error)"; break;
+        case FileError::diskFull: words = "could not be written: the disk is full"; break;
         case FileError::endedEarly: words = "ends too early"; break;
         case FileError::accessDenied:
             words = usable(dir, name) && fsio::isSymlink(dir, name)
@@ -521,7 +521,7 @@ std::string describe(const std::string& dir, std::string_view name, FileError e)
         unsigned char u = static_cast<unsigned char>(c);
         shown += u < 0x20 || u == 0x7f ? '?' : c;
     }
-    return (shown.empty() ? std::string("\"\"") : shown) + ": " + words + " (error " +
+    return (shown.empty() ? std::string("\"\"") : shown) + " " + words + " (error " +
            std::to_string(errorCode(e)) + ")";
 }
 

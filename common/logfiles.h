@@ -191,9 +191,9 @@ std::string readBonusText(const std::string& dir);
 
 // ---- Failures in words ------------------------------------------------------------------
 
-// What went wrong with the file called name, in words that name it and with the error code,
-// e.g. "20CW.BND: is a symbolic link, which is not followed (error 75)". Every reader above puts
-// this (or a more precise text) in its result's problem.
+// What went wrong with the file called name, in a sentence that names it, with the error code:
+// "20CW.PNT is missing (error 53)". Every reader above puts this (or a more precise text) in
+// its result's problem.
 std::string describe(const std::string& dir, std::string_view name, FileError e);
 
 // ---- Whole files ----------------------------------------------------------------------------

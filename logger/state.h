@@ -116,8 +116,10 @@ struct LoggerState {
 
     // What the operator must hear about, shown on row 10 by the entry line (logger/notice.h).
     Notice notice;
-    // A loading failure that ends the program ("Error" and its code).
+    // A loading failure that ends the program ("Error" and its code), and its words naming the
+    // file ("20CW.PNT is missing (error 53)").
     FileError fatal = FileError::none;
+    std::string fatalProblem;
     // What the terminal shows after the program ended (the screen itself is gone by then).
     std::string exitMessage;
 };

@@ -176,13 +176,13 @@ TEST(Failures, ASymbolicLinkInAFilesPlaceIsNeverFollowed) {
             EXPECT_FALSE(fs::exists(outside.file("nothing-here"))) << "a dangling link created its target";
             EXPECT_EQ(d.listing(), std::string(c.link) + "\n") << "a temporary file left behind";
             EXPECT_EQ(describe(dir, c.link, FileError::accessDenied),
-                      std::string(c.link) + ": is a symbolic link, which is not followed (error 75)");
+                      std::string(c.link) + " is a symbolic link, which is not followed (error 75)");
             fs::remove(d.file(c.link));
         }
     }
     // The readers put the same words in their results.
     fs::create_symlink(target, d.file("Presband.dat"));
-    EXPECT_EQ(readPresentBand(dir).problem, "Presband.dat: is a symbolic link, which is not followed (error 75)");
+    EXPECT_EQ(readPresentBand(dir).problem, "Presband.dat is a symbolic link, which is not followed (error 75)");
 }
 
 // The point values of Presband.dat's line 2 are stored in each contact's 16-bit points field:

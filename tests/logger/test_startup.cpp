@@ -65,22 +65,28 @@ TEST(Startup, SecondStartAsksNothingAndResumesWhereItWas) {
     EXPECT_EQ(logfiles::readPresentBand(first.dir.path()).value.operatorCall, "VE3ABC");
 }
 
+// The code as it always was, then what failed in a sentence that names the file, and where.
 TEST(Startup, LoadingFailuresEndWithTheErrorCode) {
     struct Case {
         const char* name;
         const char* file;
         const char* content;  // nullptr: delete the file
-        const char* message;
+        const char* message;  // before the directory
     } cases[] = {
-        {"missing BandList", "BandList.dat", nullptr, "Error 53"},
-        {"missing point file", "40PH.PNT", nullptr, "Error 53"},
-        {"short Presband", "Presband.dat", "\"40PH.BND\"\r\n", "Error 62"},
-        {"short point file", "40PH.PNT", "1,2,3\r\n", "Error 62"},
-        {"words for numbers", "40PH.PNT", "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,\"\",\"\",\"\"\r\n", "Error 13"},
+        {"missing BandList", "BandList.dat", nullptr, "Error 53: BandList.dat is missing"},
+        {"missing point file", "40PH.PNT", nullptr, "Error 53: 40PH.PNT is missing"},
+        {"short Presband", "Presband.dat", "\"40PH.BND\"\r\n", "Error 62: Presband.dat ends too early"},
+        {"short point file", "40PH.PNT", "1,2,3\r\n", "Error 62: 40PH.PNT ends too early"},
+        {"words for numbers", "40PH.PNT", "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,\"\",\"\",\"\"\r\n",
+         "Error 13: 40PH.PNT holds an item that is no number, or a number out of range"},
         {"a path in Presband", "Presband.dat", "\"../40PH.BND\",\"\",1\r\n2,10,10\r\n0,0,0,0,0\r\n\"\",\"\",\"\",\"\",\"\"\r\n",
-         "Error 52"},
-        {"a path in BandList", "BandList.dat", "\"40PH.BND\"\r\n\"/etc/passwd\"\r\n", "Error 52"},
-        {"empty BandList", "BandList.dat", "", "Error 62"},
+         "Error 52: Presband.dat: ../40PH.BND is no plain file name in the directory"},
+        {"a path in BandList", "BandList.dat", "\"40PH.BND\"\r\n\"/etc/passwd\"\r\n",
+         "Error 52: BandList.dat: /etc/passwd is no plain file name in the directory"},
+        {"empty BandList", "BandList.dat", "", "Error 62: BandList.dat ends too early"},
+        {"a point value too large", "Presband.dat", "\"40PH.BND\",\"\",1\r\n2,40000,10\r\n0,0,0,0,0\r\n\"\",\"\",\"\",\"\",\"\"\r\n",
+         "Error 13: Presband.dat: the points for a Canadian contact on line 2, 40000, do not fit a contact record (a "
+         "whole number from -32768 to 32767)"},
     };
     for (const Case& c : cases) {
         LoggerRig r;
@@ -91,7 +97,7 @@ TEST(Startup, LoadingFailuresEndWithTheErrorCode) {
             std::remove(r.dir.file(c.file).c_str());
         logger::ExitStatus status = logger::startLogger(r.io);
         EXPECT_NE(status.code, 0) << c.name;
-        EXPECT_EQ(status.message, c.message) << c.name;
-        EXPECT_EQ(r.io.row(1, 1, 8), c.message) << c.name;
+        EXPECT_EQ(status.message, std::string(c.message) + " (in " + r.dir.path() + ")") << c.name;
+        EXPECT_EQ(r.io.row(1, 1, 20), status.message.substr(0, 20)) << c.name;
     }
 }
