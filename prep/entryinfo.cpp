@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/dirlock.h"
 #include "common/logfiles.h"
 #include "common/textfile.h"
 #include "prep/score.h"
@@ -641,6 +642,13 @@ void startUp(Tallyup& t) {
     t.entry.year = date.substr(6, 4);
     t.entry.month = date.substr(0, 2);
     t.entry.day = date.substr(3, 2);
+    // A logger still at work here: tallyup reads on, and says that the log may still change.
+    if (std::string logger = dirlock::holder(t.io.dataDir()); !logger.empty()) {
+        say(s, 12, 2, Colour::yellow, "The logger (" + logger + ") is still running in this directory:");
+        say(s, 13, 2, Colour::yellow, "what is shown and written here is the log as it stands now.");
+        say(s, 15, 2, Colour::brightWhite, "Press any key to go on.");
+        waitKey(t.io);
+    }
 }
 
 int runTallyup(plat::Platform& io) {

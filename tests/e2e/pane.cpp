@@ -35,11 +35,13 @@ Pane::Pane(std::string term, int width, int height)
     fs::create_directory(work_);
 }
 
-void Pane::run(const std::string& program, const std::string& sound) {
+void Pane::run(const std::string& program, const std::string& sound) { runIn(work_, program, sound); }
+
+void Pane::runIn(const fs::path& dir, const std::string& program, const std::string& sound) {
     server_.killSession();  // a program run before: a fresh pane for the next
     tmux_support::PaneStart s;
     s.command = tmux_support::underShell(tmux_support::quote(program));
-    s.workDir = work_.string();
+    s.workDir = dir.string();
     s.width = width_;
     s.height = height_;
     s.environment = {"KESTREL_SOUND=" + sound};
