@@ -20,6 +20,12 @@ void quit(plat::ScriptedPlatform& io) {
 TEST(Startup, FirstStartCreatesTheFileSetAndAsksForTheOperator) {
     LoggerRig r;
     r.io.setClock(2026, 7, 1, 18, 0, 30);  // clear of the half-hour CW reminder on phone
+    // What the terminal is shown while the files are written, before any key is read.
+    std::vector<std::string> shown;
+    r.io.onPresent = [&](const plat::ScriptedPlatform& io) {
+        shown.push_back(io.row(7, 12, 70) + "|" + logfiles::trimRight(io.row(11, 18, 65)) + "|" +
+                        (r.dir.has("Presband.dat") ? "P" : "-"));
+    };
     r.io.type("NN");  // past the title screen and the title page
     r.io.check([](plat::ScriptedPlatform& io) {
         EXPECT_NE(io.row(10).find("Enter YOUR CALL for log."), std::string::npos) << io.row(10);
@@ -43,6 +49,13 @@ TEST(Startup, FirstStartCreatesTheFileSetAndAsksForTheOperator) {
     EXPECT_TRUE(r.dir.has("40PH.BND"));  // loading opened it
     EXPECT_EQ(r.dir.size("40PH.BND"), 0u);
     EXPECT_FALSE(r.dir.has("40CW.BND"));
+
+    const std::string standby = "Please standby while the log and point files are created...";
+    ASSERT_EQ(shown.size(), 18u);
+    EXPECT_EQ(shown[0], standby + "||-");
+    EXPECT_EQ(shown[1], standby + "|  Now creating the 160PH log and point file.|-");
+    EXPECT_EQ(shown[16], standby + "|  Now creating the 2CW log and point file.|-");
+    EXPECT_EQ(shown[17], standby + "|All log files created.  Now updating the files.|-");
 }
 
 TEST(Startup, SecondStartAsksNothingAndResumesWhereItWas) {
