@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace fsio {
@@ -267,6 +268,39 @@ FileError readWhole(const std::string& dir, std::string_view name, size_t maxByt
     return fd.close();
 }
 
+namespace {
+
+// Reads length bytes at offset into out, fewer where the file ends first; got says how many.
+FileError readUpTo(int fd, uint64_t offset, size_t length, char* out, size_t& got) {
+    got = 0;
+    while (got < length) {
+        ssize_t n = ::pread(fd, out + got, length - got, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errorOf(errno);
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return FileError::none;
+}
+
+}  // namespace
+
+FileError readStart(const std::string& dir, std::string_view name, size_t maxBytes, std::string& out) {
+    out.clear();
+    Fd fd;
+    if (FileError e = openForRead(dir, name, false, fd); e != FileError::none) return e;
+    struct stat st;
+    if (FileError e = requireRegular(fd.get(), st); e != FileError::none) return e;
+    out.resize(std::min(maxBytes, maxReadable));
+    size_t got = 0;
+    FileError e = readUpTo(fd.get(), 0, out.size(), out.data(), got);
+    out.resize(got);
+    if (e != FileError::none) return e;
+    return fd.close();
+}
+
 FileError readAt(const std::string& dir, std::string_view name, uint64_t offset, size_t length,
                  char* out) {
     std::fill(out, out + length, '\0');
@@ -276,16 +310,7 @@ FileError readAt(const std::string& dir, std::string_view name, uint64_t offset,
     struct stat st;
     if (FileError e = requireRegular(fd.get(), st); e != FileError::none) return e;
     size_t got = 0;
-    while (got < length) {
-        ssize_t n = ::pread(fd.get(), out + got, length - got,
-                            static_cast<off_t>(offset + got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errorOf(errno);
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
+    if (FileError e = readUpTo(fd.get(), offset, length, out, got); e != FileError::none) return e;
     return fd.close();
 }
 
@@ -387,6 +412,18 @@ bool isSymlink(const std::string& dir, std::string_view name) {
     std::string found;
     struct stat st;
     return findEntry(dir, name, found) && ::lstat(join(dir, found).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+Denial whyDenied(const std::string& dir, std::string_view name) {
+    std::string found;
+    struct stat st;
+    const bool present = findEntry(dir, name, found) && ::lstat(join(dir, found).c_str(), &st) == 0;
+    if (present && S_ISLNK(st.st_mode)) return Denial::symlink;
+    if (present && !S_ISREG(st.st_mode)) return Denial::notPlainFile;
+    struct statvfs vfs;
+    if (::statvfs(dir.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) return Denial::readOnly;
+    if (present && ::faccessat(AT_FDCWD, join(dir, found).c_str(), W_OK, AT_EACCESS) != 0) return Denial::readOnly;
+    return Denial::permission;
 }
 
 void removeStaleTemporaries(const std::string& dir) {

@@ -36,6 +36,9 @@ std::string existingPath(const std::string& dir, std::string_view name);
 FileError readWhole(const std::string& dir, std::string_view name, size_t maxBytes,
                     bool createMissing, std::string& out);
 
+// The file's first maxBytes bytes, or all of a shorter one. A missing file is notFound.
+FileError readStart(const std::string& dir, std::string_view name, size_t maxBytes, std::string& out);
+
 // length bytes at offset; past the end of the file the bytes are NUL. A missing file is created
 // empty first.
 FileError readAt(const std::string& dir, std::string_view name, uint64_t offset, size_t length,
@@ -62,6 +65,12 @@ bool exists(const std::string& dir, std::string_view name);
 // True when the entry called name (any letter case) is a symbolic link, which no call here
 // follows: reads, writes and rewrites refuse it with accessDenied.
 bool isSymlink(const std::string& dir, std::string_view name);
+
+// Why an access to the entry called name (any letter case) was denied, as the file system
+// tells it afterwards: a link or no plain file in its place, a read-only file system or file
+// (for this user), or no permission for the directory.
+enum class Denial { symlink, notPlainFile, readOnly, permission };
+Denial whyDenied(const std::string& dir, std::string_view name);
 
 // Deletes the temporary files of replace() left by a writer that died before its rename; the
 // files of a process still running are kept.

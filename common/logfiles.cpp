@@ -498,31 +498,45 @@ std::string readBonusText(const std::string& dir) {
 
 // ---- Failures in words --------------------------------------------------------------------
 
-std::string describe(const std::string& dir, std::string_view name, FileError e) {
-    std::string words;
+std::string_view errorWords(FileError e) {
     switch (e) {
-        case FileError::none: return {};
-        case FileError::overflow: words = "is far larger than any file the programs write"; break;
-        case FileError::badData: words = "holds an item that is no number, or a number out of range"; break;
-        case FileError::badFileName: words = "is no plain file name in the directory"; break;
-        case FileError::notFound: words = "is missing"; break;
-        case FileError::ioError: words = "could not be read or written (input/output error)"; break;
-        case FileError::diskFull: words = "could not be written: the disk is full"; break;
-        case FileError::endedEarly: words = "ends too early"; break;
-        case FileError::accessDenied:
-            words = usable(dir, name) && fsio::isSymlink(dir, name)
-                        ? "is a symbolic link, which is not followed"
-                        : "cannot be opened (no permission, read-only, or no plain file)";
-            break;
+        case FileError::none: return "no error";
+        case FileError::overflow: return "too large";
+        case FileError::badData: return "unreadable";
+        case FileError::badFileName: return "no plain file name";
+        case FileError::notFound: return "not found";
+        case FileError::ioError: return "input/output error";
+        case FileError::diskFull: return "disk full";
+        case FileError::endedEarly: return "cut short";
+        case FileError::accessDenied: return "permission denied";
     }
+    return "error";
+}
+
+std::string failureWords(const std::string& dir, std::string_view name, FileError e) {
+    if (e != FileError::accessDenied || !usable(dir, name)) return std::string(errorWords(e));
+    switch (fsio::whyDenied(dir, name)) {
+        case fsio::Denial::symlink: return "a symbolic link";
+        case fsio::Denial::notPlainFile: return "not a plain file";
+        case fsio::Denial::readOnly: return "read-only";
+        case fsio::Denial::permission: break;
+    }
+    return std::string(errorWords(e));
+}
+
+std::string shownName(std::string_view name) {
     // A name that is no plain name may hold anything; it is shown as far as it is printable.
     std::string shown;
     for (char c : name.substr(0, 64)) {
         unsigned char u = static_cast<unsigned char>(c);
         shown += u < 0x20 || u == 0x7f ? '?' : c;
     }
-    return (shown.empty() ? std::string("\"\"") : shown) + " " + words + " (error " +
-           std::to_string(errorCode(e)) + ")";
+    return shown.empty() ? std::string("\"\"") : shown;
+}
+
+std::string describe(const std::string& dir, std::string_view name, FileError e) {
+    if (e == FileError::none) return {};
+    return shownName(name) + ": " + failureWords(dir, name, e) + " (error " + std::to_string(errorCode(e)) + ")";
 }
 
 // ---- Whole files --------------------------------------------------------------------------
@@ -530,6 +544,14 @@ std::string describe(const std::string& dir, std::string_view name, FileError e)
 Result<std::string> readFile(const std::string& dir, std::string_view name, size_t maxBytes) {
     if (!usable(dir, name)) return failed<std::string>(dir, name, FileError::badFileName);
     return readSmallFile(dir, name, maxBytes);
+}
+
+Result<std::string> readFileStart(const std::string& dir, std::string_view name, size_t maxBytes) {
+    if (!usable(dir, name)) return failed<std::string>(dir, name, FileError::badFileName);
+    Result<std::string> r;
+    r.error = fsio::readStart(dir, name, maxBytes, r.value);
+    if (!r.ok()) r.problem = describe(dir, name, r.error);
+    return r;
 }
 
 FileError replaceFile(const std::string& dir, std::string_view name, std::string_view bytes) {

@@ -22,6 +22,7 @@ inline constexpr std::string_view bandListFile = "BandList.dat";
 inline constexpr std::string_view operatorFile = "Operator.dat";
 inline constexpr std::string_view bonusFile = "Bonus.Dat";
 inline constexpr std::string_view clubNameFile = "ClubName.DAT";
+inline constexpr std::string_view entryInfoFile = "EntryInfo.dat";  // tallyup's answers
 inline constexpr std::string_view newsFile = "read.me";
 
 // The sixteen band/mode base names in BandList order.
@@ -191,9 +192,16 @@ std::string readBonusText(const std::string& dir);
 
 // ---- Failures in words ------------------------------------------------------------------
 
-// What went wrong with the file called name, in a sentence that names it, with the error code:
-// "20CW.PNT is missing (error 53)". Every reader above puts this (or a more precise text) in
-// its result's problem.
+// A failure in the plain words both programs show, e.g. "disk full" (one table for both).
+std::string_view errorWords(FileError e);
+// What went wrong with the file called name, in plain words: errorWords, and for a denied
+// access what the file system tells of it ("a symbolic link", "not a plain file",
+// "read-only", "permission denied").
+std::string failureWords(const std::string& dir, std::string_view name, FileError e);
+// name as far as it is printable (control bytes as "?", at most 64 bytes; "" for none).
+std::string shownName(std::string_view name);
+// The failure with the file's name and the code, e.g. "20CW.BND: disk full (error 61)". Every
+// reader above puts this (or a more precise text) in its result's problem.
 std::string describe(const std::string& dir, std::string_view name, FileError e);
 
 // ---- Whole files ----------------------------------------------------------------------------
@@ -201,6 +209,8 @@ std::string describe(const std::string& dir, std::string_view name, FileError e)
 // Reads a whole file (at most maxBytes; overflow beyond).
 Result<std::string> readFile(const std::string& dir, std::string_view name,
                              size_t maxBytes = 1 << 20);
+// The first maxBytes bytes of a file, or all of a shorter one (a text shown as far as it goes).
+Result<std::string> readFileStart(const std::string& dir, std::string_view name, size_t maxBytes);
 // Replaces a file atomically: a temporary file in the same directory, fsync, rename.
 FileError replaceFile(const std::string& dir, std::string_view name, std::string_view bytes);
 // Appends and syncs, creating the file when missing.

@@ -199,15 +199,21 @@ Step receivedReport(LoggerState& st, const FieldScreen& line) {
     }
 }
 
-// The sent report: no serial marker and no province in it.
-Step sentReport(LoggerState& st, const FieldScreen& line) {
+// The sent report: no serial marker and no province in it. kept: the report of a contact that
+// could not be saved, in the field again (Enter saves it again) with no prompt over the notice.
+Step sentReport(LoggerState& st, const FieldScreen& line, std::string_view kept = {}) {
     while (true) {
-        if (promptsShown(st)) prompt(st, "SENT RST:<ENTER> for ");
+        const bool again = !kept.empty();
+        if (promptsShown(st) && !again) prompt(st, "SENT RST:<ENTER> for ");
         setColour(st, st.palette.white);
         ReportSetup setup;
         setup.reportLength = reportLength(st);
+        setup.prompts = !again;
         ReportRules rules(setup);
-        FieldResult sent = editField(st, {11, 42, reportLength(st), ReportChars, line, &rules});
+        FieldPolicy policy{11, 42, reportLength(st), ReportChars, line, &rules};
+        policy.initial = kept;
+        kept = {};
+        FieldResult sent = editField(st, policy);
         if (sent.flow != Flow::done) return stepFor(sent.flow);
         if (isWipeKey(sent.key)) continue;
         st.contact.sent = sent.text;
@@ -217,13 +223,16 @@ Step sentReport(LoggerState& st, const FieldScreen& line) {
     }
 }
 
+enum class Saved { yes, no, logFull };
+
 // The save: score, print, and write the record and the point file, in that order. Memory
-// changes only once the files hold the contact; a failed write is undone and reported.
-ContactEnd save(LoggerState& st) {
+// changes only once the files hold the contact; a failed write is undone and reported, and the
+// contact stays as it was typed, so that it can be saved again.
+Saved save(LoggerState& st) {
     if (st.nextContact > maxContacts) {
         errorTone(st);
         tell(st, Urgency::failure, logFullMessage(st));
-        return ContactEnd::restart;
+        return Saved::logFull;
     }
     logfiles::PointTally tally = st.tally;
     bool newMultiplier = st.newMultiplier;
@@ -231,6 +240,7 @@ ContactEnd save(LoggerState& st) {
                                       st.bonusText, newMultiplier);
     if (score.racStation) twoToneAlert(st);
 
+    const CallAnalysis typed = st.call;
     CallAnalysis& a = st.call;
     a.call = std::string(recordCall(a));
     a.savedCall.clear();
@@ -241,7 +251,8 @@ ContactEnd save(LoggerState& st) {
     // The radio's frequency text enters the record, the printer line and the point file here;
     // without a radio interface it is empty.
     const std::string frequency;
-    printContactLine(st, score.points, frequency);
+    if (!st.contact.printed) printContactLine(st, score.points, frequency);
+    st.contact.printed = true;  // once, however often the writes are tried
 
     logfiles::PresentBandState presband = st.presband;
     if (score.dxSerial) presband.dxSerial += 1;
@@ -266,7 +277,8 @@ ContactEnd save(LoggerState& st) {
     changes.push_back(pointFileChange(st, tally));
     if (ChangeOutcome out = writeTogether(changes); !out.ok()) {
         reportUnsaved(st, "NOT SAVED", out);
-        return ContactEnd::restart;
+        st.call = typed;
+        return Saved::no;
     }
 
     st.tally = tally;
@@ -276,11 +288,9 @@ ContactEnd save(LoggerState& st) {
     st.callList[st.nextContact] = rec.call.substr(0, logfiles::callField.width);
     st.nextContact += 1;
     st.lastSaveSeconds = plat::secondsSinceMidnight(st.io);
-    st.contact.time.clear();
-    st.contact.received.clear();
-    st.contact.sent.clear();
+    st.contact = ContactInProgress{};
     st.call = CallAnalysis{};
-    return ContactEnd::saved;
+    return Saved::yes;
 }
 
 }  // namespace
@@ -318,9 +328,19 @@ ContactEnd takeContact(LoggerState& st, const std::string& callText, const Field
         break;
     }
     Step s = sentReport(st, line);
-    if (s == Step::restart) return ContactEnd::restart;
-    if (s == Step::quit) return ContactEnd::quit;
-    return save(st);
+    while (true) {
+        if (s == Step::restart) return ContactEnd::restart;
+        if (s == Step::quit) return ContactEnd::quit;
+        switch (save(st)) {
+            case Saved::yes: return ContactEnd::saved;
+            case Saved::logFull: return ContactEnd::restart;
+            case Saved::no: break;
+        }
+        // Not on disk: the contact stays on the entry line under row 10's reason, and Enter in
+        // its sent report tries again once the operator has seen to the cause.
+        showNotice(st);
+        s = sentReport(st, line, st.contact.sent);
+    }
 }
 
 }  // namespace logger

@@ -77,7 +77,7 @@ void ReportRules::afterKey(LoggerState& st, Field& f) {
     }
     if (f.position < 2) serialMarker_ = false;
     const int part = reportPart(f);
-    if (promptsShown(st) && part >= 0 && f.position > part)
+    if (setup_.prompts && promptsShown(st) && part >= 0 && f.position > part)
         text::put(st.io.screen, 10, 10, 15, "   <ENTER> = OK    <CTR> W to wipe RST     ");
 }
 
@@ -91,6 +91,11 @@ std::optional<KeyOutcome> ReportRules::key(LoggerState&, Field& f, kb::Key k) {
 
 bool ReportRules::takesCharacter(LoggerState& st, Field& f, kb::Key k) {
     if (f.position >= helpPositions || keyValue(k) != 0) return false;
+    // A letter where the signal report belongs asks for the help; a pasted one asks nothing.
+    if (k.pasted) {
+        badKeyTone(st);
+        return true;
+    }
     showReportHelp(st);
     text::colour(st.io.screen, 15);
     return true;

@@ -36,6 +36,7 @@ struct ReportSetup {
     std::string provinceText;   // the text to insert (empty for a VE1 station: only "-")
     bool provinceTyped = false; // the VE1 message
     int messageRow = 10;        // where the VE1 message goes (row 13 in the edit)
+    bool prompts = true;        // the report prompt on row 10 (none while a notice stands there)
 };
 
 // The received report's setup for the call analysed: the serial number of a DX contact, the

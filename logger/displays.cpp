@@ -163,6 +163,15 @@ void drawScoreBox(const LoggerState& st) {
     drawBox(st, BoxParams{1, 1, 32, 8});
 }
 
+// The current log's title on row 6, over the whole width of a title: a log without one leaves
+// nothing of the last.
+void drawBandTitle(const LoggerState& st) {
+    constexpr size_t width = 17;
+    std::string title = st.bandTitle.substr(0, width);
+    title.resize(width, ' ');
+    text::put(st.io.screen, 6, 35, st.palette.brightWhite, title);
+}
+
 void drawTitleBlock(const LoggerState& st) {
     text::Screen& s = st.io.screen;
     const ScreenPalette& p = st.palette;
@@ -172,6 +181,7 @@ void drawTitleBlock(const LoggerState& st) {
     text::put(s, 3, 37, p.brightWhite, std::string(noticeText) + year);
     text::put(s, 4, 35, p.brightWhite, creditText);
     text::put(s, 8, 34, p.brightWhite, "  " + std::string(version::logger.substr(0, 14)) + "  ");
+    drawBandTitle(st);
 }
 
 // The marks of one log in the grid: "X" for a worked province, "_" for a needed one, every
@@ -257,7 +267,7 @@ void drawScorePanel(const LoggerState& st) {
 
 void drawBandTitleAndReminder(const LoggerState& st, std::string_view now, bool& reminded) {
     text::Screen& s = st.io.screen;
-    text::put(s, 6, 35, st.palette.brightWhite, st.bandTitle);
+    drawBandTitle(st);
     std::string_view minutes = now.substr(3, 2);
     if (st.phoneLog && (minutes == "30" || minutes == "00") && now.substr(6, 2) < "10") {
         text::put(s, 10, 5, st.palette.blinkYellow, "Time to check for CW. Press <HOME> to switch");

@@ -1,5 +1,7 @@
 #include "logger/fieldedit.h"
 
+#include <algorithm>
+
 #include "logger/input.h"
 #include "logger/screen.h"
 
@@ -122,6 +124,8 @@ FieldResult editField(LoggerState& st, const FieldPolicy& policy) {
     FieldRules& rules = policy.rules ? *policy.rules : plain;
     const auto eachPass = policy.screen.eachPass;  // this field's own copy
     startField(st, f, rules, policy.blanksAfter);
+    for (char c : policy.initial.substr(0, static_cast<size_t>(std::max(f.maxLength, 0))))
+        typeCharacter(st, f, kb::character(c));
     while (true) {
         if (st.io.stopping()) return ended(Flow::quit, f, {});
         rules.beforeKey(st, f);

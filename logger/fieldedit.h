@@ -82,6 +82,7 @@ struct FieldPolicy {
     FieldScreen screen;
     FieldRules* rules = nullptr;  // none: a plain field
     int blanksAfter = 0;          // blanks after the field's dots (the call field clears its tail)
+    std::string_view initial{};   // text the field starts with, as if typed (cut to its length)
 };
 
 // What the editor gives back: done when the field ended (by Enter or by a rule or key that ends

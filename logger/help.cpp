@@ -121,14 +121,14 @@ bool waitWithClock(LoggerState& st) {
         text::put(st.io.screen, 10, 66, yellow, now);
         if (st.timeEntryFlag != 1) text::put(st.io.screen, 11, 11, st.palette.brightWhite, now);
         setColour(st, st.palette.white);
-        if (readKey(st)) return true;
+        if (readTypedKey(st)) return true;
     }
     return false;
 }
 
 // ---- The title screen ---------------------------------------------------------------------
 
-// The news file is a few screens at most; a larger one is not shown.
+// The news file is a few screens; of a larger one, this much is shown.
 constexpr size_t newsLimit = 64 * 1024;
 
 // Each line of the news file on a line of its own, scrolling the rows above the key prompt.
@@ -155,7 +155,7 @@ void showNewsText(const LoggerState& st, std::string_view news) {
 
 Flow showNews(LoggerState& st) {
     text::clear(st.io.screen);
-    Result<std::string> news = logfiles::readFile(st.dir, logfiles::newsFile, newsLimit);
+    Result<std::string> news = logfiles::readFileStart(st.dir, logfiles::newsFile, newsLimit);
     if (news.ok())
         showNewsText(st, news.value);
     else

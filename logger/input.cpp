@@ -8,11 +8,19 @@ std::optional<kb::Key> readKey(LoggerState& st) {
     return std::nullopt;
 }
 
+std::optional<kb::Key> readTypedKey(LoggerState& st) {
+    auto k = readKey(st);
+    if (k && k->pasted) return std::nullopt;
+    return k;
+}
+
 std::optional<kb::Key> waitKey(LoggerState& st) {
     while (!st.io.stopping())
-        if (auto k = readKey(st)) return k;
+        if (auto k = readTypedKey(st)) return k;
     return std::nullopt;
 }
+
+void forgetTypeahead(LoggerState& st) { st.io.discardTypeahead(); }
 
 int keyValue(kb::Key k) { return (!k.extended() && k.ch >= '1' && k.ch <= '9') ? k.ch - '0' : 0; }
 

@@ -7,10 +7,17 @@
 
 namespace logger {
 
-// Upper-cased key read without waiting (at most the platform's poll time).
+// Upper-cased key read without waiting (at most the platform's poll time). Fields take it, a
+// pasted character as well.
 std::optional<kb::Key> readKey(LoggerState& st);
-// Waits for a key; returns it upper-cased, or nothing when the program is stopping.
+// As readKey, for what is no field (a question, a key to go on): a pasted character is text,
+// which answers nothing, and counts as no key.
+std::optional<kb::Key> readTypedKey(LoggerState& st);
+// Waits for a typed key; returns it upper-cased, or nothing when the program is stopping.
 std::optional<kb::Key> waitKey(LoggerState& st);
+// Before a question whose answer destroys data: the keys typed before it was shown are thrown
+// away, so that only a key pressed after it can answer it.
+void forgetTypeahead(LoggerState& st);
 // The numeric value of a key's text as the help and title screens take it (0 if no digit).
 int keyValue(kb::Key k);
 

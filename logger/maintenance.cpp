@@ -22,10 +22,13 @@ constexpr int maxSpellings = 16;
 // "<<DELETE Y/N" until Y or N is pressed; nothing when the program is stopping.
 std::optional<bool> confirmDelete(LoggerState& st) {
     text::Screen& s = st.io.screen;
+    bool asked = false;
     while (true) {
         text::colours(s, 31, st.palette.background);
         text::locate(s, 12, 40);
         text::print(s, "<<DELETE Y/N");
+        if (!asked) forgetTypeahead(st);
+        asked = true;
         std::optional<kb::Key> key = readKey(st);
         setColour(st, st.palette.brightWhite);
         if (key == kb::character('Y')) return true;
@@ -99,6 +102,7 @@ std::vector<std::string> deleteDataFiles(const LoggerState& st) {
     byName(logfiles::bandListFile);
     byName(logfiles::operatorFile);
     byName(logfiles::clubNameFile);
+    byName(logfiles::entryInfoFile);
     return left;
 }
 
@@ -151,6 +155,7 @@ Flow eraseAll(LoggerState& st) {
     text::locate(s, 12, 28);
     text::print(s, "A R E   Y O U   S U R E ?");
     text::put(s, 14, 38, st.palette.brightWhite, "Y/n");
+    forgetTypeahead(st);
     std::optional<kb::Key> answer = anyKeyAnswer(st);
     if (!answer) return Flow::quit;
     if (*answer != kb::character('Y')) return Flow::restart;
@@ -172,8 +177,9 @@ Flow quitLogger(LoggerState& st) {
     text::put(s, 10, 21, st.palette.brightWhite, "All data has already been saved to disk.");
     text::put(s, 11, 25, 31, "   Quit and Exit to DOS Y/N");
     setColour(st, st.palette.brightWhite);
+    forgetTypeahead(st);
     while (true) {
-        std::optional<kb::Key> key = readKey(st);
+        std::optional<kb::Key> key = readTypedKey(st);
         if (key) return *key == kb::character('Y') ? Flow::quit : Flow::restart;
         if (st.io.stopping()) return Flow::quit;
     }

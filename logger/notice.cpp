@@ -19,6 +19,8 @@ void tell(LoggerState& st, Urgency urgency, std::string_view text) {
 
 void showNotice(LoggerState& st) {
     if (!st.notice.waiting()) return;
+    // The notice takes the whole row: nothing of the banner or a prompt is left beside it.
+    text::blank(st.io.screen, noticeRow, noticeCol, noticeWidth);
     text::put(st.io.screen, noticeRow, noticeCol, st.palette.blinkLightRed, st.notice.text);
     setColour(st, st.palette.brightWhite);
     st.notice = Notice{};

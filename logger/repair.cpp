@@ -1,6 +1,9 @@
 #include "logger/repair.h"
 
+#include <algorithm>
+
 #include "common/rules.h"
+#include "common/strings.h"
 
 namespace logger {
 namespace {
@@ -13,7 +16,38 @@ bool countsItsRecords(const logfiles::PointTally& file, const logfiles::PointTal
            file.racStations == recount.racStations && file.canadianNoRac == recount.canadianNoRac;
 }
 
+// What a point file's bytes can be refused for, as against it being missing or no file.
+bool unreadableContents(FileError e) {
+    return e == FileError::badData || e == FileError::endedEarly || e == FileError::overflow;
+}
+
+bool isLogName(std::string_view name) {
+    return logfiles::isPlainName(name) && name.size() > 4 && strings::upper(name.substr(name.size() - 4)) == ".BND";
+}
+
 }  // namespace
+
+std::vector<std::string> recountUnreadablePointFiles(const std::string& dir) {
+    std::vector<std::string> recounted;
+    auto pb = logfiles::readPresentBand(dir);
+    auto list = logfiles::readBandList(dir);
+    if (!pb.ok() || !list.ok()) return recounted;  // loading says what is wrong with them
+    std::vector<std::string> logs = list.value;
+    logs.insert(logs.begin(), pb.value.currentFile);
+    const rules::PointValues values = rules::pointValues(pb.value);
+    for (const std::string& name : logs) {
+        const std::string pointFile = logfiles::pointFileName(name);
+        if (!isLogName(name) || std::find(recounted.begin(), recounted.end(), pointFile) != recounted.end()) continue;
+        if (!unreadableContents(logfiles::readPointTally(dir, pointFile).error)) continue;
+        // A log never opened has no contact file yet; reading would create one.
+        Result<std::vector<logfiles::ContactRecord>> records;
+        if (logfiles::exists(dir, name)) records = logfiles::readAllContacts(dir, name);
+        if (!records.ok()) continue;
+        if (logfiles::writePointTally(dir, pointFile, rules::recountTally(records.value, values)) == FileError::none)
+            recounted.push_back(pointFile);
+    }
+    return recounted;
+}
 
 RepairReport repairInterruptedSaves(LoggerState& st) {
     RepairReport report;
@@ -34,6 +68,7 @@ RepairReport repairInterruptedSaves(LoggerState& st) {
         if (!tally.ok() || countsItsRecords(tally.value, fixed)) continue;
         if (FileError e = logfiles::writePointTally(st.dir, pointFile, fixed); e != FileError::none) {
             report.error = e;
+            report.failedFile = pointFile;
             continue;
         }
         report.pointFiles.push_back(pointFile);
@@ -45,6 +80,7 @@ RepairReport repairInterruptedSaves(LoggerState& st) {
         pb.dxSerial = serial;
         if (FileError e = logfiles::writePresentBand(st.dir, pb); e != FileError::none) {
             report.error = e;
+            report.failedFile = logfiles::presentBandFile;
         } else {
             st.presband = pb;
             report.dxSerial = true;

@@ -313,6 +313,7 @@ Flow editContact(LoggerState& st, int n) {
     const ContactRecord old = r.value;
     while (true) {
         drawEditScreen(st, n, old);
+        forgetTypeahead(st);  // "DELETE" here erases the contact: only what is typed from now on counts
         FieldResult call = editField(st, {16, 36, 8, CallSignChars, searchScreen()});
         if (call.flow != Flow::done) return call.flow;
         if (call.text == "DELETE") {

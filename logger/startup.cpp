@@ -6,11 +6,12 @@
 #include "logger/notice.h"
 #include "logger/repair.h"
 #include "logger/screen.h"
+#include "logger/writes.h"
 
 namespace logger {
 namespace {
 
-// "Error 53: 20CW.PNT is missing (in /home/op/contest)": the code as the logger has always
+// "Error 53: 20CW.PNT: not found (in /home/op/contest)": the code as the logger has always
 // given it, then what failed, naming the file and the directory.
 std::string fatalMessage(const LoggerState& st) {
     const std::string code = "Error " + std::to_string(errorCode(st.fatal));
@@ -50,14 +51,19 @@ ExitStatus startLogger(plat::Platform& io) {
     text::colours(io.screen, st.palette.background, st.palette.background);
     text::clear(io.screen);
 
+    const std::vector<std::string> recounted = recountUnreadablePointFiles(st.dir);
     if (loadBandMode(st) != FileError::none) return fatalExit(st);
     if (RepairReport r = repairInterruptedSaves(st); r.repaired() || r.error != FileError::none) {
         if (loadBandMode(st) != FileError::none) return fatalExit(st);
         if (r.error != FileError::none)
-            tell(st, Urgency::failure, "Repair after an interrupted run failed, error " + std::to_string(errorCode(r.error)));
+            reportUnsaved(st, "NOT REPAIRED", ChangeOutcome{r.error, r.failedFile, true});
         else
             tell(st, Urgency::warning, "Repaired after an interrupted run: score recounted.");
     }
+    if (recounted.size() == 1)
+        tell(st, Urgency::warning, recounted[0] + " was unreadable: recounted from its log.");
+    else if (!recounted.empty())
+        tell(st, Urgency::warning, std::to_string(recounted.size()) + " point files were unreadable: recounted.");
     entryLoop(st);
     if (st.fatal != FileError::none) return fatalExit(st);
     return ExitStatus{0, st.exitMessage};

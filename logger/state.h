@@ -38,6 +38,7 @@ struct ContactInProgress {
     std::string time;      // "HH:MM" typed, or empty: the clock's time at the save
     std::string received;  // the received exchange as accepted
     std::string sent;
+    bool printed = false;  // its printer line is out (a save tried again prints none)
 };
 
 // The all-band totals and the claimed score.

@@ -35,11 +35,28 @@ ChangeOutcome writeTogether(const std::vector<FileChange>& changes) {
     return out;
 }
 
+namespace {
+
+// "NOT SAVED: 40CW.BND, disk full (error 61)."; where that is longer than row 10, the code alone
+// in the brackets, and then the file's name shortened, so that the words and the code stay.
+std::string unsavedText(std::string_view what, std::string_view file, std::string_view words, FileError e,
+                        bool undone) {
+    const std::string before = std::string(what) + ": ";
+    const std::string after = undone ? "." : ". Restart now.";
+    const std::string code = std::to_string(errorCode(e));
+    for (const std::string& brackets : {" (error " + code + ")", " (" + code + ")"}) {
+        std::string text = before + std::string(file) + ", " + std::string(words) + brackets + after;
+        if (static_cast<int>(text.size()) <= noticeWidth) return text;
+    }
+    return naming(before, file, ", " + std::string(words) + " (" + code + ")" + after);
+}
+
+}  // namespace
+
 void reportUnsaved(LoggerState& st, std::string_view what, const ChangeOutcome& out) {
     errorTone(st);
     tell(st, Urgency::failure,
-         naming(std::string(what) + ": ", out.file,
-                ", error " + std::to_string(errorCode(out.error)) + (out.undone ? "." : ". Restart now.")));
+         unsavedText(what, out.file, logfiles::failureWords(st.dir, out.file, out.error), out.error, out.undone));
 }
 
 }  // namespace logger

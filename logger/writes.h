@@ -37,7 +37,7 @@ FileChange pointFileChange(LoggerState& st, const logfiles::PointTally& updated)
 FileChange presentBandChange(LoggerState& st, const logfiles::PresentBandState& updated);
 
 // A change that did not reach the disk: ErrorTone and the notice the entry line shows on row
-// 10, e.g. "NOT DELETED: 40PH.PNT, error 61.".
+// 10 in plain words with the code, e.g. "NOT DELETED: 40PH.PNT, disk full (error 61).".
 void reportUnsaved(LoggerState& st, std::string_view what, const ChangeOutcome& out);
 
 }  // namespace logger

@@ -37,6 +37,7 @@ inline constexpr Key backspace = character(8);
 inline constexpr Key esc = character(27);
 inline constexpr Key tab = character(9);
 inline constexpr Key space = character(' ');
+inline constexpr Key ctrlC = character(3);
 inline constexpr Key ctrlD = character(4);
 inline constexpr Key ctrlE = character(5);
 inline constexpr Key ctrlS = character(19);

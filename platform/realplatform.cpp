@@ -118,6 +118,7 @@ public:
         set(SIGCONT, onContinue, SA_RESTART);
         for (int s : crashSignals) set(s, onCrash, SA_RESETHAND | SA_NODEFER);
         set(SIGPIPE, SIG_IGN, 0);  // a printer pipe whose reader went away fails the write instead
+        set(SIGXFSZ, SIG_IGN, 0);  // a file-size limit fails the write (as a full disk) instead
         return true;
     }
     void uninstall() {

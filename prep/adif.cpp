@@ -4,19 +4,11 @@
 
 #include "prep/cabrillo3.h"
 #include "prep/provinces.h"
+#include "prep/strings.h"
 
 namespace prep {
 
 namespace {
-
-const std::string crlf = "\r\n";
-
-bool allDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
 
 // Hz as MHz with at least three decimals: 14025000 gives "14.025", 14025500 "14.0255".
 std::string megahertz(int64_t hz) {
@@ -52,11 +44,11 @@ void appendField(std::string& out, std::string_view name, std::string_view value
 }
 
 // The fields every record of the station repeats, written out once.
-struct Station {
+struct StationFields {
     std::string date;  // QSO_DATE
     std::string sent;  // STX_STRING
     std::string tail;  // CONTEST_ID to the end of the record
-    explicit Station(const EntryInfo& e) {
+    explicit StationFields(const EntryInfo& e) {
         appendField(date, "QSO_DATE", token(dateDigits(e.contestDate)));
         appendField(sent, "STX_STRING", ownProvince(e));
         appendField(tail, "CONTEST_ID", "RAC-" + std::string(cabrillo3Contest(e)));
@@ -69,7 +61,7 @@ struct Station {
     }
 };
 
-void appendRecord(std::string& out, const Station& s, const LoggedContact& c) {
+void appendRecord(std::string& out, const StationFields& s, const LoggedContact& c) {
     const WorkedStation w = workedStation(c.record);
     const BandFacts* band = bandFacts(logBand(c.logName));
     const std::optional<int64_t> hz = radioFrequencyHz(c);
@@ -102,19 +94,25 @@ std::string adifField(std::string_view name, std::string_view value) {
 }
 
 std::string adifHeader(std::string_view timestamp) {
-    return "ADIF export of a RAC contest log by Kestrel Tally-Up" + crlf + adifField("ADIF_VER", adifVersion) +
-           adifField("PROGRAMID", "Kestrel Tally-Up") + adifField("PROGRAMVERSION", versionText) +
-           adifField("CREATED_TIMESTAMP", timestamp) + "<EOH>" + crlf;
+    std::string out = "ADIF export of a RAC contest log by Kestrel Tally-Up";
+    out += crlf;
+    appendField(out, "ADIF_VER", adifVersion);
+    appendField(out, "PROGRAMID", "Kestrel Tally-Up");
+    appendField(out, "PROGRAMVERSION", versionText);
+    appendField(out, "CREATED_TIMESTAMP", timestamp);
+    out += "<EOH>";
+    out += crlf;
+    return out;
 }
 
 std::string adifRecord(const EntryInfo& e, const LoggedContact& c) {
     std::string out;
-    appendRecord(out, Station(e), c);
+    appendRecord(out, StationFields(e), c);
     return out;
 }
 
 std::string adifText(const EntryInfo& e, const std::vector<LoggedContact>& contacts, std::string_view timestamp) {
-    const Station station(e);
+    const StationFields station(e);
     std::string out = adifHeader(timestamp);
     out.reserve(out.size() + 260 * contacts.size());
     for (const LoggedContact* c : inTimeOrder(contacts)) appendRecord(out, station, *c);

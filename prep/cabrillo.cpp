@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/format.h"
+#include "prep/strings.h"
 
 namespace prep {
 
@@ -20,9 +21,7 @@ constexpr ProvinceRewrite provinceRewrites[] = {
     {"YU", "YT"},   {"NFLD", "NF"}, {"PEI", "PE"}, {"MAN", "MB"},
 };
 
-const std::string crlf = "\r\n";
-
-// PadField appended to out.
+// padField appended to out.
 void appendPadded(std::string& out, std::string_view text, size_t width, char side) {
     text = text.substr(0, std::min(text.size(), width));
     if (side == 'L') out.append(width - text.size(), ' ');
@@ -30,13 +29,13 @@ void appendPadded(std::string& out, std::string_view text, size_t width, char si
     if (side != 'L') out.append(width - text.size(), ' ');
 }
 
-// The QSO line of qsoLine(), appended to out.
-void appendQsoLine(std::string& out, const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r) {
+// The QSO line of cabrilloQsoLine(), appended to out.
+void appendCabrilloLine(std::string& out, const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r) {
     const size_t start = out.size();
-    const ReceivedExchange got = splitReport(r.report);
+    const ReceivedExchange got = receivedExchange(r.report);
     const std::string call = logfiles::trimRight(r.call);
     out += "QSO: ";
-    appendPadded(out, frequencyText(logBand(name)), 5, 'L');
+    appendPadded(out, cabrilloFrequency(logBand(name)), 5, 'L');
     out += ' ';
     out += logMode(name);
     out += ' ';
@@ -54,14 +53,14 @@ void appendQsoLine(std::string& out, const EntryInfo& e, std::string_view name, 
 
 }  // namespace
 
-std::string PadField(std::string_view text, int width, char side) {
+std::string padField(std::string_view text, int width, char side) {
     size_t w = static_cast<size_t>(std::max(0, width));
     if (text.size() >= w) return std::string(text.substr(0, w));
     std::string blanks(w - text.size(), ' ');
     return side == 'L' ? blanks + std::string(text) : std::string(text) + blanks;
 }
 
-std::string_view frequencyText(std::string_view band) {
+std::string_view cabrilloFrequency(std::string_view band) {
     const BandFacts* b = bandFacts(band);
     return b ? b->cabrillo : std::string_view{};
 }
@@ -73,7 +72,7 @@ std::string rewriteProvince(std::string_view exchange) {
     return std::string(exchange);
 }
 
-ReceivedExchange splitReport(std::string_view field) {
+ReceivedExchange receivedExchange(std::string_view field) {
     size_t dash = field.find('-');
     if (dash == std::string_view::npos) return {};
     ReceivedExchange r{std::string(field.substr(0, dash)), std::string(field.substr(dash + 1))};
@@ -111,13 +110,16 @@ std::string cabrilloHeader(const EntryInfo& e, double claimedScore) {
         "SOAPBOX: ",
     };
     std::string out;
-    for (const std::string& l : lines) out += printable(l) + crlf;
+    for (const std::string& l : lines) {
+        out += printable(l);
+        out += crlf;
+    }
     return out;
 }
 
-std::string qsoLine(const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r) {
+std::string cabrilloQsoLine(const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r) {
     std::string line;
-    appendQsoLine(line, e, name, r);
+    appendCabrilloLine(line, e, name, r);
     return line;
 }
 
@@ -125,7 +127,7 @@ std::string cabrilloText(const EntryInfo& e, double claimedScore, const std::vec
     std::string out = cabrilloHeader(e, claimedScore);
     out.reserve(out.size() + 82 * contacts.size() + 16);
     for (const LoggedContact& c : contacts) {
-        appendQsoLine(out, e, c.logName, c.record);
+        appendCabrilloLine(out, e, c.logName, c.record);
         out += crlf;
     }
     out += "END-OF-LOG:";

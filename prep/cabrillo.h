@@ -14,11 +14,11 @@ namespace prep {
 
 // Exactly width characters: cut to the first width, or padded with blanks on side 'L' (the text
 // ends up right-aligned) or 'R' (left-aligned).
-std::string PadField(std::string_view text, int width, char side);
+std::string padField(std::string_view text, int width, char side);
 
 // The frequency text of a band in metres, e.g. "40" gives "7000" and "2" gives "144" (Cabrillo's
 // band designator); empty for a band not listed.
-std::string_view frequencyText(std::string_view band);
+std::string_view cabrilloFrequency(std::string_view band);
 // The written form of a received province abbreviation ("ONT" gives "ON"); others unchanged.
 std::string rewriteProvince(std::string_view exchange);
 
@@ -27,13 +27,13 @@ struct ReceivedExchange {
     std::string exchange;
 };
 // Splits a record's report field at its first "-"; both blank when there is none.
-ReceivedExchange splitReport(std::string_view reportField);
+ReceivedExchange receivedExchange(std::string_view reportField);
 
 // The CATEGORY text, e.g. "SINGLE-OP ALL HIGH" or "MULTI-ONE ALL LOW".
 std::string cabrilloCategory(const EntryInfo& e);
 std::string cabrilloHeader(const EntryInfo& e, double claimedScore);
 // The 80-column line of one contact of the log logName.
-std::string qsoLine(const EntryInfo& e, std::string_view logName, const logfiles::ContactRecord& r);
+std::string cabrilloQsoLine(const EntryInfo& e, std::string_view logName, const logfiles::ContactRecord& r);
 
 // The whole file: the header, then the contacts in BandList order.
 std::string cabrilloText(const EntryInfo& e, double claimedScore, const std::vector<LoggedContact>& contacts);

@@ -4,12 +4,11 @@
 
 #include "common/logfiles.h"
 #include "prep/provinces.h"
+#include "prep/strings.h"
 
 namespace prep {
 
 namespace {
-
-const std::string crlf = "\r\n";
 
 // At least width characters: a longer text stays whole, since the fields are told apart by
 // the blanks between them.
@@ -33,15 +32,15 @@ std::string frequencyColumn(const LoggedContact& c) {
 }
 
 // What every line of the station repeats, worked out once.
-struct Station {
+struct StationColumns {
     std::string call;
     std::string date;
     std::string province;
-    explicit Station(const EntryInfo& e) : call(token(e.chiefCall)), date(token(e.contestDate)), province(ownProvince(e)) {}
+    explicit StationColumns(const EntryInfo& e) : call(token(e.chiefCall)), date(token(e.contestDate)), province(ownProvince(e)) {}
 };
 
 // Every text from the record goes through token(), so the line needs no other cleaning.
-void appendQsoLine(std::string& out, const Station& s, const LoggedContact& c) {
+void appendCabrillo3Line(std::string& out, const StationColumns& s, const LoggedContact& c) {
     const size_t start = out.size();
     const WorkedStation w = workedStation(c.record);
     out += "QSO: ";
@@ -138,22 +137,25 @@ std::string cabrillo3Header(const EntryInfo& e, double claimedScore, const std::
         "SOAPBOX: ",
     };
     std::string out;
-    for (const std::string& l : lines) out += printable(l) + crlf;
+    for (const std::string& l : lines) {
+        out += printable(l);
+        out += crlf;
+    }
     return out;
 }
 
 std::string cabrillo3QsoLine(const EntryInfo& e, const LoggedContact& c) {
     std::string line;
-    appendQsoLine(line, Station(e), c);
+    appendCabrillo3Line(line, StationColumns(e), c);
     return line;
 }
 
 std::string cabrillo3Text(const EntryInfo& e, double claimedScore, const std::vector<LoggedContact>& contacts) {
-    const Station station(e);
+    const StationColumns station(e);
     std::string out = cabrillo3Header(e, claimedScore, contacts);
     out.reserve(out.size() + 82 * contacts.size() + 16);
     for (const LoggedContact* c : inTimeOrder(contacts)) {
-        appendQsoLine(out, station, *c);
+        appendCabrillo3Line(out, station, *c);
         out += crlf;
     }
     out += "END-OF-LOG:";

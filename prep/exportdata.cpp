@@ -4,6 +4,7 @@
 
 #include "prep/provinces.h"
 #include "prep/score.h"
+#include "prep/strings.h"
 
 namespace prep {
 
@@ -21,22 +22,13 @@ constexpr BandFacts bands[] = {
     {"2", "144", true, "2m", 144000, 148000},
 };
 
-std::string_view trimmed(std::string_view s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // kHz text with at most three decimals, in Hz; none for anything else.
 std::optional<int64_t> kilohertzText(std::string_view text) {
     const std::string_view t = trimmed(text);
     const size_t dot = t.find('.');
     const std::string_view whole = t.substr(0, dot);
     const std::string_view fraction = dot == std::string_view::npos ? "" : t.substr(dot + 1);
-    auto allDigits = [](std::string_view s) { return std::all_of(s.begin(), s.end(), isDigit); };
-    if (whole.empty() || whole.size() > 7 || fraction.size() > 3 || !allDigits(whole) || !allDigits(fraction))
+    if (whole.size() > 7 || fraction.size() > 3 || !allDigits(whole) || (!fraction.empty() && !allDigits(fraction)))
         return std::nullopt;
     int64_t hz = 0;
     for (char c : whole) hz = hz * 10 + (c - '0');
@@ -81,10 +73,7 @@ const BandFacts* bandFacts(std::string_view metres) {
 }
 
 std::string logMode(std::string_view name) {
-    std::string mode(name.substr(name.size() - std::min<size_t>(2, name.size())));
-    for (char& c : mode)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return mode;
+    return capitals(name.substr(name.size() - std::min<size_t>(2, name.size())));
 }
 
 std::string logBand(std::string_view name) {
@@ -149,28 +138,6 @@ std::vector<const LoggedContact*> inTimeOrder(const std::vector<LoggedContact>& 
     std::vector<const LoggedContact*> out;
     out.reserve(keyed.size());
     for (const auto& k : keyed) out.push_back(k.second);
-    return out;
-}
-
-void makePrintable(std::string& text, size_t from) {
-    // Without a branch, so that the compiler can do many bytes at a time: this runs over
-    // every byte of every file.
-    char* p = text.data();
-    for (size_t i = from, n = text.size(); i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        p[i] = static_cast<unsigned char>(c - 0x20) > 0x5e ? '?' : static_cast<char>(c);
-    }
-}
-
-std::string printable(std::string_view text) {
-    std::string out(text);
-    makePrintable(out);
-    return out;
-}
-
-std::string token(std::string_view text) {
-    std::string out = printable(text);
-    out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
     return out;
 }
 

@@ -11,6 +11,7 @@
 
 #include "common/fileerror.h"
 #include "common/logfiles.h"
+#include "prep/strings.h"
 
 namespace prep {
 
@@ -67,14 +68,5 @@ WorkedStation workedStation(const logfiles::ContactRecord& r);
 // The contacts in time order (by the HHMM of qsoTime); contacts at the same minute keep their
 // BandList order.
 std::vector<const LoggedContact*> inTimeOrder(const std::vector<LoggedContact>& contacts);
-
-// A record may hold any byte. Every text a writer takes from a record or the entry goes
-// through this: bytes outside printable ASCII become "?", so that no control byte reaches a
-// mail-in file, or a terminal that shows one.
-std::string printable(std::string_view text);
-// The same, in place, for the bytes of text from position from on.
-void makePrintable(std::string& text, size_t from = 0);
-// printable() without blanks: one field of a line whose fields blanks separate.
-std::string token(std::string_view text);
 
 }  // namespace prep

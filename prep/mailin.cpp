@@ -1,17 +1,20 @@
 #include "prep/mailin.h"
 
+#include <cstdio>
+
 #include "common/logfiles.h"
 #include "prep/adif.h"
 #include "prep/cabrillo.h"
 #include "prep/cabrillo3.h"
+#include "prep/display.h"
+#include "prep/entryinfo.h"
+#include "prep/score.h"
+#include "prep/strings.h"
 #include "prep/summary.h"
 
 namespace prep {
 
 namespace {
-
-// Row 25's message ends before column 80, so that the last cell of the screen stays untouched.
-constexpr size_t messageWidth = 79;
 
 std::string summaryFile(const MailIn& m) { return summaryText(m.entry, m.score, m.date); }
 std::string cabrillo2File(const MailIn& m) { return cabrilloText(m.entry, m.score.claimed(), m.contacts); }
@@ -40,30 +43,52 @@ std::string mailInDoneMessage(std::string_view base) {
     for (const MailInFormat& f : mailInFormats)
         if (f.extension != uploadExtension) others += " " + std::string(f.extension);
     return "Upload " + std::string(base) + std::string(uploadExtension) + " to RAC. Also written:" + others +
-           ". Press any Key.";
+           ".";
 }
 
-std::string_view fileErrorWords(FileError e) {
-    switch (e) {
-        case FileError::none: return "no error";
-        case FileError::overflow: return "too large";
-        case FileError::badData: return "unreadable";
-        case FileError::badFileName: return "no plain file name";
-        case FileError::notFound: return "not found";
-        case FileError::ioError: return "input/output error";
-        case FileError::diskFull: return "disk full";
-        case FileError::endedEarly: return "cut short";
-        case FileError::accessDenied: return "permission denied";
+std::optional<std::string> outputBase(std::string_view call) {
+    std::string base;
+    for (char c : call)
+        if (isLetter(c) || isDigit(c)) base.push_back(capital(c));
+    if (base.empty() || !logfiles::isPlainName(base + ".sum")) return std::nullopt;
+    return base;
+}
+
+namespace {
+
+// ADIF's form of the moment of writing, UTC.
+std::string adifTimestamp(plat::Platform& io) {
+    plat::ClockReading c = plat::now(io);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d %02d%02d%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
+    return buf;
+}
+
+}  // namespace
+
+Outcome createMailInFiles(Tallyup& t) {
+    if (!t.scoreCalculated) {
+        if (Outcome o = calculateScore(t); o != Outcome::done) return o;
     }
-    return "error";
-}
-
-std::string mailInFailureMessage(std::string_view before, std::string_view file, FileError e,
-                                 std::string_view after) {
-    const std::string tail = ", " + std::string(fileErrorWords(e)) + " (error " + std::to_string(errorCode(e)) +
-                             ")" + std::string(after) + " Press any Key.";
-    const size_t room = messageWidth - std::min(messageWidth, before.size() + tail.size());
-    return std::string(before) + printable(file.substr(0, room)) + tail;
+    if (entryIncomplete(t.entry)) {
+        text::Screen& s = t.screen();
+        say(s, 20, 15, s.fg, "You must complete all Entry INFO first... Menu item 1.");
+        say(s, 22, 25, s.fg, "Do you wish to do this now??  Y/N");
+        std::optional<kb::Key> k = readKey(t.io);
+        if (!k) return noKey(t.io);
+        return kb::upper(*k).ch == 'Y' ? enterNameAndAddress(t) : Outcome::done;
+    }
+    std::optional<std::string> base = outputBase(t.entry.chiefCall);
+    if (!base) return Outcome::failed("NOT WRITTEN: the chief operator's call gives no file name.");
+    const std::string dir = t.io.dataDir();
+    // Every writer works from this one reading; nothing is written unless all of it succeeded.
+    ContactListReading list = readLoggedContacts(dir);
+    if (list.error != FileError::none)
+        return Outcome::failed(fileFailureMessage("NOT WRITTEN, cannot read ", list.failedFile, list.error, "."));
+    const MailIn m{t.entry, t.score, list.contacts, plat::dateText(t.io), adifTimestamp(t.io)};
+    MailInWrite w = writeMailInFiles(dir, *base, m);
+    if (w.error != FileError::none) return Outcome::failed(fileFailureMessage("NOT WRITTEN: ", w.file, w.error, "."));
+    return Outcome(Outcome::done, mailInDoneMessage(*base));
 }
 
 }  // namespace prep

@@ -3,6 +3,7 @@
 // extension and writer.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,13 +39,16 @@ struct MailInWrite {
 // never part of one); stops at the first failure.
 MailInWrite writeMailInFiles(const std::string& dir, std::string_view base, const MailIn& m);
 
-// Row 25 after the files are written, e.g. "Upload VE3ABC.log to RAC. Also written: .sum .cbr .adi. Press any Key."
+// The message after the files are written, e.g. "Upload VE3ABC.log to RAC. Also written: .sum
+// .cbr .adi."
 std::string mailInDoneMessage(std::string_view base);
-// Row 25 when a file could not be read or written, within 79 columns: the file name is cut
-// when it would not fit, e.g. "NOT WRITTEN: VE3ABC.log, disk full (error 61). Press any Key."
-std::string mailInFailureMessage(std::string_view before, std::string_view file, FileError e,
-                                 std::string_view after);
-// A few plain words for a file error, e.g. "disk full".
-std::string_view fileErrorWords(FileError e);
+// The base of the output file names: the call sign's letters and digits in capitals, blanks
+// and anything else left out. None when nothing is left or the name is no plain name.
+std::optional<std::string> outputBase(std::string_view call);
+
+// Menu item 3: calculates the score first when no calculation has been completed, asks for the
+// entry information while it is incomplete, then reads every log once and writes base.sum,
+// .cbr, .log and .adi. Ends with the message for row 25: the files written, or what failed.
+Outcome createMailInFiles(Tallyup& t);
 
 }  // namespace prep

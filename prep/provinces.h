@@ -1,8 +1,10 @@
 // The province texts a contact record can hold, old and new, with the abbreviation RAC asks
-// for today. One table, so that the mail-in files agree on every province.
+// for today; and which call signs are Canada's, whose station must name one of them. One
+// table, so that the mail-in files and the entry screens agree on every province.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace prep {
@@ -25,5 +27,24 @@ inline constexpr ProvinceText provinceTexts[] = {
 // RAC's abbreviation for a stored province text (any letter case, trailing blanks ignored);
 // none for a text that names no province.
 std::optional<std::string_view> racProvince(std::string_view stored);
+
+// Canada's call-sign blocks, by their first two characters (both ends included).
+struct PrefixRange {
+    std::string_view first;
+    std::string_view last;
+};
+inline constexpr PrefixRange canadianPrefixes[] = {
+    {"CF", "CK"}, {"CY", "CZ"}, {"VA", "VG"}, {"VO", "VO"}, {"VX", "VY"}, {"XJ", "XO"},
+};
+
+// True for a call sign in one of Canada's blocks (any letter case).
+bool isCanadianCall(std::string_view call);
+
+// The province a station gives for itself on the address screen, which holds two letters:
+// the current and the old two-letter abbreviations of the table, e.g. "PQ" gives "QC".
+std::optional<std::string_view> stationProvince(std::string_view typed);
+// The two-letter texts stationProvince() takes, for the operator: the current abbreviations,
+// then the old ones in brackets, e.g. "NL NS ... YT (or NF PQ QU YU YK)".
+std::string stationProvinceChoices();
 
 }  // namespace prep

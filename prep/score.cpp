@@ -5,7 +5,8 @@
 
 #include "common/logfiles.h"
 #include "platform/format.h"
-#include "prep/entryinfo.h"
+#include "prep/display.h"
+#include "prep/strings.h"
 
 namespace prep {
 
@@ -17,12 +18,18 @@ constexpr std::string_view scoreHeading =
     " Prov>>> NF   NS   NB   PE   QU   ON   MB   SK   AB   BC   NW   YU   NT  Mult.";
 constexpr std::string_view breakdownHeading =
     "   BAND     CAN Qs     RAC Qs     DX Qs    TOTAL Qs      MULTs     TOTAL PTs";
-// Where each of the 13 province counts starts, so that it ends under its heading.
-constexpr int provinceColumns[logfiles::provinceCount] = {8, 13, 18, 23, 28, 33, 38, 43, 48, 53, 58, 63, 68};
 
-// The errors that mean "this log has no data" rather than "the calculation cannot go on".
+// The errors that mean "no such data here" rather than "the file is there but unreadable".
 bool isMissingData(FileError e) {
     return e == FileError::notFound || e == FileError::badFileName || e == FileError::badData;
+}
+
+// One line of the missing-data report.
+std::string reportLine(const UnreadPointFile& u) {
+    if (isMissingData(u.error))
+        return "No data for " + printable(u.entry) + " found. Confirm .BND .PNT data in default directory.";
+    return "Cannot read " + printable(u.file) + ", " + std::string(fileErrorWords(u.error)) + " (error " +
+           std::to_string(errorCode(u.error)) + "); it counts as zeros.";
 }
 
 void addUp(ScoreFigures& f, const logfiles::PointTally& t) {
@@ -59,6 +66,16 @@ std::optional<std::string> logName(std::string_view entry) {
     return std::string(entry.substr(0, dot));
 }
 
+std::string noLogsHere(const std::string& dir) {
+    Result<std::vector<std::string>> list = logfiles::readBandList(dir);
+    if (list.error == FileError::notFound) return "No logs here: there is no BandList.dat in this directory,";
+    if (!list.ok())
+        return "No logs here: BandList.dat cannot be read (" + std::string(fileErrorWords(list.error)) + ") in";
+    for (const std::string& entry : list.value)
+        if (std::optional<std::string> name = logName(entry); name && logfiles::exists(dir, *name + ".BND")) return "";
+    return "No logs here: BandList.dat names no contact file that is in this directory,";
+}
+
 Result<ScoreReading> readScoreFigures(const std::string& dir) {
     Result<ScoreReading> out;
     Result<std::vector<std::string>> list = logfiles::readBandList(dir);
@@ -75,22 +92,30 @@ Result<ScoreReading> readScoreFigures(const std::string& dir) {
         std::optional<std::string> name = logName(entry);
         if (!name) {
             out.error = FileError::badFileName;
+            out.value.badEntry = entry;
             return out;
         }
         LogFigures lf{entry, *name, logfiles::PointTally{}};
-        Result<logfiles::PointTally> tally = logfiles::readPointNumbers(dir, *name + ".PNT");
-        if (tally.ok()) {
-            lf.tally = tally.value;
-        } else if (isMissingData(tally.error)) {
-            out.value.missing.push_back(entry);
-        } else {
-            out.error = tally.error;
-            return out;
-        }
+        const std::string pointFile = *name + ".PNT";
+        Result<logfiles::PointTally> tally = logfiles::readPointNumbers(dir, pointFile);
+        if (tally.ok()) lf.tally = tally.value;
+        else out.value.unread.push_back({entry, pointFile, tally.error});
         addUp(f, lf.tally);
         f.logs.push_back(std::move(lf));
     }
     return out;
+}
+
+std::string scoreFailureMessage(const Result<ScoreReading>& reading) {
+    switch (reading.error) {
+    case FileError::notFound: return "No BandList.dat here: run tallyup in the contest's directory.";
+    case FileError::overflow:
+        return "BandList.dat names more than " + std::to_string(maxLogs) + " logs: no score.";
+    case FileError::badFileName:
+        return "No score: the BandList.dat entry " + printable(reading.value.badEntry.substr(0, 20)) +
+               " has no \".\" to name a log.";
+    default: return fileFailureMessage("Cannot read ", logfiles::bandListFile, reading.error, ".");
+    }
 }
 
 void drawScoreScreen(text::Screen& s, const ScoreFigures& f) {
@@ -124,14 +149,12 @@ void drawScoreScreen(text::Screen& s, const ScoreFigures& f) {
     say(s, 25, 23, Colour::yellow + Colour::blink, ">Press any key for Score Breakdown<");
 }
 
-void drawMissingReport(text::Screen& s, const std::vector<std::string>& missing, std::string_view directory) {
+void drawMissingReport(text::Screen& s, const std::vector<UnreadPointFile>& missing, std::string_view directory) {
     text::clear(s);
     const int fg = s.fg;
     // The first eleven reports stand above the directory line, any others below it.
     size_t k = 0;
-    for (int row = 6; row < 17 && k < missing.size(); ++row, ++k)
-        say(s, row, 3, fg,
-            "No data for " + missing[k] + " found. Confirm .BND .PNT data in default directory.");
+    for (int row = 6; row < 17 && k < missing.size(); ++row, ++k) say(s, row, 3, fg, reportLine(missing[k]));
     int c = say(s, 17, 18, fg, "Current default directory is, ");
     // A long directory goes on over the next rows rather than being cut.
     int row = 17;
@@ -145,10 +168,8 @@ void drawMissingReport(text::Screen& s, const std::vector<std::string>& missing,
             c = 1;
         }
     }
-    for (++row; row <= 24 && k < missing.size(); ++row, ++k)
-        say(s, row, 3, fg,
-            "No data for " + missing[k] + " found. Confirm .BND .PNT data in default directory.");
-    say(s, 25, 23, Colour::yellow + Colour::blink, ">Press any key for Score Breakdown<");
+    for (++row; row <= 24 && k < missing.size(); ++row, ++k) say(s, row, 3, fg, reportLine(missing[k]));
+    say(s, 25, 23, Colour::yellow + Colour::blink, ">Press any key for the Score<");
 }
 
 void drawBreakdown(text::Screen& s, const ScoreFigures& f, std::string_view clubName) {
@@ -184,15 +205,18 @@ void drawBreakdown(text::Screen& s, const ScoreFigures& f, std::string_view club
     dashedRule(s, 25);
 }
 
-Outcome CalculateScore(Tallyup& t) {
+Outcome calculateScore(Tallyup& t) {
     Result<ScoreReading> reading = readScoreFigures(t.io.dataDir());
-    if (!reading.ok()) return Outcome::abandoned;
+    if (!reading.ok()) return Outcome::failed(scoreFailureMessage(reading));
     t.score = std::move(reading.value.figures);
-    if (reading.value.missing.empty()) drawScoreScreen(t.screen(), t.score);
-    else drawMissingReport(t.screen(), reading.value.missing, t.io.currentDirectory());
-    if (!waitKey(t.io)) return Outcome::stopped;
+    if (!reading.value.unread.empty()) {
+        drawMissingReport(t.screen(), reading.value.unread, t.io.currentDirectory());
+        if (!readKey(t.io)) return noKey(t.io);
+    }
+    drawScoreScreen(t.screen(), t.score);
+    if (!readKey(t.io)) return noKey(t.io);
     drawBreakdown(t.screen(), t.score, t.entry.clubName);
-    if (!waitKey(t.io)) return Outcome::stopped;
+    if (!readKey(t.io)) return noKey(t.io);
     t.scoreCalculated = true;
     return Outcome::done;
 }

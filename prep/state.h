@@ -1,10 +1,13 @@
 // The preparation program's one state: the entry information, the score figures and the
-// platform they are shown on. Lives for one run; nothing of it is saved.
+// platform they are shown on. Lives for one run; the entry answers are kept for the next
+// (prep/remembered.h).
 #pragma once
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/logfiles.h"
@@ -13,9 +16,31 @@
 
 namespace prep {
 
-// How an action ended. abandoned is the one error rule: an error no screen handles itself ends
-// the action and the menu is drawn afresh. stopped: the platform is shutting down.
-enum class Outcome { done, abandoned, stopped };
+// How an action ended, with what the operator is to read about it. abandoned is the one error
+// rule: an error no screen handles itself ends the action and the menu is drawn afresh, after
+// the message, when there is one, has been read (tell() in prep/display.h shows it). stopped:
+// the platform is shutting down; left: the operator ended the program with Ctrl-C or ALT X.
+class Outcome {
+public:
+    enum Status { done, abandoned, stopped, left };
+    Outcome(Status s) : status_(s) {}
+    // An action that ended as s, with a message for row 25.
+    Outcome(Status s, std::string message) : status_(s), message_(std::move(message)) {}
+    static Outcome failed(std::string message) { return Outcome(abandoned, std::move(message)); }
+
+    Status status() const { return status_; }
+    bool endsProgram() const { return status_ == stopped || status_ == left; }
+    const std::string& message() const { return message_; }
+    friend bool operator==(const Outcome& o, Status s) { return o.status_ == s; }
+    friend std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+        static constexpr const char* names[] = {"done", "abandoned", "stopped", "left"};
+        return out << names[o.status_] << (o.message_.empty() ? "" : ": ") << o.message_;
+    }
+
+private:
+    Status status_;
+    std::string message_;
+};
 
 inline constexpr std::string_view versionText = version::tallyup;
 // With its leading and trailing blank, so that a plain substring search checks a band answer.
@@ -32,6 +57,12 @@ enum CategoryCode : int {
     multiSingleHigh = 6,
     multiMultiAny = 7,
 };
+
+// What the menu shows, and the fields then hold, for answers not given yet.
+inline constexpr std::string_view namePlaceholder = "Name??";
+inline constexpr std::string_view streetPlaceholder = "Address??";
+inline constexpr std::string_view cityPlaceholder = "City??";
+inline constexpr std::string_view postalCodePlaceholder = "Post Code??";
 
 struct EntryInfo {
     std::string contest;      // "C" Canada Day or "W" RAC Winter (blank means Canada Day)
@@ -85,6 +116,11 @@ struct Tallyup {
     EntryInfo entry;
     ScoreFigures score;
     bool scoreCalculated = false;  // set by the first completed calculation, never cleared
+    // A message on row 25 of the entry screens, kept there until the next answer is given.
+    std::string notice;
+    // Why this directory looks like no contest's, said on the first entry screen; empty when
+    // the logs are here.
+    std::string noLogsHere;
     text::Screen& screen() { return io.screen; }
 };
 

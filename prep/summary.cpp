@@ -1,21 +1,13 @@
 #include "prep/summary.h"
 
-#include <algorithm>
-
-#include <cstdio>
-
 #include "common/logfiles.h"
 #include "platform/format.h"
-#include "prep/entryinfo.h"
 #include "prep/exportdata.h"
-#include "prep/mailin.h"
 #include "prep/score.h"
 
 namespace prep {
 
 namespace {
-
-constexpr int provinceColumns[logfiles::provinceCount] = {8, 13, 18, 23, 28, 33, 38, 43, 48, 53, 58, 63, 68};
 
 // Lines of the summary file, each ended with CR LF.
 struct Lines {
@@ -48,16 +40,6 @@ std::string factor(double count, std::string_view op, double product) {
 }
 
 }  // namespace
-
-std::optional<std::string> outputBase(std::string_view call) {
-    std::string base;
-    for (char c : call) {
-        if (c >= 'a' && c <= 'z') base.push_back(static_cast<char>(c - 'a' + 'A'));
-        else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) base.push_back(c);
-    }
-    if (base.empty() || !logfiles::isPlainName(base + ".sum")) return std::nullopt;
-    return base;
-}
 
 std::string summaryText(const EntryInfo& e, const ScoreFigures& f, std::string_view date) {
     Lines l;
@@ -113,54 +95,6 @@ std::string summaryText(const EntryInfo& e, const ScoreFigures& f, std::string_v
     l.add("   " + e.chiefName + ", " + e.chiefCall);
     l.out += "\f\r\n";  // the page end for the printer
     return l.out;
-}
-
-namespace {
-
-// A failure on row 25 with the alert tone; the action ends once the operator has seen it.
-Outcome tellFailure(Tallyup& t, const std::string& message) {
-    text::Screen& s = t.screen();
-    say(s, 25, 1, s.fg, message);
-    t.io.tone(300, 6);
-    return waitKey(t.io) ? Outcome::abandoned : Outcome::stopped;
-}
-
-// ADIF's form of the moment of writing, UTC.
-std::string adifTimestamp(plat::Platform& io) {
-    plat::ClockReading c = plat::now(io);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d %02d%02d%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
-    return buf;
-}
-
-}  // namespace
-
-Outcome CreateMailInFiles(Tallyup& t) {
-    if (!t.scoreCalculated) {
-        if (Outcome o = CalculateScore(t); o != Outcome::done) return o;
-    }
-    text::Screen& s = t.screen();
-    if (entryIncomplete(t.entry)) {
-        say(s, 20, 15, s.fg, "You must complete all Entry INFO first... Menu item 1.");
-        say(s, 22, 25, s.fg, "Do you wish to do this now??  Y/N");
-        std::optional<kb::Key> k = waitKey(t.io);
-        if (!k) return Outcome::stopped;
-        return kb::upper(*k).ch == 'Y' ? enterNameAndAddress(t) : Outcome::done;
-    }
-    text::colours(s, text::brightWhite, text::blue);
-    text::blank(s, 25, 1, 79);
-    std::optional<std::string> base = outputBase(t.entry.chiefCall);
-    if (!base) return tellFailure(t, "NOT WRITTEN: the chief operator's call gives no file name. Press any Key.");
-    const std::string dir = t.io.dataDir();
-    // Every writer works from this one reading; nothing is written unless all of it succeeded.
-    ContactListReading list = readLoggedContacts(dir);
-    if (list.error != FileError::none)
-        return tellFailure(t, mailInFailureMessage("NOT WRITTEN, cannot read ", list.failedFile, list.error, "."));
-    const MailIn m{t.entry, t.score, list.contacts, plat::dateText(t.io), adifTimestamp(t.io)};
-    MailInWrite w = writeMailInFiles(dir, *base, m);
-    if (w.error != FileError::none) return tellFailure(t, mailInFailureMessage("NOT WRITTEN: ", w.file, w.error, "."));
-    say(s, 25, 1, s.fg, mailInDoneMessage(*base));
-    return waitKey(t.io) ? Outcome::done : Outcome::stopped;
 }
 
 }  // namespace prep

@@ -7,7 +7,17 @@
 #include <random>
 #include <string>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
 
 #include "common/logfiles.h"
 #include "common/textfile.h"
@@ -30,7 +40,122 @@ void blockWithDirectories(const TempDir& d) {
 
 bool isFailure(FileError e) { return e != FileError::none; }
 
+// What fn returns when it runs in a child process of its own, which may give up root or enter
+// namespaces without touching the test's process.
+std::string inChild(const std::function<std::string()>& fn) {
+    int p[2];
+    if (pipe(p) != 0) return "no pipe";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(p[0]);
+        const std::string out = fn();
+        if (write(p[1], out.data(), out.size()) < 0) _exit(1);
+        _exit(0);
+    }
+    close(p[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    close(p[0]);
+    waitpid(pid, nullptr, 0);
+    return out;
+}
+
+// An ordinary user's rights: the owner bits of files that are not ours count from here on.
+bool becomeUnprivileged() {
+    if (geteuid() != 0) return true;
+    return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    std::ofstream f(path);
+    return static_cast<bool>(f << text);
+}
+
+// dir mounted read-only where only this process sees it: a mount namespace of its own (inside
+// a user namespace where root alone may not make one).
+bool mountReadOnly(const std::string& dir) {
+    if (unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        if (!writeText("/proc/self/setgroups", "deny") || !writeText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !writeText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return false;
+    }
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
 }  // namespace
+
+// A write that fails says why in the words both programs show: the failure's code, and for a
+// denied access what stands in the way.
+TEST(Failures, AFailedWriteSaysWhyInPlainWords) {
+    const ContactRecord rec{"VE3ABC", "599-ONT", "599", "12:00", "", 10};
+    struct Case {
+        const char* name;
+        std::function<std::string(const TempDir&)> fail;  // the words of the failure it forces
+        const char* words;
+    };
+    auto wordsOf = [](const TempDir& d, const char* file, FileError e) {
+        return e == FileError::none ? std::string("written") : failureWords(d.path(), file, e);
+    };
+    const Case cases[] = {
+        {"a file-size limit, as a full disk", [&](const TempDir& d) {
+             return inChild([&] {
+                 signal(SIGXFSZ, SIG_IGN);
+                 struct rlimit l{10, RLIM_INFINITY};
+                 setrlimit(RLIMIT_FSIZE, &l);
+                 return wordsOf(d, "40PH.BND", writeContact(d.path(), "40PH.BND", 1, rec));
+             });
+         }, "disk full"},
+        {"a directory in the file's place", [&](const TempDir& d) {
+             fs::create_directory(d.file("40PH.PNT"));
+             return wordsOf(d, "40PH.PNT", writePointTally(d.path(), "40PH.PNT", newPointTally()));
+         }, "not a plain file"},
+        {"a symbolic link in the file's place", [&](const TempDir& d) {
+             fs::create_symlink(d.file("elsewhere"), d.file("Presband.dat"));
+             return wordsOf(d, "Presband.dat", writePresentBand(d.path(), {}));
+         }, "a symbolic link"},
+        {"a file its user may not write", [&](const TempDir& d) {
+             d.write("40PH.BND", "");
+             fs::permissions(d.file("40PH.BND"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             return inChild([&] {
+                 if (!becomeUnprivileged()) return std::string("cannot give up root");
+                 return wordsOf(d, "40PH.BND", writeContact(d.path(), "40PH.BND", 1, rec));
+             });
+         }, "read-only"},
+        {"a directory its user may not write in", [&](const TempDir& d) {
+             fs::permissions(d.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+             return inChild([&] {
+                 if (!becomeUnprivileged()) return std::string("cannot give up root");
+                 return wordsOf(d, "40PH.PNT", writePointTally(d.path(), "40PH.PNT", newPointTally()));
+             });
+         }, "permission denied"},
+        {"a read-only file system", [&](const TempDir& d) {
+             return inChild([&] {
+                 if (!mountReadOnly(d.path())) return std::string("no mount namespace here");
+                 return wordsOf(d, "40PH.PNT", writePointTally(d.path(), "40PH.PNT", newPointTally()));
+             });
+         }, "read-only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        fs::permissions(d.path(), fs::perms::all);  // the unprivileged user may look into it
+        const std::string words = c.fail(d);
+        if (words == "no mount namespace here") {
+            std::printf("%s: skipped, %s\n", c.name, words.c_str());
+            continue;
+        }
+        EXPECT_EQ(words, c.words);
+    }
+    EXPECT_EQ(describe("/nowhere", "20CW.BND", FileError::diskFull), "20CW.BND: disk full (error 61)");
+    EXPECT_EQ(describe("/nowhere", "20CW\x1b[2J", FileError::notFound), "20CW?[2J: not found (error 53)");
+}
 
 TEST(Failures, EveryWriterReportsAFailedWrite) {
     TempDir d;
@@ -92,6 +217,11 @@ TEST(Failures, ReadFileStopsAtItsLimit) {
     EXPECT_EQ(readFile(d.path(), "read.me", 99).error, FileError::overflow);
     EXPECT_EQ(readFile(d.path(), "read.me", 0).error, FileError::overflow);
     EXPECT_EQ(readFile(d.path(), "missing").error, FileError::notFound);
+    // Where a text is shown as far as it goes, its start is read instead.
+    EXPECT_EQ(readFileStart(d.path(), "read.me", 99).value, std::string(99, 'x'));
+    EXPECT_EQ(readFileStart(d.path(), "read.me", 1000).value, std::string(100, 'x'));
+    EXPECT_EQ(readFileStart(d.path(), "missing", 10).error, FileError::notFound);
+    EXPECT_FALSE(d.has("missing"));
 }
 
 // Truncated, binary and random contents: every reader gives a result or a file error.
@@ -176,13 +306,13 @@ TEST(Failures, ASymbolicLinkInAFilesPlaceIsNeverFollowed) {
             EXPECT_FALSE(fs::exists(outside.file("nothing-here"))) << "a dangling link created its target";
             EXPECT_EQ(d.listing(), std::string(c.link) + "\n") << "a temporary file left behind";
             EXPECT_EQ(describe(dir, c.link, FileError::accessDenied),
-                      std::string(c.link) + " is a symbolic link, which is not followed (error 75)");
+                      std::string(c.link) + ": a symbolic link (error 75)");
             fs::remove(d.file(c.link));
         }
     }
     // The readers put the same words in their results.
     fs::create_symlink(target, d.file("Presband.dat"));
-    EXPECT_EQ(readPresentBand(dir).problem, "Presband.dat is a symbolic link, which is not followed (error 75)");
+    EXPECT_EQ(readPresentBand(dir).problem, "Presband.dat: a symbolic link (error 75)");
 }
 
 // The point values of Presband.dat's line 2 are stored in each contact's 16-bit points field:

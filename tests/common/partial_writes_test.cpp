@@ -3,31 +3,14 @@
 // past a given offset, for root as well, the way a full disk or a failing one would.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include "common/logfiles.h"
+#include "tests/support/sizelimit.h"
 #include "tests/support/tempdir.h"
 
+using testing_support::SizeLimit;
 using testing_support::TempDir;
 
 namespace {
-
-// Writes at or past limit bytes fail with EFBIG while the object lives.
-class SizeLimit {
-public:
-    explicit SizeLimit(rlim_t limit) {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        struct rlimit l = saved_;
-        l.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~SizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
-private:
-    struct rlimit saved_ {};
-};
 
 logfiles::ContactRecord rec(const std::string& call) { return {call, "599-ONT", "599", "17:00", "", 10}; }
 

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <random>
 
 #include "common/logfiles.h"
@@ -201,6 +203,98 @@ TEST_F(HostileBytes, PastedCommandsStayText) {
     t.keys("Enter Enter Enter Enter Enter");
     ASSERT_TRUE(waitPane(t, [](const Pane& p) { return p.cells(12, 20, 6) == "VE3PST"; }, pane)) << pane.dump();
     EXPECT_EQ(logfiles::loadCallList(dir.path(), "40CW.BND").value.count, 2);
+    t.killAndWait(SIGTERM);
+}
+
+namespace {
+
+std::string allFiles(const TempDir& d);
+void stopAndWait(TmuxLogger& t, int sig);
+
+// The one-letter state of a process ("T" stopped), from /proc.
+char processState(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+}  // namespace
+
+// Keys typed while the logger could not read them (stopped, as a busy machine holds it) wait in
+// the terminal; the destructive question they lead to throws the rest of them away, so that the
+// "Y" typed ahead answers nothing, and only a key pressed after the question was shown does.
+TEST_F(HostileBytes, KeysTypedAheadOfADestructiveQuestionDoNotAnswerIt) {
+    TempDir dir, scratch;
+    writeContest(dir, {{"VE3AAA", "599-ONT", "599", "17:00", "", 10}});
+    TmuxLogger t(KESTREL_PATH, environmentFor(scratch));
+    t.startInShell(dir.path());  // under a shell: tmux continues a stopped process of its own at once
+    Pane pane;
+    ASSERT_TRUE(waitPane(t, entryReady, pane)) << pane.dump();
+    const std::string before = allFiles(dir);
+    struct Case {
+        const char* name;
+        std::string typed, literal;  // keys ahead: tmux key names, then literal text
+        int row, col;
+        std::string question;
+    } cases[] = {
+        {"ALT K", "M-k y", "", 12, 40, "<<DELETE Y/N"},
+        {"ERASEALL", "Enter y", "ERASEALL", 12, 28, "A R E   Y O U   S U R E ?"},
+        {"ALT Q", "M-q y", "", 11, 28, "Quit and Exit to DOS Y/N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t pid = t.programPid();
+        ::kill(pid, SIGSTOP);
+        ASSERT_TRUE(waitFor([&] { return processState(pid) == 'T'; }, 3000));
+        if (!c.literal.empty()) t.literal(c.literal);
+        t.keys(c.typed);
+        t.format("#{pane_pid}");  // the server has passed the keys on by the time it answers
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::kill(pid, SIGCONT);
+        auto asking = [&](const Pane& p) { return p.cells(c.row, c.col, static_cast<int>(c.question.size())) == c.question; };
+        ASSERT_TRUE(waitPane(t, asking, pane)) << pane.dump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pane = t.capture();
+        EXPECT_TRUE(asking(pane)) << "the typed-ahead Y answered\n" << pane.dump();
+        EXPECT_EQ(allFiles(dir), before);
+        t.keys("n");
+        ASSERT_TRUE(waitPane(t, entryReady, pane)) << pane.dump();
+        EXPECT_EQ(allFiles(dir), before);
+    }
+    stopAndWait(t, SIGTERM);
+}
+
+// A save that fails for a full disk (here a file-size limit, as the shell's "ulimit -f" sets one)
+// says so in words on row 10, the whole row; the contact stays on the entry line, and once the
+// cause is gone Enter saves it.
+TEST_F(HostileBytes, AFailedSaveSaysWhyAndTheContactWaitsToBeSavedAgain) {
+    TempDir dir, scratch;
+    writeContest(dir, {{"VE3AAA", "599-ONT", "599", "17:00", "", 10}});
+    TmuxLogger t(KESTREL_PATH, environmentFor(scratch));
+    t.start(dir.path());
+    Pane pane;
+    ASSERT_TRUE(waitPane(t, entryReady, pane)) << pane.dump();
+    const std::string before = allFiles(dir);
+    struct rlimit none {RLIM_INFINITY, RLIM_INFINITY}, small{60, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(t.pid(), RLIMIT_FSIZE, &small, nullptr), 0);  // room for the point file, not a second record
+    t.literal("VE3NEW");
+    t.keys("Enter Enter Enter Enter Enter");
+    const std::string told = "NOT SAVED: 40CW.BND, disk full (error 61).";
+    ASSERT_TRUE(waitPane(t, [&](const Pane& p) { return p.cells(10, 2, 51) == told + std::string(51 - told.size(), ' '); }, pane))
+        << pane.dump();
+    EXPECT_EQ(pane.cells(11, 20, 6), "VE3NEW") << pane.dump();
+    EXPECT_EQ(pane.cells(11, 30, 7), "599-ONT") << pane.dump();
+    EXPECT_EQ(pane.cells(11, 42, 3), "599") << pane.dump();
+    EXPECT_EQ(allFiles(dir), before);
+    EXPECT_FALSE(t.dead());
+
+    ASSERT_EQ(prlimit(t.pid(), RLIMIT_FSIZE, &none, nullptr), 0);
+    t.keys("Enter");
+    ASSERT_TRUE(waitPane(t, [](const Pane& p) { return p.cells(12, 20, 6) == "VE3NEW" && p.cells(11, 20, 2) == "►."; }, pane))
+        << pane.dump();
+    EXPECT_EQ(logfiles::loadCallList(dir.path(), "40CW.BND").value.count, 2);
+    EXPECT_EQ(logfiles::readPointTally(dir.path(), "40CW.PNT").value.contacts, 2);
     t.killAndWait(SIGTERM);
 }
 

@@ -30,6 +30,12 @@ std::string listing(const fs::path& dir) {
     return out;
 }
 
+// A pane's environment: its sound setting, and its own user directories (configDir, stateDir).
+std::vector<std::string> Pane::privateEnvironment(std::string sound) const {
+    return {std::move(sound), "XDG_CONFIG_HOME=" + (server_.dir() / "config").string(),
+            "XDG_STATE_HOME=" + (server_.dir() / "state").string()};
+}
+
 Pane::Pane(std::string term, int width, int height)
     : server_(term), work_(server_.dir() / "work"), width_(width), height_(height) {
     fs::create_directory(work_);
@@ -44,7 +50,7 @@ void Pane::runIn(const fs::path& dir, const std::string& program, const std::str
     s.workDir = dir.string();
     s.width = width_;
     s.height = height_;
-    s.environment = {"KESTREL_SOUND=" + sound};
+    s.environment = privateEnvironment("KESTREL_SOUND=" + sound);
     if (!server_.run(s)) ADD_FAILURE() << server_.startError();
 }
 
@@ -55,7 +61,7 @@ void Pane::runShell() {
     s.workDir = work_.string();
     s.width = width_;
     s.height = height_;
-    s.environment = {"KESTREL_SOUND=off"};
+    s.environment = privateEnvironment("KESTREL_SOUND=off");
     if (!server_.run(s)) ADD_FAILURE() << server_.startError();
 }
 

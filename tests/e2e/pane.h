@@ -32,6 +32,11 @@ public:
 
     const fs::path& work() const { return work_; }
     fs::path file(const std::string& name) const { return work_ / name; }
+    // The user's own directories of the programs run here ($XDG_CONFIG_HOME/kestrel and
+    // $XDG_STATE_HOME/kestrel), private to the server, so that no test reads or writes the
+    // settings of whoever runs it.
+    fs::path configDir() const { return server_.dir() / "config" / "kestrel"; }
+    fs::path stateDir() const { return server_.dir() / "state" / "kestrel"; }
 
     // Starts a program in a new pane (ending the one before); a shell stays behind it and
     // prints "exit=<status>" when it ends. sound: its KESTREL_SOUND.
@@ -73,6 +78,7 @@ public:
 
 private:
     bool shown(const std::string& text);
+    std::vector<std::string> privateEnvironment(std::string sound) const;
 
     tmux_support::Server server_;
     fs::path work_;

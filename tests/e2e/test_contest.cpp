@@ -372,6 +372,9 @@ TEST_F(Contest, LoggedPreparedAndMailedIn) {
                                                 "<CREATED_TIMESTAMP:15>YYYYMMDD HHMMSS ");
     EXPECT_EQ(adif, expectedText("VE3ABC.adi"));
     EXPECT_EQ(listing(p.work()), readFile(expected / "files-final.txt"));
+    // The answers kept for the next run: all of them here, the station's own for the user.
+    EXPECT_EQ(readFile(p.file("EntryInfo.dat")), readFile(expected / "EntryInfo.dat"));
+    EXPECT_EQ(readFile(p.configDir() / "station.txt"), readFile(expected / "station.txt"));
 }
 
 // Back on phone after a call carried to CW, the band title must say phone: the operator

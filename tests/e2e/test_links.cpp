@@ -67,7 +67,7 @@ TEST_F(Links, ALinkInADataFilesPlaceIsNeverFollowed) {
         ASSERT_TRUE(p.waitShown("Enter YOUR CALL for log."));
         p.type("VE9NEW");
         p.keys("Enter");
-        EXPECT_TRUE(p.waitAt(10, 2, "NOT SIGNED IN: Operator.dat, error 75."));
+        EXPECT_TRUE(p.waitAt(10, 2, "NOT SIGNED IN: Operator.dat, a symbolic link (75)."));
         expectUntouched(p, "Operator.dat", planted);
         ASSERT_TRUE(quit(p));
         EXPECT_EQ(readFile(p.file("Presband.dat")).find("VE9NEW"), std::string::npos) << "signed in halfway";

@@ -34,11 +34,8 @@ TEST(Lock, OneLoggerPerDirectoryAndNoneLeftByAKill) {
     {
         SCOPED_TRACE("tallyup beside the logger");
         beside.runIn(logger.work(), TALLYUP_PATH);
-        ASSERT_TRUE(beside.waitAt(12, 2, "The logger " + holder + " is still running in this directory:"));
-        beside.keys("x");
         ASSERT_TRUE(beside.waitShown("Contest Entered:"));
-        EXPECT_FALSE(beside.waitShown("still running", 300));
-        beside.keys("Escape");
+        EXPECT_TRUE(beside.waitAt(25, 1, "The logger " + holder + " is still running here: the log may still change."));
     }
     {
         SCOPED_TRACE("SIGKILL, then a start as any other");

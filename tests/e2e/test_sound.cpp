@@ -191,6 +191,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, SoundStop, ::testing::Values(SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(info.param == SIGTERM ? "TERM" : "HUP"); });
 
 TEST_F(Sound, TallyupsBellIsATone) {
+    // A contest's directory, so that tallyup starts without a word (and a tone) about it.
+    writeFile(p.file("BandList.dat"), "\"20PH.BND\"\r\n");
+    writeFile(p.file("20PH.BND"), "");
     p.run(TALLYUP_PATH, "wav:" + wavPath());
     ASSERT_TRUE(p.waitAt(3, 2, "[Contest Information]"));
     size_t mark = heard();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "logger/bandmode.h"
+#include "logger/startup.h"
 #include "tests/logger/harness.h"
 
 using namespace testing_support;
@@ -29,6 +30,42 @@ TEST(BandMode, StepsWrapAndTheModeSwitchPairsTheBand) {
         EXPECT_EQ(st->currentFile, c.to) << c.from;
         EXPECT_EQ(logfiles::readPresentBand(r.dir.path()).value.currentFile, c.to) << c.from;
     }
+}
+
+// The band title changes with the band: the terminal shows the new one on its first update after
+// the key, not the old one until the entry line's next pass. A log beyond the titled places
+// leaves no old title behind.
+TEST(BandMode, TheTitleChangesWithTheKey) {
+    struct Case {
+        kb::Key key;
+        std::string title;
+    } cases[] = {
+        {kb::pgUp, "    4 0    C W   "}, {kb::pgDn, "    7 5    C W   "}, {kb::home, "    4 0    C W   "},
+        {kb::end, "    4 0    C W   "},
+    };
+    for (const Case& c : cases) {
+        LoggerRig r;
+        writeFreshFileSet(r.dir, "40PH.BND");
+        r.io.press(c.key);
+        r.io.check([&](plat::ScriptedPlatform& io) { EXPECT_EQ(io.row(6, 35, 51), c.title); });
+        r.io.press(kb::altQ);
+        r.io.type("Y");
+        ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    }
+    LoggerRig r;
+    writeFreshFileSet(r.dir, "40PH.BND");
+    std::string list = r.dir.read("BandList.dat");
+    r.dir.write("BandList.dat", list + "\"X1PH.BND\"\r\n");  // position 17, which has no title
+    ASSERT_EQ(logfiles::writePointTally(r.dir.path(), "X1PH.PNT", logfiles::newPointTally()), FileError::none);
+    auto pb = logfiles::readPresentBand(r.dir.path()).value;
+    pb.currentFile = "2CW.BND";
+    ASSERT_EQ(logfiles::writePresentBand(r.dir.path(), pb), FileError::none);
+    r.io.press(kb::pgUp);
+    r.io.check([](plat::ScriptedPlatform& io) { EXPECT_EQ(io.row(6, 35, 51), std::string(17, ' ')); });
+    r.io.press(kb::altQ);
+    r.io.type("Y");
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    EXPECT_EQ(logfiles::readPresentBand(r.dir.path()).value.currentFile, "X1PH.BND");
 }
 
 TEST(BandMode, EightyMetresIsTitledSeventyFive) {

@@ -319,6 +319,29 @@ TEST(EntryLine, ReportTypedAfterAWipedSerialMarkerIsKept) {
     EXPECT_EQ(s.rec(1).sent, "599");
 }
 
+// A paste is text for the field it lands in, and nothing more: the call field takes the letters
+// and digits, and letters where the signal report belongs give the tone instead of the report
+// help. Enter, the ALT keys and "/" come only from the keyboard.
+TEST(ContactEntry, APasteFillsTheFieldsAsText) {
+    Session s("20CW.BND");
+    s.io.paste("ve3xyz");
+    s.io.check([](plat::ScriptedPlatform& io) { EXPECT_EQ(io.row(11, 20, 25), "VE3XYZ"); });
+    s.io.type("\r");
+    s.io.paste("ont579");
+    s.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(io.row(11, 30, 36), "579-ONT");
+        EXPECT_EQ(io.row(16, 25, 55).find("HELP"), std::string::npos) << "the report help was opened";
+    });
+    s.io.type("\r");
+    s.io.paste("5790");  // one more than the field holds
+    s.io.type("\r");
+    s.run();
+    ASSERT_EQ(s.records(), 1);
+    EXPECT_EQ(s.rec(1).call, "VE3XYZ");
+    EXPECT_EQ(s.rec(1).report, "579-ONT    ");
+    EXPECT_EQ(s.rec(1).sent, "579");
+}
+
 // ALT O abandons the contact in progress; the sign-in field it opens takes a call as typed, free
 // of the report field's rules (report help, serial marker, province) it was pressed in.
 TEST(EntryLine, SignInFromAReportFieldTakesTheWholeCall) {

@@ -209,6 +209,14 @@ struct FailureCase {
     bool dxFollowUp;      // the contact typed afterwards
 };
 
+// The call of a contact whose save failed: it stays on the entry line, and Enter saves it again.
+std::string keptCall(const FailureCase& c) {
+    const std::string name = c.name;
+    if (!name.starts_with("save:")) return {};
+    return name.find("DX counter") != std::string::npos || name.find("after the DX") != std::string::npos ? "W1NEW"
+                                                                                                            : "VE2NEW";
+}
+
 // F8 on text in the call field, contact n chosen at the last prompt, then the edit's keys.
 std::function<void(plat::ScriptedPlatform&)> edit(std::string text, int n, std::string keys) {
     return [=](plat::ScriptedPlatform& io) {
@@ -236,52 +244,52 @@ const rlim_t fullAtPresband = 200;     // point files and records fit, the long 
 std::vector<FailureCase> failureCases() {
     return {
         {"save: the record, disk full", twoContacts, false, {fullAtRecordThree, "", ""}, keysOf(canadianKeys("VE2NEW")),
-         "NOT SAVED: 40CW.BND, error 61.", false},
+         "NOT SAVED: 40CW.BND, disk full (error 61).", false},
         {"save: the record after the DX counter, disk full", twoContacts, false, {fullAtRecordThree, "", ""},
-         keysOf(dxKeys("W1NEW")), "NOT SAVED: 40CW.BND, error 61.", true},
+         keysOf(dxKeys("W1NEW")), "NOT SAVED: 40CW.BND, disk full (error 61).", true},
         {"save: the point file, disk full", {}, false, {fullAtPointFile, "", ""}, keysOf(canadianKeys("VE2NEW")),
-         "NOT SAVED: 40CW.PNT, error 61.", false},
+         "NOT SAVED: 40CW.PNT, disk full (error 61).", false},
         {"save: the point file, a directory in its place", twoContacts, false, {0, "40CW.PNT", ""},
-         keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.PNT, error 75.", false},
+         keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.PNT, not a plain file (error 75).", false},
         {"save: the record, a symbolic link in its place", twoContacts, false, {0, "", "", "40CW.BND"},
-         keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.BND, error 75.", false},
+         keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.BND, a symbolic link (error 75).", false},
         {"save: the point file, a symbolic link in its place", twoContacts, false, {0, "", "", "40CW.PNT"},
-         keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.PNT, error 75.", false},
+         keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.PNT, a symbolic link (error 75).", false},
         {"save: the DX counter, a symbolic link in its place", twoContacts, false, {0, "", "", "Presband.dat"},
-         keysOf(dxKeys("W1NEW")), "NOT SAVED: Presband.dat, error 75.", false},
+         keysOf(dxKeys("W1NEW")), "NOT SAVED: Presband.dat, a symbolic link (75).", false},
         {"sign-in: Operator.dat, a symbolic link in its place", twoContacts, false, {0, "", "", "Operator.dat"},
-         hotKey(kb::altO, "VE9NEW\r"), "NOT SIGNED IN: Operator.dat, error 75.", false},
+         hotKey(kb::altO, "VE9NEW\r"), "NOT SIGNED IN: Operator.dat, a symbolic link (75).", false},
         {"save: the DX counter, disk full", twoContacts, true, {fullAtPresband, "", ""}, keysOf(dxKeys("W1NEW")),
-         "NOT SAVED: Presband.dat, error 61.", true},
+         "NOT SAVED: Presband.dat, disk full (error 61).", true},
         {"save: the DX counter, a directory in its place", twoContacts, false, {0, "Presband.dat", ""},
-         keysOf(dxKeys("W1NEW")), "NOT SAVED: Presband.dat, error 75.", false},
+         keysOf(dxKeys("W1NEW")), "NOT SAVED: Presband.dat, not a plain file (75).", false},
         {"sign-in: Presband, disk full", twoContacts, true, {fullAtPresband, "", ""}, hotKey(kb::altO, "VE9NEW\r"),
-         "NOT SIGNED IN: Presband.dat, error 61.", true},
+         "NOT SIGNED IN: Presband.dat, disk full (error 61).", true},
         {"sign-in: Presband, a directory in its place", twoContacts, false, {0, "Presband.dat", ""},
-         hotKey(kb::altO, "VE9NEW\r"), "NOT SIGNED IN: Presband.dat, error 75.", false},
+         hotKey(kb::altO, "VE9NEW\r"), "NOT SIGNED IN: Presband.dat, not a plain file (75).", false},
         {"sign-in: Operator.dat, disk full", twoContacts, false, {0, "", "Operator.dat"}, hotKey(kb::altO, "VE9NEW\r"),
-         "NOT SIGNED IN: Operator.dat, error 61.", true},
+         "NOT SIGNED IN: Operator.dat, disk full (error 61).", true},
         {"band step: Presband, disk full", twoContacts, true, {fullAtPresband, "", ""}, hotKey(kb::pgUp),
-         "BAND NOT CHANGED: Presband.dat, error 61.", true},
+         "BAND NOT CHANGED: Presband.dat, disk full (61).", true},
         {"mode switch: Presband, disk full", twoContacts, true, {fullAtPresband, "", ""}, hotKey(kb::home),
-         "MODE NOT CHANGED: Presband.dat, error 61.", true},
+         "MODE NOT CHANGED: Presband.dat, disk full (61).", true},
         {"ALT K: the point file, disk full", oneContact, false, {fullAtPointFile, "", ""}, hotKey(kb::altK, "Y"),
-         "NOT DELETED: 40CW.PNT, error 61.", false},
+         "NOT DELETED: 40CW.PNT, disk full (error 61).", false},
         // The limit falls inside the second record: the erase writes its first bytes, then fails.
         {"ALT K: the record, failing part-way", twoContacts, false, {fullAtPointFile, "", ""}, hotKey(kb::altK, "Y"),
-         "NOT DELETED: 40CW.BND, error 61.", false},
+         "NOT DELETED: 40CW.BND, disk full (error 61).", false},
         {"ALT K: the DX counter, disk full", twoContacts, true, {fullAtPresband, "", ""}, hotKey(kb::altK, "Y"),
-         "NOT DELETED: Presband.dat, error 61.", true},
+         "NOT DELETED: Presband.dat, disk full (error 61).", true},
         {"edit: the point file, disk full", twoContacts, false, {fullAtPointFile, "", ""}, edit("VE3", 1, "VE4CHG\r\r\r"),
-         "NOT CHANGED: 40CW.PNT, error 61.", false},
+         "NOT CHANGED: 40CW.PNT, disk full (error 61).", false},
         {"edit: the DX counter, disk full", twoContacts, true, {fullAtPresband, "", ""}, edit("DL", 2, "VE4CHG\r\r\r"),
-         "NOT CHANGED: Presband.dat, error 61.", true},
+         "NOT CHANGED: Presband.dat, disk full (error 61).", true},
         {"erase: the log, disk full", twoContacts, false, {60, "", ""}, edit("DL", 2, "DELETE\r"),
-         "NOT ERASED: 40CW.BND, error 61.", false},
+         "NOT ERASED: 40CW.BND, disk full (error 61).", false},
         {"erase: the point file, disk full", oneContact, false, {fullAtPointFile, "", ""}, edit("VE3", 1, "DELETE\r"),
-         "NOT ERASED: 40CW.PNT, error 61.", false},
+         "NOT ERASED: 40CW.PNT, disk full (error 61).", false},
         {"erase: the DX counter, disk full", twoContacts, true, {fullAtPresband, "", ""}, edit("DL", 2, "DELETE\r"),
-         "NOT ERASED: Presband.dat, error 61.", true},
+         "NOT ERASED: Presband.dat, disk full (error 61).", true},
     };
 }
 
@@ -299,30 +307,44 @@ TEST(FailedWrites, AreReportedAndChangeNeitherTheFilesNorMemory) {
         std::string before;
 
         r.io.press(kb::altS);  // sound on, so that the error tone is heard
+        r.io.press(kb::altP);  // the printer on: a contact saved on a second try is printed once
         r.io.check([&](plat::ScriptedPlatform& io) {
             before = dataState(r.dir);
             io.tones.clear();
             blocker.apply();
         });
         c.action(r.io);
+        const std::string kept = keptCall(c);
         r.io.check([&](plat::ScriptedPlatform& io) {
             EXPECT_TRUE(blocker.linkTargetKept());
             blocker.lift();
             EXPECT_TRUE(heardErrorTone(io));
-            EXPECT_EQ(screenRow(io, 10, 2, 1 + static_cast<int>(std::string(c.message).size())), c.message);
+            // The whole row is the notice: nothing of the banner or the saving text beside it.
+            EXPECT_EQ(screenRow(io, 10, 2, 52), std::string(c.message) + std::string(51 - std::string(c.message).size(), ' '));
             EXPECT_EQ(dataState(r.dir), before);
             EXPECT_EQ(screenRow(io, 11, 6, 9), numtext::masked("####", next)) << "the next contact number";
+            if (!kept.empty()) {
+                EXPECT_EQ(screenRow(io, 11, 20, 19 + static_cast<int>(kept.size())), kept) << "the contact stays";
+                EXPECT_EQ(screenRow(io, 11, 42, 44), "599");
+            }
         });
-        // The next contact takes the record the failed change left free, in the same log.
+        // The cause gone, Enter saves the contact that stayed; the next contact takes the record after it.
+        if (!kept.empty()) r.io.type("\r");
         r.io.type(c.dxFollowUp ? dxKeys("OK1FOL") : canadianKeys("VE7FOL"));
         r.io.check([&](plat::ScriptedPlatform& io) { expectScoreBoxShowsTheFiles(io, r.dir); });
         r.io.press(kb::altQ);
         r.io.type("Y");
         ASSERT_EQ(logger::startLogger(r.io).code, 0);
 
+        const int followUp = kept.empty() ? next : next + 1;
         auto load = logfiles::loadCallList(r.dir.path(), current);
-        EXPECT_EQ(load.value.count, next);
-        EXPECT_EQ(logfiles::readContact(r.dir.path(), current, next).value.call, c.dxFollowUp ? "OK1FOL" : "VE7FOL");
+        EXPECT_EQ(load.value.count, followUp);
+        if (!kept.empty()) {
+            EXPECT_EQ(logfiles::readContact(r.dir.path(), current, next).value.call, kept);
+            const auto lines = r.io.printedLines();
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(kept) != std::string::npos; }), 1);
+        }
+        EXPECT_EQ(logfiles::readContact(r.dir.path(), current, followUp).value.call, c.dxFollowUp ? "OK1FOL" : "VE7FOL");
         for (int n = 1; n < next; ++n)
             EXPECT_EQ(logfiles::readContact(r.dir.path(), current, n).value.call, c.log[static_cast<size_t>(n - 1)].call);
         EXPECT_EQ(logfiles::readPresentBand(r.dir.path()).value.currentFile, current);
@@ -393,9 +415,10 @@ std::vector<BadFileCase> badFileCases() {
                          {D::directory, 75}, {D::wrongItems, 13}, {D::symlink, 75}});
     add("BandList.dat", {{D::missing, 53}, {D::empty, 62}, {D::truncated, 52}, {D::binary, 52}, {D::oversized, 6},
                          {D::directory, 75}, {D::wrongItems, 0}, {D::symlink, 75}});
+    // A point file that holds no readable figures is counted again from its log.
     for (const char* point : {"40CW.PNT", "20PH.PNT"})
-        add(point, {{D::missing, 53}, {D::empty, 62}, {D::truncated, 62}, {D::binary, 13}, {D::oversized, 6},
-                    {D::directory, 75}, {D::wrongItems, 13}, {D::symlink, 75}});
+        add(point, {{D::missing, 53}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 0},
+                    {D::directory, 75}, {D::wrongItems, 0}, {D::symlink, 75}});
     add("Operator.dat", {{D::missing, 0}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 0},
                          {D::directory, 0}, {D::wrongItems, 0}, {D::symlink, 0}});
     add("Bonus.Dat", {{D::missing, 0}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 0},
@@ -426,6 +449,11 @@ TEST(BadFiles, StartUpNamesItsCaseOrEndsWithTheErrorCode) {
         const int next = c.file == "40CW.BND" ? countedRecords(damaged) + 1 : 4;
 
         if (newFileSet) r.io.type("NN");  // the title screen and its page
+        const bool recounted = c.file.ends_with(".PNT") && c.error == 0;
+        r.io.check([&](plat::ScriptedPlatform& io) {
+            const std::string told = c.file + " was unreadable: recounted from its log.";
+            EXPECT_EQ(screenRow(io, 10, 2, 1 + static_cast<int>(told.size())) == told, recounted) << screenRow(io, 10);
+        });
         r.io.type(canadianKeys("VE4RAC"));
         r.io.press(kb::altQ);
         r.io.type("Y");
@@ -706,8 +734,8 @@ TEST(BadFiles, ALongSignInLineStaysOnItsRow) {
     ASSERT_EQ(logger::startLogger(r.io).code, 0);
 }
 
-// The first start's news file: shown when it can be read and is of a reasonable size, else
-// "No READ.ME file available."; the file set is created either way.
+// The first start's news file: shown when it can be read (of a long one its first 64 KiB),
+// else "No READ.ME file available."; the file set is created either way.
 TEST(BadFiles, TheNewsFileOfTheFirstStart) {
     for (Damage d : {Damage::missing, Damage::empty, Damage::binary, Damage::oversized, Damage::directory}) {
         SCOPED_TRACE(damageName(d));
@@ -715,11 +743,16 @@ TEST(BadFiles, TheNewsFileOfTheFirstStart) {
         r.io.setClock(2026, 7, 1, 18, 12, 0);
         r.dir.write("read.me", "Line one of the news\r\nLine two\r\n");
         damage(r.dir, "read.me", d, wrongItemsFor("read.me"));
-        const bool readable = d == Damage::empty || d == Damage::binary;
+        if (d == Damage::oversized) r.dir.write("read.me", r.dir.read("read.me") + "BEYOND\r\n");
+        const bool readable = d == Damage::empty || d == Damage::binary || d == Damage::oversized;
         r.io.type(" ");
         r.io.check([&](plat::ScriptedPlatform& io) {
             EXPECT_EQ(screenRow(io, 24, 25, 53), "< Press any key to continue >");
             EXPECT_EQ(screenRow(io, 14, 25, 50) == "No READ.ME file available.", !readable);
+            if (d == Damage::oversized) {  // the first 64 KiB end on a line of the news, far from the end
+                EXPECT_EQ(screenRow(io, 23, 1, 8), "Line two");
+                for (int row = 1; row <= 23; ++row) EXPECT_EQ(screenRow(io, row).find("BEYOND"), std::string::npos) << row;
+            }
         });
         r.io.type("xN");
         r.io.type("VE3OP\r");

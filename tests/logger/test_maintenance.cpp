@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "logger/maintenance.h"
 #include "logger/repair.h"
@@ -180,6 +181,7 @@ TEST(EraseAll, DeletesTheDataFilesAndEndsTheLogger) {
         r.dir.write("VE3ABC.sum", "summary");
         r.dir.write("VE3ABC.cbr", "START-OF-LOG: 2.0");
         r.dir.write("Old.bnd", std::string(41, 'x'));  // any letter case
+        r.dir.write("EntryInfo.dat", "call=VE3ABC\n");  // tallyup's answers for this contest
         if (!c.clubFile.empty()) r.dir.write(c.clubFile, "\"Club\"\r\n");
         const std::string before = snapshot(r.dir);
         // The closing message reaches the terminal before the files go.
@@ -257,7 +259,7 @@ TEST(DeleteLast, FailedPointFileWriteUndoesTheRecord) {
     EXPECT_EQ(st->nextContact, 3);
     EXPECT_EQ(st->tally.contacts, 2);
     EXPECT_EQ(st->presband.dxSerial, 2);
-    EXPECT_EQ(st->notice.text.rfind("NOT DELETED: 40CW.PNT, error ", 0), 0u) << st->notice.text;
+    EXPECT_EQ(st->notice.text, "NOT DELETED: 40CW.PNT, not a plain file (error 75).");
     // Memory agrees with the files: no reload, which the point file in the way would make fatal.
     EXPECT_EQ(st->fatal, FileError::none);
 }
@@ -280,4 +282,56 @@ TEST(EraseAll, NamesTheFilesItCouldNotDelete) {
     ASSERT_EQ(logger::startLogger(r.io).code, 0);
     EXPECT_FALSE(r.io.scriptDone());
     EXPECT_EQ(r.dir.listing(), "Bonus.Dat\nClubName.Dat\n");
+}
+
+// A question whose answer destroys data is answered only by a key typed after it was shown:
+// keys typed ahead of it are thrown away, and pasted text answers nothing. The question stands
+// until N, which keeps everything.
+TEST(Questions, NeitherTypeAheadNorAPasteAnswersThem) {
+    struct Case {
+        const char* name;
+        std::function<void(plat::ScriptedPlatform&)> ask;
+        std::string early;  // what comes before the question is answered
+        std::string shown;  // the question, from its first column
+        int row, col;
+    };
+    auto hotKey = [](kb::Key k) { return [k](plat::ScriptedPlatform& io) { io.press(k); }; };
+    auto typed = [](std::string keys) { return [keys](plat::ScriptedPlatform& io) { io.type(keys); }; };
+    auto edit = [](plat::ScriptedPlatform& io) {
+        io.type("VE3");
+        io.press(kb::f8);
+        io.type("1\r");
+    };
+    const Case cases[] = {
+        {"ALT K", hotKey(kb::altK), "Y", "<<DELETE Y/N", 12, 40},
+        {"ERASEALL", typed("ERASEALL\r"), "Y", "A R E   Y O U   S U R E ?", 12, 28},
+        {"ALT Q", hotKey(kb::altQ), "Y", "Quit and Exit to DOS Y/N", 11, 28},
+        {"DELETE in the edit", edit, "DELETE\r", "New Data>>", 16, 24},
+    };
+    for (const Case& c : cases) {
+        for (bool pasted : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (pasted ? ", pasted" : ", typed ahead"));
+            LoggerRig r;
+            prepare(r.dir, {contact("VE3AAA", "599-ONT", 10), contact("DL1AB", "599-#1", 2)});
+            const std::string before = snapshot(r.dir);
+            c.ask(r.io);
+            if (pasted)
+                r.io.paste(c.early);
+            else
+                r.io.typeAhead(c.early);
+            r.io.check([&](plat::ScriptedPlatform& io) {
+                EXPECT_EQ(screenRow(io, c.row, c.col, c.col + static_cast<int>(c.shown.size()) - 1), c.shown);
+                if (!pasted) {
+                    EXPECT_EQ(io.discardedKeys, c.early);
+                }
+            });
+            if (c.shown == "New Data>>")
+                r.io.press(kb::altW);  // the edit left as it is
+            else
+                r.io.type("N");
+            quit(r.io);
+            ASSERT_EQ(logger::startLogger(r.io).code, 0);
+            EXPECT_EQ(snapshot(r.dir), before);
+        }
+    }
 }

@@ -341,7 +341,7 @@ TEST(Erase, FailedPointFileWriteMovesTheRecordsBack) {
     EXPECT_EQ(st->nextContact, 5);
     EXPECT_EQ(st->callList[2], "VE3BBB");
     EXPECT_EQ(st->tally.contacts, 4);
-    EXPECT_EQ(st->notice.text.rfind("NOT ERASED: 40CW.PNT, error ", 0), 0u) << st->notice.text;
+    EXPECT_EQ(st->notice.text, "NOT ERASED: 40CW.PNT, not a plain file (error 75).");
 }
 
 // The edit screen shows one contact of the current log, and its keys act on nothing else: the

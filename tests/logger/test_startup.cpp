@@ -86,17 +86,16 @@ TEST(Startup, LoadingFailuresEndWithTheErrorCode) {
         const char* content;  // nullptr: delete the file
         const char* message;  // before the directory
     } cases[] = {
-        {"missing BandList", "BandList.dat", nullptr, "Error 53: BandList.dat is missing"},
-        {"missing point file", "40PH.PNT", nullptr, "Error 53: 40PH.PNT is missing"},
-        {"short Presband", "Presband.dat", "\"40PH.BND\"\r\n", "Error 62: Presband.dat ends too early"},
-        {"short point file", "40PH.PNT", "1,2,3\r\n", "Error 62: 40PH.PNT ends too early"},
-        {"words for numbers", "40PH.PNT", "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,\"\",\"\",\"\"\r\n",
-         "Error 13: 40PH.PNT holds an item that is no number, or a number out of range"},
+        {"missing BandList", "BandList.dat", nullptr, "Error 53: BandList.dat: not found"},
+        {"missing point file", "40PH.PNT", nullptr, "Error 53: 40PH.PNT: not found"},
+        {"short Presband", "Presband.dat", "\"40PH.BND\"\r\n", "Error 62: Presband.dat: cut short"},
+        {"words for numbers", "Presband.dat", "\"40PH.BND\",\"\",1\r\na,b,c\r\n0,0,0,0,0\r\n\"\",\"\",\"\",\"\",\"\"\r\n",
+         "Error 13: Presband.dat: unreadable"},
         {"a path in Presband", "Presband.dat", "\"../40PH.BND\",\"\",1\r\n2,10,10\r\n0,0,0,0,0\r\n\"\",\"\",\"\",\"\",\"\"\r\n",
-         "Error 52: Presband.dat: ../40PH.BND is no plain file name in the directory"},
+         "Error 52: Presband.dat: ../40PH.BND: no plain file name"},
         {"a path in BandList", "BandList.dat", "\"40PH.BND\"\r\n\"/etc/passwd\"\r\n",
-         "Error 52: BandList.dat: /etc/passwd is no plain file name in the directory"},
-        {"empty BandList", "BandList.dat", "", "Error 62: BandList.dat ends too early"},
+         "Error 52: BandList.dat: /etc/passwd: no plain file name"},
+        {"empty BandList", "BandList.dat", "", "Error 62: BandList.dat: cut short"},
         {"a point value too large", "Presband.dat", "\"40PH.BND\",\"\",1\r\n2,40000,10\r\n0,0,0,0,0\r\n\"\",\"\",\"\",\"\",\"\"\r\n",
          "Error 13: Presband.dat: the points for a Canadian contact on line 2, 40000, do not fit a contact record (a "
          "whole number from -32768 to 32767)"},

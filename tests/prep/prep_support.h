@@ -44,6 +44,13 @@ inline std::string pointLine(std::string_view numbers) {
     return std::string(numbers) + ",\"\",\"\",\"\"\r\n";
 }
 
+// A contest directory with one log, 20PH, of one contact.
+inline void oneScoredLog(const testing_support::TempDir& d) {
+    d.write("BandList.Dat", bandList({"20PH.BND"}));
+    d.write("20PH.PNT", pointLine("10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0"));
+    d.write("20PH.BND", record("VE3XYZ", "59-ONT", "59", "14:05", 10));
+}
+
 // The entry information as typed on the three entry screens.
 struct Answers {
     std::string contest = "C";  // "C", "W" or "" (the field blanked)

@@ -1,10 +1,10 @@
 // The preparation program's readers against damaged files: BandList, a point file and a
 // contact file each missing, empty, cut short within an item, binary, oversized, a directory
 // or holding items of the wrong kind. Menu items 2 and 3 show the score, report the log with
-// no data, or abandon and draw the menu afresh; the program never crashes, and the mail-in
-// files are written only from what could be read, all four or none, with no control byte in
-// them whatever the records hold. Names from BandList and the chief operator's call stay
-// names in the data directory.
+// no data, or abandon with a message and draw the menu afresh; the program never crashes, and
+// the mail-in files are written only from what could be read, all four or none, with no
+// control byte in them whatever the records hold. Names from BandList and the chief
+// operator's call stay names in the data directory.
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
@@ -47,7 +47,7 @@ enum class Shown { score, noDataReport, menu };
 
 Shown shownAfterItem2(const plat::ScriptedPlatform& io) {
     if (io.row(5, 29, 52) == "< M E N U    I T E M S >") return Shown::menu;
-    if (io.row(6, 3, 14) == "No data for ") return Shown::noDataReport;
+    if (io.row(17, 18, 47) == "Current default directory is, ") return Shown::noDataReport;
     return Shown::score;
 }
 
@@ -90,14 +90,14 @@ std::vector<BadFileCase> badFileCases() {
         {"BandList.Dat", D::oversized, S::menu, false},
         {"BandList.Dat", D::directory, S::menu, false},
         {"BandList.Dat", D::wrongItems, S::score, true},
-        // A point file not found or without numbers is reported and counts as zeros; a file
-        // that ends early, cannot be read or is far too long abandons the calculation.
+        // A point file that gives no numbers, whatever the reason, is reported and counts as
+        // zeros.
         {"20PH.PNT", D::missing, S::noDataReport, true},
-        {"20PH.PNT", D::empty, S::menu, false},
-        {"20PH.PNT", D::truncated, S::menu, false},
+        {"20PH.PNT", D::empty, S::noDataReport, true},
+        {"20PH.PNT", D::truncated, S::noDataReport, true},
         {"20PH.PNT", D::binary, S::noDataReport, true},
-        {"20PH.PNT", D::oversized, S::menu, false},
-        {"20PH.PNT", D::directory, S::menu, false},
+        {"20PH.PNT", D::oversized, S::noDataReport, true},
+        {"20PH.PNT", D::directory, S::noDataReport, true},
         {"20PH.PNT", D::wrongItems, S::noDataReport, true},
         // Contact files are read for the mail-in files only: whole records count, garbage
         // included; one that cannot be read is told, and no file is written.
@@ -140,7 +140,9 @@ TEST(BadFiles, ScoreAndMailInFilesReportAbandonOrGoOn) {
         typeEntry(io, Answers{});
         io.type("2");
         io.check([&](plat::ScriptedPlatform& p) { EXPECT_STREQ(shownName(shownAfterItem2(p)), shownName(c.item2)); });
-        io.type("  ");  // the score screen and the breakdown; the menu takes blanks as nothing
+        // The report, the score screen and the breakdown, or the message that ended the
+        // calculation; the menu takes blanks as nothing.
+        io.type("   ");
         io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
         io.type("3   ");
         io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
@@ -255,7 +257,9 @@ TEST(BadFiles, PathsInBandListAndTheCallStayInTheDirectory) {
         io.type("  3   4");
         EXPECT_EQ(prep::runTallyup(io), 0);
         EXPECT_EQ(watch.events(), "");
+        // tallyup's own files are the only ones it may make.
         fs::remove(contest + "/ClubName.DAT");
+        fs::remove(contest + "/EntryInfo.dat");
         EXPECT_EQ(listing(contest), before) << "a file made or removed";
     }
 }

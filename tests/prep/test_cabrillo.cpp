@@ -1,4 +1,4 @@
-// The pieces of the Cabrillo lines: PadField, the received report and exchange, the category
+// The pieces of the Cabrillo lines: padField, the received report and exchange, the category
 // and the columns of one QSO line.
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ TEST(Cabrillo, PadField) {
         {"ON", 6, 'R', "ON    "}, {"7000", 5, 'L', " 7000"}, {"14000", 5, 'L', "14000"},
         {"VE5ABCDEFGHIJKLM", 13, 'R', "VE5ABCDEFGHIJ"},  {"", 3, 'R', "   "}, {"599", 3, 'L', "599"},
     };
-    for (const Case& c : cases) EXPECT_EQ(prep::PadField(c.text, c.width, c.side), c.out) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(prep::padField(c.text, c.width, c.side), c.out) << c.text;
 }
 
 TEST(Cabrillo, ReceivedReportAndExchange) {
@@ -29,7 +29,7 @@ TEST(Cabrillo, ReceivedReportAndExchange) {
         {"59-#", "59", ""},                {"59-ont", "59", "ont"},         {"-", "", ""},
     };
     for (const auto& [field, report, exchange] : cases) {
-        prep::ReceivedExchange r = prep::splitReport(field);
+        prep::ReceivedExchange r = prep::receivedExchange(field);
         EXPECT_EQ(r.report, report) << field;
         EXPECT_EQ(r.exchange, exchange) << field;
     }
@@ -58,16 +58,16 @@ TEST(Cabrillo, QsoLineColumns) {
     e.chiefCall = "VE3ABC";
     e.province = "ON";
     logfiles::ContactRecord r{"VE3ABCDEF", "599-SASK   ", "599", "14:05   ", "        ", 10};
-    const std::string line = prep::qsoLine(e, "40CW", r);
+    const std::string line = prep::cabrilloQsoLine(e, "40CW", r);
     EXPECT_EQ(line, "QSO:  7000 CW 1999-07-01 1405 VE3ABC        599 ON     VE3ABCDEF     599 SK     ");
     ASSERT_EQ(line.size(), 80u);
     EXPECT_EQ(line.substr(55, 13), "VE3ABCDEF    ");  // columns 56-68
 
     // A band the table does not know has no frequency rather than another band's.
-    EXPECT_EQ(prep::qsoLine(e, "17cw", r).substr(0, 14), "QSO:       CW ");
+    EXPECT_EQ(prep::cabrilloQsoLine(e, "17cw", r).substr(0, 14), "QSO:       CW ");
     // 6 m and 2 m go by Cabrillo's band designators, right-aligned like the frequencies.
-    EXPECT_EQ(prep::qsoLine(e, "6CW", r).substr(0, 14), "QSO:    50 CW ");
-    EXPECT_EQ(prep::qsoLine(e, "2PH", r).substr(0, 14), "QSO:   144 PH ");
+    EXPECT_EQ(prep::cabrilloQsoLine(e, "6CW", r).substr(0, 14), "QSO:    50 CW ");
+    EXPECT_EQ(prep::cabrilloQsoLine(e, "2PH", r).substr(0, 14), "QSO:   144 PH ");
 }
 
 }  // namespace

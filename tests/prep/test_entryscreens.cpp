@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "prep/display.h"
 #include "prep/entryinfo.h"
+#include "prep/provinces.h"
 #include "prep/tallyup.h"
 #include "tests/prep/prep_support.h"
 
@@ -123,7 +125,6 @@ TEST(EntryScreens, ContestDates) {
         {[] { Answers a; a.contest = ""; return a; }(), "1999-07-01"},
         {[] { Answers a; a.contest = "W"; a.day = "31"; return a; }(), "1999-12-31"},
         {[] { Answers a; a.contest = "w"; a.day = "7"; return a; }(), "1999-12-07"},
-        {[] { Answers a; a.contest = "W"; a.year = "99"; a.day = "12"; return a; }(), "99-12-12"},
     };
     for (const auto& [a, date] : cases) {
         SCOPED_TRACE(date);
@@ -136,6 +137,35 @@ TEST(EntryScreens, ContestDates) {
     }
 }
 
+// A year the mail-in files' readers take: four digits, 1930 or later. Anything else is asked
+// again at once, with the reason on row 25 and the bell; the reason goes with the next answer.
+TEST(EntryScreens, TheYearHasFourDigitsFrom1930) {
+    const std::pair<const char*, bool> cases[] = {
+        {"99", false}, {"0", false}, {"1929", false}, {"0999", false}, {"1930", true}, {"2026", true},
+    };
+    for (const auto& [year, taken] : cases) {
+        SCOPED_TRACE(year);
+        Screens s;
+        s.start();
+        s.io.type("\r");
+        s.io.press(kb::ctrlF3);
+        s.io.type(std::string(year) + "\r");
+        s.io.check([taken](plat::ScriptedPlatform& p) {
+            EXPECT_EQ(p.screen.row, taken ? 9 : 6);
+            EXPECT_EQ(logfiles::trimRight(p.row(25)), taken ? "" : "The year has four digits, 1930 or later: e.g. 2026.");
+            EXPECT_EQ(p.bells, taken ? 0 : 1);
+        });
+        if (!taken) {
+            s.io.press(kb::ctrlF3);
+            s.io.type("1930\r");
+            s.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(logfiles::trimRight(p.row(25)), ""); });
+        }
+        s.io.type("Radio Club\rS\rA\rH\r");
+        ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
+        EXPECT_EQ(s.t.entry.contestDate, std::string(taken ? year : "1930") + "-07-01");
+    }
+}
+
 TEST(EntryScreens, DecemberDayOutsideOneToThirtyOneIsAskedAgain) {
     Screens s;
     s.start();
@@ -143,6 +173,8 @@ TEST(EntryScreens, DecemberDayOutsideOneToThirtyOneIsAskedAgain) {
     s.io.check([](plat::ScriptedPlatform& p) {
         EXPECT_EQ(p.row(7, 2, 25), "What Day in December: 00");
         EXPECT_EQ(p.screen.row, 7);  // the cursor waits in the day field again
+        EXPECT_EQ(logfiles::trimRight(p.row(25)), "December has the days 1 to 31.");
+        EXPECT_EQ(p.bells, 1);
     });
     s.io.type("32\r");
     s.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.screen.row, 7); });
@@ -150,34 +182,38 @@ TEST(EntryScreens, DecemberDayOutsideOneToThirtyOneIsAskedAgain) {
     ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
     EXPECT_EQ(s.t.entry.contestDate, "1999-12-31");
     EXPECT_EQ(s.t.entry.month, "12");
-    EXPECT_EQ(s.io.bells, 0);
+    EXPECT_EQ(s.io.bells, 2);
+    EXPECT_EQ(logfiles::trimRight(s.io.row(25)), "");
 }
 
 TEST(EntryScreens, EmptyYearClubOrDayBeepsAndRestarts) {
     struct Restart {
         const char* what;
         std::function<void(plat::ScriptedPlatform&)> keys;
+        const char* message;  // on row 25 while the screen is asked again
     };
     const Restart cases[] = {
         {"empty year", [](plat::ScriptedPlatform& io) {
              io.type("W\r");
              io.press(kb::ctrlF3);
              io.type("\r15\rRadio Club\r");
-         }},
-        {"empty club name", [](plat::ScriptedPlatform& io) { io.type("W\r1999\r15\r\r"); }},
+         }, "Needed: the year."},
+        {"empty club name", [](plat::ScriptedPlatform& io) { io.type("W\r1999\r15\r\r"); },
+         "Needed: the club or individual name and call."},
         {"empty December day", [](plat::ScriptedPlatform& io) {
              io.type("W\r1999\r");
              io.press(kb::ctrlF3);
              io.type("\rRadio Club\r");
-         }},
+         }, "Needed: the day in December."},
     };
     for (const Restart& c : cases) {
         SCOPED_TRACE(c.what);
         Screens s;
         s.start();
         c.keys(s.io);
-        s.io.check([](plat::ScriptedPlatform& p) {
+        s.io.check([c](plat::ScriptedPlatform& p) {
             EXPECT_EQ(p.bells, 1);
+            EXPECT_EQ(logfiles::trimRight(p.row(25)), c.message);
             // The contest field is back at "C"; the screen was cleared.
             EXPECT_EQ(p.cell(5, 19).ch, 'C');
             EXPECT_EQ(p.row(7, 1, 80), std::string(80, ' '));
@@ -202,12 +238,16 @@ TEST(EntryScreens, SingleBandAnswers) {
     Screens s;
     s.start();
     s.io.type("\r1999\rRadio Club\rS\rS\r");
-    s.io.type("25\r");  // not in the band list: beep, ask again
-    s.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.bells, 1); });
-    s.io.press(kb::ctrlF3);
-    s.io.type("\r");  // blank: ask again, no beep
+    s.io.type("25\r");  // not in the band list: beep, say so, ask again
     s.io.check([](plat::ScriptedPlatform& p) {
         EXPECT_EQ(p.bells, 1);
+        EXPECT_EQ(logfiles::trimRight(p.row(25)), "25 is not a band: 160 80 40 20 15 10 6 2.");
+    });
+    s.io.press(kb::ctrlF3);
+    s.io.type("\r");  // blank: the same
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.bells, 2);
+        EXPECT_EQ(logfiles::trimRight(p.row(25)), "Type the band in metres: 160 80 40 20 15 10 6 2.");
         EXPECT_EQ(p.screen.row, 14);
     });
     s.io.type("16\r");  // a substring of " 160 ": accepted
@@ -216,14 +256,25 @@ TEST(EntryScreens, SingleBandAnswers) {
     EXPECT_EQ(s.t.entry.categoryCode, prep::singleBandAny);
 }
 
+// A blank answer is asked again, with the bell and the keys it takes on row 25.
 TEST(EntryScreens, BlankCategoryAnswersAreAskedAgain) {
     Screens s;
     s.start();
     s.io.type("\r1999\rRadio Club\r");
-    s.io.type("\r\rX\rM\r\rS\r\rL\r");
+    s.io.type("\r");
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(logfiles::trimRight(p.row(25)), "Type S or M.");
+        EXPECT_EQ(p.screen.row, 12);
+    });
+    s.io.type("\rX\rM\r\rS\r\r");
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(logfiles::trimRight(p.row(25)), "Type H or L.");
+        EXPECT_EQ(p.screen.row, 14);
+    });
+    s.io.type("L\r");
     ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
     EXPECT_EQ(s.t.entry.categoryCode, prep::multiSingleLow);
-    EXPECT_EQ(s.io.bells, 1);  // the X
+    EXPECT_EQ(s.io.bells, 6);  // four blanks, the X and the blank after it
 }
 
 TEST(EntryScreens, OtherOperatorsMakeTheOperatorList) {
@@ -296,7 +347,7 @@ TEST(EntryScreens, ClubNameFileReplacesAnyLetterCase) {
     s.start();
     s.io.type("\r1999\rRadio \"X\" Club\rS\rA\rH\r");
     ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
-    EXPECT_EQ(s.tmp.listing(), "clubname.dat\n");
+    EXPECT_EQ(s.tmp.listing(), "EntryInfo.dat\nclubname.dat\n");
     // A quote cannot stand inside a quoted item.
     EXPECT_EQ(s.tmp.read("clubname.dat"), "\"Radio 'X' Club\",\"\"\r\n");
 }
@@ -370,6 +421,97 @@ TEST(Menu, RunningOutOfKeysEndsTheProgram) {
     plat::ScriptedPlatform io(tmp.path());
     typeEntry(io, Answers{});
     EXPECT_EQ(prep::runTallyup(io), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StationProvince, CanadianCallsByTheirBlocks) {
+    const std::pair<const char*, bool> cases[] = {
+        {"VE3ABC", true}, {"va3abc", true}, {"VY1AA", true}, {"VO1AA", true}, {"VG7X", true}, {"CF3A", true},
+        {"CK1Z", true},   {"CY0A", true},   {"CZ9Z", true},  {"XJ1A", true},  {"XO9Z", true}, {"VB2C", true},
+        {"VH2C", false},  {"VN1A", false},  {"VP2E", false}, {"VZ1A", false}, {"CE3A", false}, {"CL1A", false},
+        {"CX1A", false},  {"XI1A", false},  {"XP1A", false}, {"W1AW", false}, {"K", false},    {"", false},
+    };
+    for (const auto& [call, canadian] : cases) EXPECT_EQ(prep::isCanadianCall(call), canadian) << call;
+}
+
+TEST(StationProvince, TheThirteenByTheirCurrentAndOldAbbreviations) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"NL", "NL"}, {"NF", "NL"}, {"NS", "NS"}, {"NB", "NB"}, {"PE", "PE"}, {"QC", "QC"}, {"PQ", "QC"},
+        {"QU", "QC"}, {"ON", "ON"}, {"MB", "MB"}, {"SK", "SK"}, {"AB", "AB"}, {"BC", "BC"}, {"NT", "NT"},
+        {"NU", "NU"}, {"YT", "YT"}, {"YU", "YT"}, {"YK", "YT"}, {"on", "ON"}, {"OO", ""},   {"MA", ""},
+        {"NY", ""},   {"O", ""},    {"", ""},     {"ONT", ""},  {"PEI", ""},  {"NW", ""},
+    };
+    for (const auto& [typed, rac] : cases) {
+        std::optional<std::string_view> p = prep::stationProvince(typed);
+        EXPECT_EQ(p.value_or(""), rac) << typed;
+    }
+    EXPECT_EQ(prep::stationProvinceChoices(), "NL NS NB PE QC ON MB SK AB BC NT NU YT (or NF PQ QU YU YK)");
+}
+
+// "Ontario" typed into the two-letter field gives "OO": refused for a Canadian call, with the
+// accepted texts on row 25; an old abbreviation is taken and kept in its current form; a
+// station outside Canada gives its state as it likes.
+TEST(StationProvince, CheckedOnTheAddressScreen) {
+    struct Case {
+        const char* call;
+        const char* typed;
+        const char* refusal;  // empty: taken
+        const char* kept;
+    };
+    const std::string choices = "is no province: NL NS NB PE QC ON MB SK AB BC NT NU YT (or NF PQ QU YU YK)";
+    const Case cases[] = {
+        {"VE3ABC", "Ontario", "OO", "ON"},
+        {"VE2JT", "pq", "", "QC"},
+        {"VO1AA", "NF", "", "NL"},
+        {"VY1AA", "ZZ", "ZZ", "YT"},
+        {"W1AW", "ma", "", "MA"},
+        {"W1AW", "PQ", "", "PQ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " " + c.typed);
+        Screens s;
+        s.start();
+        s.t.entry.chiefCall = c.call;
+        s.io.type(std::string("12 Main St\rOttawa\r") + c.typed + "\rK1A 0B1\r");
+        const bool refused = *c.refusal != '\0';
+        if (refused) {
+            s.io.check([&](plat::ScriptedPlatform& p) {
+                EXPECT_EQ(logfiles::trimRight(p.row(25)), std::string(c.refusal) + " " + choices);
+                EXPECT_EQ(p.bells, 1);
+                EXPECT_EQ(p.row(4, 2, 22), "[Address Information]");
+            });
+            s.io.press(kb::pgUp);
+            s.io.type("\r\r");
+            s.io.press(kb::ctrlF3);
+            s.io.type(std::string(c.kept) + "\r\r");
+        }
+        ASSERT_EQ(prep::addressScreen(s.t), Outcome::done);
+        EXPECT_EQ(s.t.entry.province, c.kept);
+        EXPECT_EQ(s.io.bells, refused ? 1 : 0);
+        EXPECT_NE(s.tmp.read("EntryInfo.dat").find("province=" + std::string(c.kept) + "\n"), std::string::npos);
+    }
+}
+
+// The mail-in files carry the province as RAC abbreviates it today, whatever was typed.
+TEST(StationProvince, TheMailInFilesWriteTheCurrentForm) {
+    TempDir tmp;
+    oneScoredLog(tmp);
+    plat::ScriptedPlatform io(tmp.path());
+    io.setClock(2026, 7, 2, 9, 30, 0);
+    Answers a;
+    a.call = "VE2JT";
+    a.province = "PQ";
+    typeEntry(io, a);
+    io.type("3   4");
+    EXPECT_EQ(prep::runTallyup(io), 0);
+    EXPECT_NE(tmp.read("VE2JT.cbr").find(" VE2JT         59  QC     VE3XYZ "), std::string::npos);
+    EXPECT_NE(tmp.read("VE2JT.cbr").find("ADDRESS: Ottawa, QC\r\n"), std::string::npos);
+    EXPECT_NE(tmp.read("VE2JT.log").find("LOCATION: QC\r\n"), std::string::npos);
+    EXPECT_NE(tmp.read("VE2JT.adi").find("<MY_STATE:2>QC "), std::string::npos);
+    EXPECT_NE(tmp.read("VE2JT.sum").find("City, Province: Ottawa, QC\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "prep/entryinfo.h"
+#include "prep/formeditor.h"
 #include "tests/prep/prep_support.h"
 
 namespace {
@@ -106,7 +106,7 @@ TEST(FormEditor, KeyTable) {
         std::vector<FormField> fields = c.fields;
         c.keys(io);
         io.press(kb::ctrlF10);
-        ASSERT_EQ(prep::FormEditor(io, fields), Outcome::done);
+        ASSERT_EQ(prep::editForm(io, fields), Outcome::done);
         ASSERT_EQ(fields.size(), c.texts.size());
         for (size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(fields[i].text, c.texts[i]) << "field " << i;
         EXPECT_EQ(io.bells, c.bells);
@@ -118,7 +118,7 @@ TEST(FormEditor, EnterOnTheLastFieldFinishesAndNothingAfterIsRead) {
     plat::ScriptedPlatform io(tmp.path());
     std::vector<FormField> fields = two(field(3, "A"), field(3, "B"));
     io.type("\r\rX");
-    ASSERT_EQ(prep::FormEditor(io, fields), Outcome::done);
+    ASSERT_EQ(prep::editForm(io, fields), Outcome::done);
     EXPECT_EQ(fields[1].text, "B");
     EXPECT_FALSE(io.scriptDone());  // the "X" is left for whoever reads next
 }
@@ -128,7 +128,7 @@ TEST(FormEditor, RunningOutOfKeysStops) {
     plat::ScriptedPlatform io(tmp.path());
     std::vector<FormField> fields{field(3, "A")};
     io.type("B");
-    EXPECT_EQ(prep::FormEditor(io, fields), Outcome::stopped);
+    EXPECT_EQ(prep::editForm(io, fields), Outcome::stopped);
 }
 
 TEST(FormEditor, CursorColoursAndRedraw) {
@@ -171,7 +171,7 @@ TEST(FormEditor, CursorColoursAndRedraw) {
     io.press(kb::ins);
     io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.screen.cursorShape, text::CursorShape::underline); });
     io.press(kb::ctrlF10);
-    ASSERT_EQ(prep::FormEditor(io, fields), Outcome::done);
+    ASSERT_EQ(prep::editForm(io, fields), Outcome::done);
     EXPECT_FALSE(io.screen.cursorVisible);
     EXPECT_EQ(io.screen.fg, text::white);
     EXPECT_EQ(io.screen.bg, text::blue);

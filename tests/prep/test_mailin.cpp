@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "prep/display.h"
 #include "prep/mailin.h"
-#include "prep/summary.h"
 #include "prep/tallyup.h"
 #include "tests/prep/prep_support.h"
 
@@ -66,7 +66,7 @@ Answers multiOp() {
 Answers winter() {
     Answers a;
     a.contest = "W";
-    a.year = "99";
+    a.year = "1999";
     a.day = "12";
     a.club = "Jean Tremblay VE2JT";
     a.second = "S";
@@ -133,10 +133,12 @@ TEST(MailInFiles, MatchTheFixturesByteForByte) {
         });
         io.type(" ");
         const std::string message = "Upload " + sc.base + ".log to RAC. Also written: .sum .cbr .adi. Press any Key.";
-        io.check([message](plat::ScriptedPlatform& p) {
+        // An empty BandList names no contact file: the first screen said so, with the tone.
+        const size_t startTones = std::string_view(sc.what) == "empty" ? 1 : 0;
+        io.check([message, startTones](plat::ScriptedPlatform& p) {
             // Column 80 keeps what was there: the clearing covers 79 columns.
             EXPECT_EQ(logfiles::trimRight(p.row(25, 1, 79)), message);
-            EXPECT_TRUE(p.tones.empty());
+            EXPECT_EQ(p.tones.size(), startTones);
         });
         io.type(" ");
         io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
@@ -147,18 +149,20 @@ TEST(MailInFiles, MatchTheFixturesByteForByte) {
     }
 }
 
-// The longest call the entry screen takes still leaves the message inside 79 columns.
+// The longest call the entry screen takes still leaves the message and the key prompt inside
+// 79 columns.
 TEST(MailInFiles, TheMessagesFitRow25) {
-    EXPECT_EQ(prep::mailInDoneMessage("VE3ABCDEFGHIJK"),
+    const std::string done = prep::mailInDoneMessage("VE3ABCDEFGHIJK");
+    EXPECT_EQ(done + std::string(prep::pressAnyKey),
               "Upload VE3ABCDEFGHIJK.log to RAC. Also written: .sum .cbr .adi. Press any Key.");
-    EXPECT_LE(prep::mailInDoneMessage("VE3ABCDEFGHIJK").size(), 79u);
-    EXPECT_EQ(prep::mailInFailureMessage("NOT WRITTEN: ", "VE3ABC.log", FileError::diskFull, "."),
-              "NOT WRITTEN: VE3ABC.log, disk full (error 61). Press any Key.");
+    EXPECT_LE(done.size() + prep::pressAnyKey.size(), 79u);
+    EXPECT_EQ(prep::fileFailureMessage("NOT WRITTEN: ", "VE3ABC.log", FileError::diskFull, "."),
+              "NOT WRITTEN: VE3ABC.log, disk full (error 61).");
     // A name from BandList can be anything: it is cut to the room left, and made printable.
-    const std::string cut = prep::mailInFailureMessage("NOT WRITTEN, cannot read ", std::string(100, 'A') + "\x1b[2J",
+    const std::string cut = prep::fileFailureMessage("NOT WRITTEN, cannot read ", std::string(100, 'A') + "\x1b[2J",
                                                        FileError::accessDenied, ".");
-    EXPECT_EQ(cut.size(), 79u);
-    EXPECT_TRUE(cut.ends_with("AAA, permission denied (error 75). Press any Key.")) << cut;
+    EXPECT_EQ(cut.size() + prep::pressAnyKey.size(), 79u);
+    EXPECT_TRUE(cut.ends_with("AAA, permission denied (error 75).")) << cut;
 }
 
 TEST(MailInFiles, WrittenTwiceTheSameDayTheyAreIdentical) {
@@ -269,11 +273,17 @@ TEST(MailInFiles, ABandListGoneBeforeTheWritingIsTold) {
 TEST(MailInFiles, IncompleteEntryInformationAsksFirst) {
     TempDir tmp;
     singleOpLogs(tmp);
-    // ClubName.DAT cannot be written, so the menu comes before the chief operator screen.
+    // ClubName.DAT cannot be written: told, then the menu comes before the chief operator screen.
     std::filesystem::create_directory(tmp.file("ClubName.DAT"));
     plat::ScriptedPlatform io(tmp.path());
     io.setClock(2026, 7, 2, 9, 30, 0);
     typeContest(io, singleOp());
+    io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(logfiles::trimRight(p.row(25, 1, 79)),
+                  "NOT WRITTEN: ClubName.DAT, permission denied (error 75). Press any Key.");
+        EXPECT_EQ(p.tones, std::vector<plat::ToneRecord>{failureTone});
+    });
+    io.type(" ");
     io.check([](plat::ScriptedPlatform& p) {
         EXPECT_TRUE(menuShown(p));
         EXPECT_EQ(p.row(6, 22, 49), "1. Enter Name & Address INFO");
@@ -327,23 +337,32 @@ TEST(MailInFiles, FileNamesComeFromTheCallsLettersAndDigits) {
         {"A/B\\C.D", "ABCD"}, {"", std::nullopt},   {"   ", std::nullopt}, {"..", std::nullopt},
     };
     for (const auto& [call, base] : cases) EXPECT_EQ(prep::outputBase(call), base) << call;
+}
 
+// A call with a blank would be squeezed into another file name: it is refused at entry, and
+// the call mended there names the files.
+TEST(MailInFiles, ACallWithABlankIsRefusedAtEntry) {
     TempDir tmp;
     multiOpLogs(tmp);
     plat::ScriptedPlatform io(tmp.path());
     Answers a = singleOp();
-    a.call = "VE3 AB";
-    typeEntry(io, a);
+    typeContest(io, a);
+    io.type("VE3 AB\rJohn Smith\r");
+    io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(4, 2, 30), "[Chief Operation Information]");
+        EXPECT_EQ(logfiles::trimRight(p.row(25)), "VE3 AB: a call sign is letters and digits, without a blank.");
+        EXPECT_EQ(p.bells, 1);
+    });
+    io.press(kb::ctrlF3);
+    io.type("VE3AB\r\r");
+    io.type(a.street + "\r" + a.city + "\r" + a.province + "\r" + a.postal + "\r");
     io.type("3  ");
     io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(25, 1, 17), "Upload VE3AB.log "); });
     io.type(" 4");
     EXPECT_EQ(prep::runTallyup(io), 0);
-    EXPECT_TRUE(tmp.has("VE3AB.sum"));
-    EXPECT_NE(tmp.read("VE3AB.cbr").find("CALLSIGN: VE3 AB\r\n"), std::string::npos);
-    // Blanks separate the fields of the other two files; a call keeps none.
-    EXPECT_NE(tmp.read("VE3AB.log").find("CALLSIGN: VE3AB\r\n"), std::string::npos);
-    EXPECT_NE(tmp.read("VE3AB.log").find(" VE3AB         59  ON "), std::string::npos);
-    EXPECT_NE(tmp.read("VE3AB.adi").find("<STATION_CALLSIGN:5>VE3AB "), std::string::npos);
+    EXPECT_TRUE(io.scriptDone());
+    for (const char* ext : extensions) EXPECT_TRUE(tmp.has(std::string("VE3AB") + ext)) << ext;
+    EXPECT_NE(tmp.read("VE3AB.cbr").find("CALLSIGN: VE3AB\r\n"), std::string::npos);
 }
 
 // A call that leaves no letter or digit gives no file name: told, nothing written.
@@ -357,7 +376,7 @@ TEST(MailInFiles, ACallWithoutAFileNameIsTold) {
     t.entry.chiefName = "John Smith";
     t.scoreCalculated = true;
     io.type(" ");
-    EXPECT_EQ(prep::CreateMailInFiles(t), prep::Outcome::abandoned);
+    EXPECT_EQ(prep::tell(io, prep::createMailInFiles(t)), prep::Outcome::abandoned);
     EXPECT_EQ(logfiles::trimRight(io.row(25, 1, 79)),
               "NOT WRITTEN: the chief operator's call gives no file name. Press any Key.");
     EXPECT_EQ(io.tones, std::vector<plat::ToneRecord>{failureTone});

@@ -6,6 +6,7 @@
 
 #include "common/logfiles.h"
 #include "platform/format.h"
+#include "prep/display.h"
 #include "prep/entryinfo.h"
 #include "prep/score.h"
 #include "tests/prep/prep_support.h"
@@ -28,7 +29,7 @@ struct Calc {
         t.entry.clubName = "Radio Club";
         text::colours(io.screen, text::brightWhite, text::blue);
     }
-    Outcome run() { return prep::CalculateScore(t); }
+    Outcome run() { return prep::calculateScore(t); }
 };
 
 // n logs with the standard names, each with 10 points, one contact with ON and one multiplier.
@@ -184,21 +185,42 @@ TEST(ScoreScreen, EmptyBandListGivesZerosInLightBlue) {
     EXPECT_EQ(c.run(), Outcome::done);
 }
 
-TEST(ScoreScreen, MissingPointFilesAreReportedAndCountAsZero) {
+// Point files missing, holding no number, cut short or in the way of a directory: each is
+// named, and the score screen and the breakdown show that log with zeros beside the others.
+TEST(ScoreScreen, PointFilesThatGiveNoDataAreReportedAndCountAsZero) {
     Calc c;
-    c.tmp.write("BandList.Dat", bandList({"20PH.BND", "20CW.BND", "40CW.BND", "40PH.BND"}));
+    c.tmp.write("BandList.Dat", bandList({"20PH.BND", "20CW.BND", "40CW.BND", "40PH.BND", "80CW.BND"}));
     c.tmp.write("20PH.PNT", pointLine(example20PH));
+    c.tmp.write("40CW.PNT", "1,2,3\r\n");
     c.tmp.write("40PH.PNT", pointLine("oops,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"));
+    std::filesystem::create_directory(c.tmp.file("80CW.PNT"));
     c.io.check([&](plat::ScriptedPlatform& p) {
         const std::string tail = " found. Confirm .BND .PNT data in default directory.";
         EXPECT_EQ(logfiles::trimRight(p.row(6)), "  No data for 20CW.BND" + tail);
-        EXPECT_EQ(logfiles::trimRight(p.row(7)), "  No data for 40CW.BND" + tail);
+        EXPECT_EQ(logfiles::trimRight(p.row(7)), "  Cannot read 40CW.PNT, cut short (error 62); it counts as zeros.");
         EXPECT_EQ(logfiles::trimRight(p.row(8)), "  No data for 40PH.BND" + tail);
-        EXPECT_EQ(logfiles::trimRight(p.row(9)), "");
+        EXPECT_EQ(logfiles::trimRight(p.row(9)),
+                  "  Cannot read 80CW.PNT, permission denied (error 75); it counts as zeros.");
+        EXPECT_EQ(logfiles::trimRight(p.row(10)), "");
         EXPECT_EQ(p.row(17, 18, 47), "Current default directory is, ");
         const std::string dir = c.tmp.path();
         EXPECT_EQ(p.row(17, 48, 47 + static_cast<int>(std::min<size_t>(dir.size(), 33))), dir.substr(0, 33));
         EXPECT_EQ(p.cell(17, 48).fg, text::white);
+        EXPECT_EQ(p.row(25, 23, 51), ">Press any key for the Score<");
+    });
+    c.io.type(" ");
+    c.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(4, 2, 79),
+                  " 20PH    0    1    0    0    2    5    1    1    1    1    0    0    0      7 ");
+        std::string zeros;
+        for (int i = 0; i < 13; ++i) zeros += "    0";
+        zeros += "      0 ";
+        const char* names[] = {"20CW", "40CW", "40PH", "80CW"};
+        for (int row = 5; row <= 8; ++row) {
+            EXPECT_EQ(p.row(row, 2, 79), std::string(" ") + names[row - 5] + zeros) << row;
+            EXPECT_EQ(p.cell(row, 3).fg, text::lightBlue) << row;
+        }
+        EXPECT_EQ(p.row(25, 23, 57), ">Press any key for Score Breakdown<");
     });
     c.io.type(" ");
     c.io.check([](plat::ScriptedPlatform& p) {
@@ -209,7 +231,7 @@ TEST(ScoreScreen, MissingPointFilesAreReportedAndCountAsZero) {
     c.io.type(" ");
     EXPECT_EQ(c.run(), Outcome::done);
     EXPECT_EQ(c.t.score.points, 136);
-    EXPECT_EQ(c.t.score.logs.size(), 4u);
+    EXPECT_EQ(c.t.score.logs.size(), 5u);
 }
 
 TEST(ScoreScreen, ALongDirectoryGoesOnOverTheNextRow) {
@@ -223,25 +245,36 @@ TEST(ScoreScreen, ALongDirectoryGoesOnOverTheNextRow) {
     io.check([&](plat::ScriptedPlatform& p) {
         EXPECT_EQ(p.row(17, 48, 80) + p.row(18, 1, static_cast<int>(deep.size()) - 33), deep);
     });
-    io.type("  ");
-    EXPECT_EQ(prep::CalculateScore(t), Outcome::done);
+    io.type("   ");
+    EXPECT_EQ(prep::calculateScore(t), Outcome::done);
 }
 
-TEST(ScoreScreen, FailuresAbandonAndKeepTheLastFigures) {
-    const std::pair<const char*, std::string> cases[] = {
-        {"no BandList", ""},
-        {"an entry without a dot", bandList({"20PH.BND", "20CW"})},
-        {"more than twenty entries", bandList(std::vector<std::string>(21, "20PH.BND"))},
-        {"a point file cut short", bandList({"20PH.BND", "20CW.BND"})},
+// A BandList the calculation cannot go by ends it with a message for row 25; nothing waited.
+TEST(ScoreScreen, FailuresAbandonWithAMessageAndKeepTheLastFigures) {
+    struct Case {
+        const char* what;
+        std::string list;  // empty: no BandList; "dir": a directory in its place
+        const char* message;
     };
-    for (const auto& [what, list] : cases) {
-        SCOPED_TRACE(what);
+    const Case cases[] = {
+        {"no BandList", "", "No BandList.dat here: run tallyup in the contest's directory."},
+        {"a directory in its place", "dir", "Cannot read BandList.dat, permission denied (error 75)."},
+        {"an entry without a dot", bandList({"20PH.BND", "20CW"}),
+         "No score: the BandList.dat entry 20CW has no \".\" to name a log."},
+        {"more than twenty entries", bandList(std::vector<std::string>(21, "20PH.BND")),
+         "BandList.dat names more than 20 logs: no score."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
         Calc c;
         c.t.score.points = 99;
-        if (!list.empty()) c.tmp.write("BandList.Dat", list);
+        if (k.list == "dir") std::filesystem::create_directory(c.tmp.file("BandList.Dat"));
+        else if (!k.list.empty()) c.tmp.write("BandList.Dat", k.list);
         c.tmp.write("20PH.PNT", pointLine(example20PH));
-        c.tmp.write("20CW.PNT", "1,2,3\r\n");
-        EXPECT_EQ(c.run(), Outcome::abandoned);
+        const Outcome o = c.run();
+        EXPECT_EQ(o, Outcome::abandoned);
+        EXPECT_EQ(o.message(), k.message);
+        EXPECT_LE(o.message().size() + prep::pressAnyKey.size(), 79u);
         EXPECT_EQ(c.t.score.points, 99);
         EXPECT_FALSE(c.t.scoreCalculated);
         EXPECT_EQ(c.io.polls, 0);  // no screen waited for a key

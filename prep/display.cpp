@@ -1,0 +1,100 @@
+#include "prep/display.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/logfiles.h"
+#include "prep/strings.h"
+
+namespace prep {
+
+using text::Colour;
+
+namespace {
+
+// Row 25's messages end before column 80, so that the last cell of the screen stays untouched.
+constexpr size_t messageWidth = 79;
+
+}  // namespace
+
+int say(text::Screen& s, int row, int col, int fg, std::string_view bytes) {
+    text::colour(s, fg);
+    if (row < 1 || row > text::rows || col > text::cols) return col + static_cast<int>(bytes.size());
+    text::locate(s, row, col);
+    size_t room = static_cast<size_t>(text::cols - col + 1);
+    text::print(s, bytes.substr(0, std::min(room, bytes.size())));
+    return col + static_cast<int>(bytes.size());
+}
+
+int centreColumn(size_t length) {
+    // nearbyint rounds halves to the even neighbour in the default rounding mode.
+    double col = 40.0 - static_cast<double>(length) / 2.0;
+    return std::max(1, static_cast<int>(std::nearbyint(col)));
+}
+
+void sayCentred(text::Screen& s, int row, int fg, std::string_view bytes) {
+    say(s, row, centreColumn(bytes.size()), fg, bytes);
+}
+
+void drawDoubleBox(text::Screen& s, int top, int left, int height, int width) {
+    constexpr uint8_t topLeft = 201, topRight = 187, bottomLeft = 200, bottomRight = 188;
+    constexpr uint8_t horizontal = 205, vertical = 186;
+    auto edge = [&](int row, uint8_t first, uint8_t last) {
+        std::string line(1, static_cast<char>(first));
+        line.append(static_cast<size_t>(width), static_cast<char>(horizontal));
+        line.push_back(static_cast<char>(last));
+        say(s, row, left, s.fg, line);
+    };
+    edge(top, topLeft, topRight);
+    for (int r = top + 1; r <= top + height; ++r) {
+        say(s, r, left, s.fg, std::string(1, static_cast<char>(vertical)));
+        say(s, r, left + width + 1, s.fg, std::string(1, static_cast<char>(vertical)));
+    }
+    edge(top + height + 1, bottomLeft, bottomRight);
+}
+
+void dashedRule(text::Screen& s, int row) {
+    say(s, row, 1, Colour::lightGreen, std::string(80, '-'));
+    text::colour(s, Colour::brightWhite);
+}
+
+std::optional<kb::Key> readKey(plat::Platform& io) {
+    while (!io.stopping()) {
+        std::optional<kb::Key> k = plat::inkey(io);
+        if (k && (*k == kb::ctrlC || *k == kb::altX)) return std::nullopt;
+        if (k) return k;
+    }
+    return std::nullopt;
+}
+
+Outcome noKey(const plat::Platform& io) { return io.stopping() ? Outcome::stopped : Outcome::left; }
+
+std::string_view fileErrorWords(FileError e) { return logfiles::errorWords(e); }
+
+std::string fileFailureMessage(std::string_view before, std::string_view file, FileError e,
+                                 std::string_view after) {
+    const std::string tail =
+        ", " + std::string(fileErrorWords(e)) + " (error " + std::to_string(errorCode(e)) + ")" + std::string(after);
+    const size_t width = messageWidth - pressAnyKey.size();
+    const size_t room = width - std::min(width, before.size() + tail.size());
+    return std::string(before) + printable(file.substr(0, room)) + tail;
+}
+
+void showMessage(text::Screen& s, std::string_view message) {
+    const int fg = s.fg, bg = s.bg;
+    text::colours(s, Colour::brightWhite, Colour::blue);
+    text::blank(s, 25, 1, messageWidth);
+    say(s, 25, 1, s.fg, message.substr(0, std::min(message.size(), messageWidth)));
+    text::colours(s, fg, bg);
+}
+
+void clearMessage(text::Screen& s) { text::blank(s, 25, 1, messageWidth); }
+
+Outcome tell(plat::Platform& io, Outcome o) {
+    if (o.message().empty()) return o;
+    showMessage(io.screen, o.message() + std::string(pressAnyKey));
+    if (o == Outcome::abandoned) io.tone(alertHz, alertTicks);
+    return readKey(io) ? o : noKey(io);
+}
+
+}  // namespace prep
