@@ -45,10 +45,40 @@ constexpr std::array<CallAreaChoice, callAreaChoices> areaChoices = {{
 
 // The call area whose stations must type their province: it covers the three Maritimes.
 constexpr std::string_view typedProvinceArea = "VE1";
-// The endings the typed-province rule accepts: the Maritimes' and Newfoundland's texts.
-constexpr std::string_view typedProvinceEndings = "NB NS PEI NFLD";
+// The endings the typed-province rule accepts: the Maritimes' and Newfoundland's texts, in the
+// inserted spellings and RAC's of today.
+constexpr std::string_view typedProvinceEndings = "NB NS PEI NFLD NL";
 
 std::string_view exchangeOf(std::string_view report) { return report.substr(0, report.find('/')); }
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+// The text after the exchange's first "-": where the province or the serial number stands.
+std::string_view afterDash(std::string_view exchange) {
+    size_t dash = exchange.find('-');
+    return dash == std::string_view::npos ? std::string_view() : exchange.substr(dash + 1);
+}
+
+// The call-area rule alone: the province of call area p, given the report for the Maritimes.
+int areaProvince(std::string_view p, std::string_view report) {
+    for (const AreaRule& r : areaRules) {
+        if (!strings::oneOf(p, r.prefixes)) continue;
+        if (!r.reportNames || strings::contains(report, provinceTexts[r.province].inserted)) return r.province;
+    }
+    return noProvince;
+}
+
+// The province a record's call and report count for, by the record alone.
+int recordProvince(const ContactRecord& r) {
+    return provinceOf(storedCallArea(r).prefix, "", logfiles::trimRight(r.report));
+}
+
+// The report as far as the record's field keeps it.
+std::string_view asStored(std::string_view report) { return report.substr(0, logfiles::reportField.width); }
 
 bool endsWithBonusSuffix(std::string_view call) {
     std::string c = logfiles::trimRight(call);
@@ -83,13 +113,41 @@ std::string_view insertedProvinceText(std::string_view call) {
     return found ? provinceTexts[found->province].inserted : std::string_view();
 }
 
-int provinceOf(std::string_view call, std::string_view prefixOverride, std::string_view report) {
-    std::string_view p = prefix3(prefixOverride.empty() ? call : prefixOverride);
-    for (const AreaRule& r : areaRules) {
-        if (!strings::oneOf(p, r.prefixes)) continue;
-        if (!r.reportNames || strings::contains(report, provinceTexts[r.province].inserted)) return r.province;
-    }
+std::string_view insertedProvinceText(std::string_view call, size_t room) {
+    std::string_view text = insertedProvinceText(call);
+    if (text.size() <= room) return text;
+    for (const ProvinceTexts& t : provinceTexts)
+        if (t.inserted == text) return t.current;
+    return text;
+}
+
+int reportedProvince(std::string_view report) {
+    std::string_view named = trimmed(afterDash(exchangeOf(report)));
+    for (const ProvinceSpelling& s : provinceSpellings)
+        if (named == s.text) return s.province;
     return noProvince;
+}
+
+std::string storedExchange(std::string_view received, std::string_view portablePrefix) {
+    std::string exchange(received);
+    if (portablePrefix.empty()) return exchange;
+    const size_t width = logfiles::reportField.width;
+    const std::string tail = "/" + std::string(portablePrefix);
+    if (exchange.size() + tail.size() <= width) return exchange + tail;
+    const size_t dash = exchange.find('-');
+    const bool serial = dash != std::string::npos && exchange.compare(dash + 1, 1, "#") == 0;
+    if (serial || canadianPrefixPosition(portablePrefix) == 0 || portablePrefix.size() != 3)
+        return (exchange + tail).substr(0, width);
+    if (int p = reportedProvince(exchange); p != noProvince && dash != std::string::npos) {
+        const std::string_view named = trimmed(afterDash(exchange));
+        if (named == provinceTexts[p].inserted) exchange.replace(dash + 1, std::string::npos, provinceTexts[p].current);
+    }
+    return exchange.substr(0, width - tail.size()) + tail;
+}
+
+int provinceOf(std::string_view call, std::string_view prefixOverride, std::string_view report) {
+    if (int named = reportedProvince(report); named != noProvince) return named;
+    return areaProvince(prefix3(prefixOverride.empty() ? call : prefixOverride), report);
 }
 
 std::string_view specialCallArea(std::string_view report) {
@@ -113,7 +171,7 @@ StoredCallArea storedCallArea(const ContactRecord& r) {
     return {std::string(prefix3(call)), AreaSource::ownPrefix};
 }
 
-bool provinceMustBeTyped(std::string_view callArea) { return callArea.starts_with(typedProvinceArea); }
+bool provinceMustBeTyped(std::string_view callArea, bool dx) { return !dx && callArea.starts_with(typedProvinceArea); }
 
 bool typedProvinceGiven(std::string_view report) {
     std::string_view exchange = exchangeOf(report);
@@ -146,33 +204,32 @@ bool isRacStation(std::string_view call, std::string_view savedCall, std::string
 bool advancesDxSerial(bool dx, std::string_view call) { return dx && !isMaritimeMobile(call); }
 
 Counts countsOf(const NewContact& n, const PointValues& v, std::string_view bonusText) {
-    // The record keeps only the call as typed and the report, so a special prefix counts for the
-    // call area its report shows: the point file can then always be recounted from the records.
-    const std::string_view area = n.prefixOverride.empty() ? std::string_view() : specialCallArea(n.report);
-    const std::string_view c = !area.empty() ? area : !n.savedCall.empty() ? n.savedCall : n.call;
     Counts out;
-    if (advancesDxSerial(n.dx, c)) {
+    if (advancesDxSerial(n.dx, n.call)) {
         out.points = v.dx;
         out.dxSerial = true;
         return out;
     }
-    if (canadianPrefixPosition(c) > 0) {
-        out.points = v.canadian;
-        out.canadianNoRac = !endsWithBonusSuffix(n.savedCall.empty() ? c : n.savedCall);
-        if (isRacStation(c, n.savedCall, bonusText)) {
-            out.points += v.racBonus;
-            out.racStation = true;
-        }
-    } else {
-        out.points = v.dx;  // neither DX nor in the table: DX points, and no province below
+    if (canadianPrefixPosition(n.call) == 0) {
+        out.points = v.dx;  // neither DX nor in the table: DX points, and no province
+        return out;
     }
-    out.province = provinceOf(c, area, n.report);
+    // The record keeps only the call as typed and the report, so they decide what is counted:
+    // the point file can then always be recounted from the records, and a delete takes back
+    // what the save counted.
+    out.points = v.canadian;
+    out.canadianNoRac = !endsWithBonusSuffix(n.storedCall);
+    if (isRacStation(n.storedCall, "", bonusText)) {
+        out.points += v.racBonus;
+        out.racStation = true;
+    }
+    out.province = recordProvince(ContactRecord{std::string(n.storedCall), std::string(asStored(n.report)), "", "", "", 0});
     return out;
 }
 
 int storedProvince(const ContactRecord& r, const PointValues& v) {
     if (classOf(r.points, v) == ContactClass::dx) return noProvince;
-    return provinceOf(storedCallArea(r).prefix, "", logfiles::trimRight(r.report));
+    return recordProvince(r);
 }
 
 Counts storedCounts(const ContactRecord& r, const PointValues& v) {

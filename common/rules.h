@@ -31,6 +31,27 @@ inline constexpr std::array<ProvinceTexts, logfiles::provinceCount> provinceText
     {"SASK", "SK"}, {"ALB", "AB"}, {"BC", "BC"}, {"NT", "NT"}, {"YU", "YT"}, {"NU", "NU"},
 }};
 
+// Every text a report names a province with: the inserted spellings, RAC's of today and the
+// older short forms operators type. The mail-in files give RAC's abbreviation for each.
+struct ProvinceSpelling {
+    std::string_view text;
+    Province province;
+};
+inline constexpr ProvinceSpelling provinceSpellings[] = {
+    {"NFLD", logfiles::NF}, {"NL", logfiles::NF},  {"NF", logfiles::NF},  {"LAB", logfiles::NF},
+    {"NS", logfiles::NS},   {"NB", logfiles::NB},  {"PEI", logfiles::PE}, {"PE", logfiles::PE},
+    {"PQ", logfiles::QU},   {"QC", logfiles::QU},  {"QU", logfiles::QU},  {"QUE", logfiles::QU},
+    {"ONT", logfiles::ON},  {"ON", logfiles::ON},  {"MAN", logfiles::MB}, {"MB", logfiles::MB},
+    {"SASK", logfiles::SK}, {"SK", logfiles::SK},  {"ALB", logfiles::AB}, {"AB", logfiles::AB},
+    {"ALTA", logfiles::AB}, {"BC", logfiles::BC},  {"NT", logfiles::NT},  {"NWT", logfiles::NT},
+    {"YU", logfiles::YU},   {"YT", logfiles::YU},  {"YK", logfiles::YU},  {"NU", logfiles::NU},
+};
+
+// The province a report's exchange names: the text after its "-" and before any "/", blanks
+// around it ignored, when it is one of provinceSpellings; noProvince otherwise (a serial
+// number, a typo, nothing typed).
+int reportedProvince(std::string_view report);
+
 // ---- Prefixes and call areas --------------------------------------------------------------
 
 // Searched by the first three characters of a call, positions 1 to 29 in order. The
@@ -58,12 +79,22 @@ CallAreaChoice callAreaChoice(int choice);
 // The text contact entry inserts after the report of a call, by its prefix; empty where the
 // operator types the province (a VE1 station may be in any of three) or there is none.
 std::string_view insertedProvinceText(std::string_view call);
+// The same within room characters: RAC's shorter spelling where the inserted one is longer.
+std::string_view insertedProvinceText(std::string_view call, size_t room);
+
+// The received exchange as a record keeps it: the report, then "/" and the prefix of a portable
+// station, within the record's report field. Where that is too long, the province text gives
+// way to RAC's shorter spelling and then the report is cut, so that the call area stays in the
+// record; a serial number is kept whole and the prefix of a station outside Canada, which
+// counts for nothing, is cut instead.
+std::string storedExchange(std::string_view received, std::string_view portablePrefix);
 
 // ---- The province a contact counts for -----------------------------------------------------
 
-// The province of a call area and report, or noProvince. The call area is the first three
-// characters of prefixOverride when set (a special prefix's chosen area), else of call. The
-// Maritimes count only when the report names the province.
+// The province a Canadian contact counts for: the one its report names (reportedProvince),
+// whatever the call; failing that, the call area's, or noProvince. The call area is the first
+// three characters of prefixOverride when set (a special prefix's chosen area), else of call;
+// a Maritime area counts only when the report holds its province's inserted text.
 int provinceOf(std::string_view call, std::string_view prefixOverride, std::string_view report);
 
 // The call area a special prefix was given, recovered from the report: the area whose inserted
@@ -83,8 +114,9 @@ StoredCallArea storedCallArea(const logfiles::ContactRecord& r);
 
 // ---- The typed province ----------------------------------------------------------------------
 
-// Whether the operator must type the province of a call from this call area into its report.
-bool provinceMustBeTyped(std::string_view callArea);
+// Whether the operator must type the province into the report of a station in this call area:
+// one in VE1's provinces. A station outside Canada (dx) sends a serial number instead.
+bool provinceMustBeTyped(std::string_view callArea, bool dx);
 // A typed province is given when the exchange (the report before any "/") ends in one of the
 // texts the rule accepts. An empty exchange gives nothing to refuse.
 bool typedProvinceGiven(std::string_view report);
@@ -125,14 +157,16 @@ struct Counts {
     bool dxSerial = false;        // it advances the DX serial counter
 };
 
-// A contact being saved, as call-sign analysis leaves it.
+// A contact being saved: the call as analysed (a portable station's or a special prefix's in
+// its call area), the call and report as the record keeps them.
 struct NewContact {
-    std::string_view call;            // the analysed call
-    std::string_view savedCall;       // the call as typed when a call area was substituted
-    std::string_view prefixOverride;  // the chosen call area of a special prefix
+    std::string_view call;        // the analysed call
+    std::string_view storedCall;  // the call the record keeps (as typed)
     bool dx = false;
-    std::string_view report;          // the received exchange
+    std::string_view report;      // the received exchange; counted as the record keeps it
 };
+// The record's texts decide the RAC bonus, value 18 and the province, so that taking the
+// record back (storedCounts) takes back exactly this.
 Counts countsOf(const NewContact& c, const PointValues& v, std::string_view bonusText);
 // What a stored record counted when it was saved, by its class, call and report.
 Counts storedCounts(const logfiles::ContactRecord& r, const PointValues& v);

@@ -45,6 +45,19 @@ FileError storeCurrentTally(LoggerState& st) {
     return logfiles::writePointTally(st.dir, st.pointFile, st.tally);
 }
 
+// A loading failure: its code, and the words that name the file for the exit message.
+FileError fail(LoggerState& st, FileError e, std::string problem) {
+    st.fatal = e;
+    st.fatalProblem = std::move(problem);
+    return e;
+}
+
+// The same for a failure that the file name and the code say in full.
+FileError failOn(LoggerState& st, FileError e, std::string_view file) { return fail(st, e, logfiles::describe(st.dir, file, e)); }
+
+template <class T>
+FileError fail(LoggerState& st, const Result<T>& r) { return fail(st, r.error, r.problem); }
+
 void noteFailure(LoggerState& st, std::string_view what, std::string_view file, FileError e) {
     if (e != FileError::none) reportUnsaved(st, what, ChangeOutcome{e, std::string(file), true});
 }
@@ -72,20 +85,26 @@ FileError createFileSet(LoggerState& st) {
     text::clear(s);
     text::put(s, 7, 12, st.palette.brightWhite, "Please standby while the log and point files are created...");
     drawBox(st, BoxParams{10, 15, 51, 2});
+    st.io.present();
 
     std::vector<std::string> names;
     for (std::string_view b : logfiles::standardBases) names.push_back(std::string(b) + ".BND");
-    if (FileError e = logfiles::writeBandList(st.dir, names); e != FileError::none) return e;
+    if (FileError e = logfiles::writeBandList(st.dir, names); e != FileError::none)
+        return failOn(st, e, logfiles::bandListFile);
     for (size_t i = 0; i < names.size(); ++i) {
         if (i + 1 == 15) text::put(s, 9, 16, st.palette.brightWhite, "If you had a 486 you wouldn't be able to read this.");
         std::string base = logfiles::baseName(names[i]);
         text::put(s, 11, 20, st.palette.brightWhite, "Now creating the " + base + " log and point file.   ");
-        FileError e = logfiles::writePointTally(st.dir, logfiles::pointFileName(names[i]), logfiles::newPointTally());
-        if (e != FileError::none) return e;
+        st.io.present();
+        const std::string pointFile = logfiles::pointFileName(names[i]);
+        FileError e = logfiles::writePointTally(st.dir, pointFile, logfiles::newPointTally());
+        if (e != FileError::none) return failOn(st, e, pointFile);
     }
     setCurrent(st, "40PH.BND");
     text::put(s, 11, 18, st.palette.brightWhite, "All log files created.  Now updating the files.");
-    if (FileError e = logfiles::writePresentBand(st.dir, st.presband); e != FileError::none) return e;
+    st.io.present();
+    if (FileError e = logfiles::writePresentBand(st.dir, st.presband); e != FileError::none)
+        return failOn(st, e, logfiles::presentBandFile);
     setColour(st, st.palette.brightWhite);
     text::clear(s);
     return FileError::none;
@@ -100,36 +119,45 @@ FileError loadBandMode(LoggerState& st) {
 
     auto pb = logfiles::readPresentBand(st.dir);
     if (pb.error == FileError::notFound) {
-        if (FileError e = createFileSet(st); e != FileError::none) return st.fatal = e;
+        if (FileError e = createFileSet(st); e != FileError::none) return e;
         pb = logfiles::readPresentBand(st.dir);
     }
-    if (!pb.ok()) return st.fatal = pb.error;
-    if (!usableLogName(pb.value.currentFile)) return st.fatal = FileError::badFileName;
+    if (!pb.ok()) return fail(st, pb);
+    if (!usableLogName(pb.value.currentFile))
+        return fail(st, FileError::badFileName,
+                    std::string(logfiles::presentBandFile) + ": " +
+                        logfiles::describe(st.dir, pb.value.currentFile, FileError::badFileName));
     st.presband = pb.value;
     if (st.presband.dxSerial == 0) st.presband.dxSerial = 1;
     setCurrent(st, st.presband.currentFile);
 
     auto tally = logfiles::readPointTally(st.dir, st.pointFile);
-    if (!tally.ok()) return st.fatal = tally.error;
+    if (!tally.ok()) return fail(st, tally);
 
     auto list = logfiles::readBandList(st.dir);
-    if (!list.ok()) return st.fatal = list.error;
-    if (list.value.empty()) return st.fatal = FileError::endedEarly;
-    if (list.value.size() > static_cast<size_t>(maxBandPositions)) return st.fatal = FileError::overflow;
+    if (!list.ok()) return fail(st, list);
+    if (list.value.empty()) return failOn(st, FileError::endedEarly, logfiles::bandListFile);
+    if (list.value.size() > static_cast<size_t>(maxBandPositions))
+        return fail(st, FileError::overflow,
+                    std::string(logfiles::bandListFile) + " lists more than " + std::to_string(maxBandPositions) +
+                        " logs (error " + std::to_string(errorCode(FileError::overflow)) + ")");
     for (const std::string& name : list.value)
-        if (!usableLogName(name)) return st.fatal = FileError::badFileName;
+        if (!usableLogName(name))
+            return fail(st, FileError::badFileName,
+                        std::string(logfiles::bandListFile) + ": " +
+                            logfiles::describe(st.dir, name, FileError::badFileName));
     st.bandList = std::move(list.value);
     placeInList(st);
 
     // Every listed point file must be readable at loading; the totals come from them.
     ListedTallies listed = readListedTallies(st.dir, st.bandList);
-    if (listed.error != FileError::none) return st.fatal = listed.error;
+    if (listed.error != FileError::none) return failOn(st, listed.error, listed.failedFile);
     st.logTallies = std::move(listed.tallies);
     st.totals = totalsOf(st.logTallies, st.presband.dxSerial);
     st.tally = tally.value;
 
     auto calls = logfiles::loadCallList(st.dir, st.currentFile);
-    if (!calls.ok()) return st.fatal = calls.error;
+    if (!calls.ok()) return fail(st, calls);
     st.callList = std::move(calls.value.calls);
     if (st.callList.empty()) st.callList.resize(1);
     st.nextContact = calls.value.count + 1;
@@ -150,6 +178,7 @@ FileError stepToLog(LoggerState& st, const std::string& file) {
     if (position == 0) return FileError::badFileName;
     noteFailure(st, "WRITE FAILED", st.pointFile, storeCurrentTally(st));
     text::put(st.io.screen, 10, 12, st.palette.brightWhite, "Changing bands....please standby...");
+    st.io.present();
     return moveTo(st, st.bandList[position - 1], "BAND NOT CHANGED");
 }
 

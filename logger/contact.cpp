@@ -75,9 +75,13 @@ KeyOutcome askPortablePrefix(LoggerState& st, Field& f, const FieldScreen& line)
     errorTone(st);
     text::put(s, f.row, f.col + f.position, 15, "/");
 
-    FieldResult answer = editField(st, {f.row, f.col + f.position + 1, portableLength, CallSignChars, line});
-    if (answer.flow == Flow::quit) return KeyOutcome::quit;
-    if (answer.flow == Flow::restart) return KeyOutcome::restart;
+    // An empty answer would make any station DX: the question stands until it has one.
+    FieldResult answer;
+    do {
+        answer = editField(st, {f.row, f.col + f.position + 1, portableLength, CallSignChars, line});
+        if (answer.flow == Flow::quit) return KeyOutcome::quit;
+        if (answer.flow == Flow::restart) return KeyOutcome::restart;
+    } while (answer.text.empty());
 
     if (applyPortable(st.call, base, answer.text)) {
         f.text = st.call.call;
@@ -155,7 +159,7 @@ Step stepFor(Flow f) { return f == Flow::quit ? Step::quit : Step::restart; }
 
 // Canadian or DX, and the special prefix (again after a wipe of the received report).
 Step classify(LoggerState& st, const FieldScreen& line) {
-    st.call.typedProvinceRequired = rules::provinceMustBeTyped(st.call.call);
+    st.call.typedProvinceRequired = rules::provinceMustBeTyped(st.call.call, st.call.dx);
     if (st.call.dx) return Step::done;
     classifyCall(st.call);
     if (st.call.dx) {
@@ -207,7 +211,7 @@ Step receivedReport(LoggerState& st, const FieldScreen& line) {
             st.call.dx = st.call.canadian = false;
             return Step::restart;
         }
-        if (!st.call.portablePrefix.empty()) st.contact.received += "/" + st.call.portablePrefix;
+        st.contact.received = rules::storedExchange(st.contact.received, st.call.portablePrefix);
         return Step::done;
     }
 }
@@ -255,8 +259,7 @@ Saved save(LoggerState& st) {
 
     const CallAnalysis typed = st.call;
     CallAnalysis& a = st.call;
-    if (!a.savedCall.empty()) a.call = a.savedCall;
-    if (!a.baseCall.empty()) a.call = a.baseCall;
+    a.call = std::string(recordCall(a));
     a.savedCall.clear();
     a.prefixOverride.clear();
     a.portablePrefix.clear();

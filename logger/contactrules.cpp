@@ -1,5 +1,7 @@
 #include "logger/contactrules.h"
 
+#include <algorithm>
+
 #include "common/rules.h"
 #include "logger/help.h"
 #include "logger/input.h"
@@ -42,7 +44,11 @@ ReportSetup receivedReportSetup(const LoggerState& st, const CallAnalysis& call)
     r.reportLength = reportLength(st);
     r.serialNumber = call.dx;
     r.canadian = call.canadian;
-    r.provinceText = std::string(rules::insertedProvinceText(call.call));
+    // A portable station's prefix follows the report in the record: the province text takes
+    // the room that leaves.
+    int room = logfiles::reportField.width - r.reportLength - 1;
+    if (!call.portablePrefix.empty()) room -= 1 + static_cast<int>(call.portablePrefix.size());
+    r.provinceText = std::string(rules::insertedProvinceText(call.call, static_cast<size_t>(std::max(room, 0))));
     r.provinceTyped = call.typedProvinceRequired;
     return r;
 }

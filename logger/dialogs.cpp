@@ -27,9 +27,9 @@ void drawClockTemplate(const LoggerState& st) {
     text::Screen& s = st.io.screen;
     text::blank(s, 10, 2, 51);
     setColour(st, st.palette.brightWhite);
-    text::put(s, 10, 23, 0, "HH:MM:SS");
+    text::put(s, 10, 23, visible(st, 0), "HH:MM:SS");
     text::put(s, 11, 20, 31, "00:00:00");
-    text::colour(s, 0);
+    text::colour(s, visible(st, 0));
     text::print(s, " <<Enter correct time.");
 }
 
@@ -45,7 +45,7 @@ ClockEdit typeClock(LoggerState& st, std::string& typed) {
         std::optional<kb::Key> key = readKey(st);
         text::colours(s, st.palette.brightWhite, st.palette.background);
         text::put(s, 11, 11, st.palette.brightWhite, plat::timeOfDay(st.io));
-        text::put(s, 10, 12, 0, "  Zulu");
+        text::put(s, 10, 12, visible(st, 0), "  Zulu");
         if (!key) continue;
         kb::Key k = *key;
         if (k == kb::esc || k == kb::altW) return ClockEdit::left;
@@ -77,7 +77,7 @@ Flow signInOperator(LoggerState& st) {
         lastTime = lines.value.back().time;
         st.lastSignedIn = lines.value.back().operatorCall;
     }
-    text::colour(s, 0);
+    text::colour(s, visible(st, 0));
     text::blank(s, 10, 2, 51);
     // Operator.dat may hold anything; a call and a time of day fit their places on row 10.
     text::locate(s, 10, 2);

@@ -111,9 +111,11 @@ void drawContactRow(const LoggerState& st, int row, int n, const logfiles::Conta
 
     const PortableSplit report = splitAtPortable(r.report);
     if (c == rules::ContactClass::racStation) text::colour(s, 14);
+    const std::string call = logfiles::trimRight(r.call) + report.portable;
     text::locate(s, row, 20);
-    text::print(s, r.call + report.portable + "        ");
-    text::locate(s, row, 30);
+    text::print(s, call + "        ");
+    // A portable call may reach the report's column; the report then keeps a blank after it.
+    text::locate(s, row, std::max(30, 20 + static_cast<int>(call.size()) + 1));
     text::print(s, report.exchange + (report.separated ? "     " : "      "));
 
     text::locate(s, row, 42);

@@ -28,7 +28,7 @@ const HotKey* findHotKey(KeyTable keys, kb::Key k) {
 void drawEmptyField(const LoggerState& st, const Field& f, int blanksAfter) {
     text::Screen& s = st.io.screen;
     s.cursorVisible = false;
-    text::colour(s, dotsColour);
+    text::colour(s, visible(st, dotsColour));
     text::locate(s, f.row, f.col);
     text::print(s, std::string(f.maxLength > 0 ? f.maxLength - 1 : 0, '.'));
     text::print(s, "   ");
@@ -64,7 +64,7 @@ void backspace(LoggerState& st, Field& f) {
     text::colour(s, markerColour);
     text::locate(s, f.row, f.col + f.position - 1);
     text::printChar(s, markerLeft);
-    text::colour(s, dotsColour);
+    text::colour(s, visible(st, dotsColour));
     text::print(s, ".");
     --f.position;
     f.text.resize(f.position);

@@ -18,6 +18,7 @@ constexpr int panelCol = 55;
 constexpr int panelLastCol = 78;  // column 79 is the panel's frame
 constexpr int yellow = 14;
 constexpr int promptContacts = 10;  // "Most prompts disappear after 10 contacts."
+constexpr size_t chiefOpRoom = 8;   // the columns after "ALT O  Chief OP " inside the frame
 
 // Panel text that comes from files (an operator call, a port number) could run into the
 // frame; it is cut at the last inside column.
@@ -100,8 +101,10 @@ void drawHotKeyPanel(const LoggerState& st) {
     panelLine(st, 14, "ALT Q  Exit to DOS   ");
     panelLine(st, 15, "ALT K  Kills ");
     panelPrint(st, yellow, lastLoggedCall(st));
-    panelLine(st, 16, "ALT O  Chief OP ");
-    panelPrint(st, yellow, st.presband.operatorCall);
+    // A call of nine characters does not fit after the whole label; the label gives way.
+    const std::string& op = st.presband.operatorCall;
+    panelLine(st, 16, op.size() <= chiefOpRoom ? "ALT O  Chief OP " : "ALT O  Chf OP ");
+    panelPrint(st, yellow, op);
     panelLine(st, 17, "ALT P  Printer. Now ");
     panelPrint(st, yellow, onOff(st.printerFlag));
     drawKeyerLines(st);
@@ -213,8 +216,8 @@ Flow showReportHelp(LoggerState& st) {
     text::setWindow(s, 15, 25);
     text::clear(s);
     drawBox(st, BoxParams{15, 1, 78, 9});
-    setColour(st, 0);
-    text::put(s, 16, 25, 0, "Report/Section HELP information");
+    setColour(st, visible(st, 0));
+    text::put(s, 16, 25, visible(st, 0), "Report/Section HELP information");
     setColour(st, p.brightWhite);
     text::put(s, 18, 5, p.brightWhite, "For default RST of 59 or 599, just press <ENTER> or enter actual report.");
     text::put(s, 19, 5, p.brightWhite, "The Program will auto insert the provice on Canadian contacts as soon as");
@@ -252,7 +255,7 @@ Flow showTitleScreen(LoggerState& st) {
 }
 
 std::optional<kb::Key> anyKeyAnswer(LoggerState& st) {
-    text::put(st.io.screen, 24, 25, 0, "< Press any key to continue >");
+    text::put(st.io.screen, 24, 25, visible(st, 0), "< Press any key to continue >");
     return waitKey(st);
 }
 

@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <filesystem>
 
+#include "common/dirlock.h"
 #include "common/version.h"
 #include "logger/startup.h"
 #include "platform/cli.h"
@@ -45,6 +47,19 @@ std::unique_ptr<radio::Rig> openRig(const radio::RadioChoice& choice, std::strin
 int main(int argc, char** argv) {
     if (auto status = cli::handleArguments(argc, argv, {"kestrel", version::logger, summary})) return *status;
     if (!settingsUsable()) return 2;
+    // Two loggers on one directory would overwrite each other's records: the second is refused
+    // before it takes the terminal, and the lock is held until the process ends.
+    dirlock::Taken dir = dirlock::take(".");
+    if (!dir.lock.held()) {
+        std::error_code ec;
+        const std::string here = std::filesystem::current_path(ec).string();
+        if (!dir.holder.empty())
+            std::fprintf(stderr, "kestrel: %s is in use by another kestrel (%s); one logger at a time works on a contest's files.\n",
+                         here.empty() ? "this directory" : here.c_str(), dir.holder.c_str());
+        else
+            std::fprintf(stderr, "kestrel: cannot lock this directory: %s\n", dir.problem.c_str());
+        return 1;
+    }
     std::string error;
     auto io = plat::openTerminalPlatform(error, plat::TerminalFds{}, openRig);
     if (!io) {

@@ -163,6 +163,7 @@ Flow eraseAll(LoggerState& st) {
     setColour(st, st.palette.brightWhite);
     text::clear(s);
     text::put(s, 12, 24, st.palette.brightWhite, "All DATA files have been deleted");
+    st.io.present();
     std::vector<std::string> left = deleteDataFiles(st);
     st.exitMessage = left.empty() ? "All DATA files have been deleted" : "Some DATA files could not be deleted";
     if (!left.empty()) showUndeleted(st, left);

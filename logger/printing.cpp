@@ -196,8 +196,9 @@ void printWholeLog(LoggerState& st) {
     }
     p.endLine().send();
     p.tab(10).text("END OF LOG PRINT FOR " + st.currentFile.substr(0, st.currentFile.find('.'))).endLine().send();
+    // The count goes on from the listing's lines, so that the next live line does not eject the
+    // sheet the form feed has just begun.
     p.control(formFeed).endLine().send();
-    st.printedLines = 0;  // the form feed has begun a new page
     keepHintIfRefused(st, p, checkPrinterHint);
 }
 

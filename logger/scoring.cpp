@@ -39,17 +39,30 @@ CallAnalysis storedAnalysis(const logfiles::ContactRecord& r, const rules::Point
     if (area.source == rules::AreaSource::specialPrefix) {
         a.savedCall = a.call;
         a.prefixOverride = area.prefix;
+    } else if (area.source == rules::AreaSource::portablePrefix) {
+        a.baseCall = a.call;
+        a.portablePrefix = area.prefix;
     }
     if (area.source != rules::AreaSource::ownPrefix) a.call = area.prefix + tail;
     classifyCall(a);
+    // A special prefix's call area is read back from its report, where it may be a guess: no
+    // typed province is asked for on the strength of it.
+    a.typedProvinceRequired = area.source != rules::AreaSource::specialPrefix && rules::provinceMustBeTyped(a.call, a.dx);
     return a;
+}
+
+std::string_view recordCall(const CallAnalysis& a) {
+    if (!a.savedCall.empty()) return a.savedCall;
+    if (!a.baseCall.empty()) return a.baseCall;
+    return a.call;
 }
 
 ScoreOutcome scoreContact(logfiles::PointTally& t, const CallAnalysis& a, std::string_view report,
                           const rules::PointValues& v, std::string_view bonusText, bool& newMultiplier) {
-    rules::Counts c = rules::countsOf({a.call, a.savedCall, a.prefixOverride, a.dx, report}, v, bonusText);
-    bool up = rules::add(t, c);
-    if (!c.dxSerial) newMultiplier = up;  // a plain DX contact counts no province
+    rules::Counts c = rules::countsOf({a.call, recordCall(a), a.dx, report}, v, bonusText);
+    // Every contact sets the flag, so that a DX contact never shows the multiplier of the one
+    // before it.
+    newMultiplier = rules::add(t, c);
     return ScoreOutcome{static_cast<int>(c.points), c.racStation, c.dxSerial};
 }
 

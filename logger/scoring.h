@@ -19,12 +19,16 @@ struct ScoreOutcome {
     bool racStation = false; // the RAC bonus was credited (TwoToneAlert)
     bool dxSerial = false;   // the contact advances the DX serial counter
 };
-// Scores a contact being saved on the tally in memory, by the contest rules. newMultiplier is
-// set or cleared by the province count (left alone for a plain DX contact).
+// Scores a contact being saved on the tally in memory, by the contest rules; report is the
+// received exchange as the record keeps it. newMultiplier is set when the multiplier count
+// went up, cleared otherwise.
 ScoreOutcome scoreContact(logfiles::PointTally& t, const CallAnalysis& a, std::string_view report,
                           const rules::PointValues& v, std::string_view bonusText, bool& newMultiplier);
+// The call a contact's record keeps: the call as typed, not the call area that took its place.
+std::string_view recordCall(const CallAnalysis& a);
 
-// The analysis a stored contact was scored with, so that an edit can score it again.
+// The analysis a stored contact was scored with, so that an edit can score it again: its call
+// area, and whether its province must be typed.
 CallAnalysis storedAnalysis(const logfiles::ContactRecord& r, const rules::PointValues& v);
 
 // The point files of the logs in BandList (at most maxBandPositions), by position - 1. One that

@@ -46,6 +46,8 @@ void toggleMonoPalette(ScreenPalette& p) { p = (p.cyan == 7) ? monoB : monoA; }
 
 void setColour(const LoggerState& st, int fg) { text::colours(st.io.screen, fg, st.palette.background); }
 
+int visible(const LoggerState& st, int fg) { return (fg & 15) == st.palette.background ? st.palette.white : fg; }
+
 void drawBox(const LoggerState& st, const BoxParams& b) {
     text::Screen& s = st.io.screen;
     text::colour(s, st.palette.brightWhite);

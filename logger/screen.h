@@ -25,6 +25,9 @@ void clearRightColumn(const LoggerState& st);
 void drawFrameJunctions(const LoggerState& st);
 // Sets the screen colours to fg on the palette's background.
 void setColour(const LoggerState& st, int fg);
+// The colour a text of fixed colour fg is drawn in: fg, or the palette's White where fg would
+// vanish into the background (the black texts on mono palette A's black).
+int visible(const LoggerState& st, int fg);
 
 // ALT S: flips SoundFlag, chimes when it comes on, shows the state on row 11.
 void toggleSound(LoggerState& st);

@@ -103,7 +103,7 @@ void drawSearchWindow(const LoggerState& st) {
     text::setWindow(s, 9, 25);
     setColour(st, st.palette.white);
     text::clear(s);
-    drawListWindow(st, searchHeadings, 0);
+    drawListWindow(st, searchHeadings, visible(st, 0));
     text::setWindow(s, 1, 25);
 }
 
@@ -150,10 +150,10 @@ void drawEditScreen(const LoggerState& st, int n, const ContactRecord& r) {
     setColour(st, st.palette.white);
     at(s, 14, 5, numtext::masked("####,", n));
     at(s, 14, 20, r.time);
-    text::put(s, 14, 35, 0, "<" + r.call + " >");
+    text::put(s, 14, 35, visible(st, 0), "<" + r.call + " >");
     text::put(s, 14, 50, st.palette.white, numtext::plain(r.points));
     at(s, 14, 60, r.report);
-    text::put(s, 16, 35, 0, "<       >");
+    text::put(s, 16, 35, visible(st, 0), "<       >");
     text::put(s, 16, 24, st.palette.brightWhite, "New Data>>");
 }
 
@@ -161,14 +161,15 @@ void drawEditScreen(const LoggerState& st, int n, const ContactRecord& r) {
 // keeps the rest of its old report: 599-ONT with 579 gives 579-ONT. A kept call keeps its
 // portable prefix, which the edit has no field for.
 std::string reportToStore(const ContactRecord& old, const std::string& typed, bool keepCall, bool keptCanadian) {
-    std::string oldReport = logfiles::trimRight(old.report);
+    const std::string oldReport = logfiles::trimRight(old.report);
     if (typed.empty()) return oldReport;
-    if (keptCanadian && leadingNumber(typed) != leadingNumber(oldReport))
-        return std::string(strings::leadingDigits(typed)) + oldReport.substr(strings::leadingDigits(oldReport).size());
-    size_t slash = oldReport.find('/');
-    if (keepCall && slash != std::string::npos && typed.find('/') == std::string::npos)
-        return typed + oldReport.substr(slash);
-    return typed;
+    const PortableSplit oldParts = splitAtPortable(oldReport);
+    std::string exchange = typed;
+    if (keptCanadian && leadingNumber(typed) != leadingNumber(oldParts.exchange))
+        exchange = std::string(strings::leadingDigits(typed)) +
+                   oldParts.exchange.substr(strings::leadingDigits(oldParts.exchange).size());
+    if (!keepCall || oldParts.portable.empty()) return exchange;
+    return rules::storedExchange(exchange, std::string_view(oldParts.portable).substr(1));
 }
 
 // The new report, with the keystroke rules of contact entry's received report (the VE1 message
@@ -291,8 +292,11 @@ Flow changeContact(LoggerState& st, int n, const ContactRecord& old, const std::
         classifyCall(analysis);
         if (Flow f = askSpecialPrefix(st, analysis, searchScreen()); f != Flow::done) return f;
     }
-    analysis.typedProvinceRequired =
-        rules::provinceMustBeTyped(call) || rules::provinceMustBeTyped(analysis.prefixOverride);
+    // A kept call's analysis says it; a new one's province is typed in VE1's call area, and
+    // for the special prefixes' choices 1 and 9.
+    if (!keepCall)
+        analysis.typedProvinceRequired =
+            analysis.typedProvinceRequired || rules::provinceMustBeTyped(analysis.call, analysis.dx);
     FieldResult report = askNewReport(st, analysis, old, keepCall, keptCanadian);
     if (report.flow != Flow::done) return report.flow;
     storeEdit(st, n, old, analysis, call, report.text);
@@ -377,7 +381,7 @@ Flow showLogList(LoggerState& st) {
         printListLine(st, 11 + line, n, logfiles::readContact(st.dir, st.currentFile, n).value);
         // A full page waits only when older contacts follow; the last page ends below.
         if (line < pageLines || n == 1) continue;
-        text::put(s, 24, 21, 0, "Press any key to continue, <ESC> to quit");
+        text::put(s, 24, 21, visible(st, 0), "Press any key to continue, <ESC> to quit");
         setColour(st, st.palette.brightWhite);
         at(s, 23, 15, "NOTE: For a Search Filter use F8 and enter search field");
         setColour(st, st.palette.white);

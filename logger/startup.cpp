@@ -13,8 +13,22 @@
 namespace logger {
 namespace {
 
+// "Error 53: 20CW.PNT: not found (in /home/op/contest)": the code as the logger has always
+// given it, then what failed, naming the file and the directory.
+std::string fatalMessage(const LoggerState& st) {
+    const std::string code = "Error " + std::to_string(errorCode(st.fatal));
+    if (st.fatalProblem.empty()) return code;
+    std::string words = st.fatalProblem;
+    const std::string tail = " (error " + std::to_string(errorCode(st.fatal)) + ")";
+    if (words.ends_with(tail)) words.resize(words.size() - tail.size());
+    // The words may quote a name from a file; the shell gets no byte of it but plain text.
+    for (char& c : words)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+    return code + ": " + words + " (in " + st.io.currentDirectory() + ")";
+}
+
 ExitStatus fatalExit(LoggerState& st) {
-    std::string message = "Error " + std::to_string(errorCode(st.fatal));
+    const std::string message = fatalMessage(st);
     text::Screen& s = st.io.screen;
     text::colours(s, 7, 0);
     text::setWindow(s, 1, 25);

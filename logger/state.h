@@ -155,8 +155,10 @@ struct LoggerState {
     RadioUse radio;
     KeyerUse keyer;
     DeviceNews deviceNews;
-    // A loading failure that ends the program ("Error" and its code).
+    // A loading failure that ends the program ("Error" and its code), and its words naming the
+    // file ("20CW.PNT is missing (error 53)").
     FileError fatal = FileError::none;
+    std::string fatalProblem;
     // What the terminal shows after the program ended (the screen itself is gone by then).
     std::string exitMessage;
 };

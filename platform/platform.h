@@ -29,6 +29,9 @@ public:
     // Brings the terminal up to date with the model, then waits at most timeoutMs for a key.
     // Pasted text comes as characters with kb::Key::pasted set, never as other keys.
     virtual std::optional<kb::Key> pollKey(int timeoutMs) = 0;
+    // Brings the terminal up to date with the model without reading a key: for what is shown
+    // while work runs ("please standby") and would otherwise be drawn over before any key.
+    virtual void present() {}
     // Throws away type-ahead: the keys read and not yet taken and those still waiting in the
     // terminal. Called right before a question whose answer destroys data, so that only a key
     // pressed after the question was shown can answer it.

@@ -163,6 +163,9 @@ public:
     }
 
     std::optional<kb::Key> pollKey(int timeoutMs) override;
+    void present() override {
+        if (!background_ && !stopping()) term_->present(screen);
+    }
     bool stopping() const override { return signals.stop != 0 || inputGone_; }
     int64_t systemMillis() override { return clockMs(CLOCK_REALTIME); }
     void tone(double hz, double ticks) override {

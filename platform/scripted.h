@@ -54,6 +54,8 @@ public:
     std::string printed;
     bool printerReady = true;
     long polls = 0;
+    int presents = 0;                                      // calls of present
+    std::function<void(const ScriptedPlatform&)> onPresent;  // what a test looks at then
     int typeaheadDiscards = 0;  // calls of discardTypeahead
     std::string discardedKeys;  // the characters of the keys they threw away
     cw::ScriptedKeyer cwKeyer;
@@ -74,6 +76,10 @@ public:
     std::vector<std::string> printedLines() const;
 
     std::optional<kb::Key> pollKey(int timeoutMs) override;
+    void present() override {
+        ++presents;
+        if (onPresent) onPresent(*this);
+    }
     void discardTypeahead() override;
     bool stopping() const override { return stopped_; }
     int64_t systemMillis() override { return clockMs_; }

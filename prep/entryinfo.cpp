@@ -1,5 +1,6 @@
 #include "prep/entryinfo.h"
 
+#include "common/dirlock.h"
 #include "common/logfiles.h"
 #include "common/textfile.h"
 #include "prep/display.h"
@@ -454,6 +455,9 @@ void startUp(Tallyup& t) {
     }
     t.noLogsHere = noLogsHere(t.io.dataDir());
     if (!t.noLogsHere.empty()) t.io.tone(alertHz, alertTicks);
+    // A logger still at work here: tallyup reads on, and says that the log may still change.
+    if (std::string logger = dirlock::holder(t.io.dataDir()); !logger.empty() && t.notice.empty())
+        t.notice = "The logger (" + logger + ") is still running here: the log may still change.";
 }
 
 }  // namespace prep

@@ -7,6 +7,8 @@
 using namespace rules;
 using logfiles::PointTally;
 
+// The report's province text first, in any of its spellings; the call area where the report
+// names none.
 TEST(ProvinceOf, EveryRuleWithAndWithoutTheReport) {
     struct Case {
         const char* call;
@@ -17,10 +19,10 @@ TEST(ProvinceOf, EveryRuleWithAndWithoutTheReport) {
         {"VY2AA", "599-PEI", logfiles::PE},  {"VY2AA", "599", logfiles::PE},
         {"VE1AA", "599-NS", logfiles::NS},   {"CY9AA", "599-NS", logfiles::NS},
         {"CY0AA", "599-NS", logfiles::NS},   {"CY9AA", "599", -1},
-        {"CY0AA", "599-NB", -1},             {"VE1AA", "599-NB", logfiles::NB},
+        {"CY0AA", "599-XY", -1},             {"VE1AA", "599-NB", logfiles::NB},
         {"VE9AA", "599-NB", logfiles::NB},   {"VA9AA", "599-NB", logfiles::NB},
         {"VE9AA", "599", -1},                {"VE1AA", "599-PEI", logfiles::PE},
-        {"VE1AA", "599-NFLD", -1},           {"VE1AA", "599-", -1},
+        {"VE1AA", "599-NF1", -1},            {"VE1AA", "599-", -1},
         {"VE2AA", "", logfiles::QU},         {"VA2AA", "", logfiles::QU},
         {"VE3AA", "", logfiles::ON},         {"VA3AA", "", logfiles::ON},
         {"VE4AA", "", logfiles::MB},         {"VA4AA", "", logfiles::MB},
@@ -30,7 +32,16 @@ TEST(ProvinceOf, EveryRuleWithAndWithoutTheReport) {
         {"VE8AA", "", logfiles::NT},         {"VA8AA", "", logfiles::NT},
         {"VY1AA", "", logfiles::YU},         {"VY0AA", "", logfiles::NU},
         {"VE0AA/MM", "599-#3", -1},          {"W1AW", "599-#1", -1},
-        {"VA1AA", "599-NS", -1},
+        {"VA1AA", "599", -1},
+        // The report decides where it names a province: typed over the inserted text, in RAC's
+        // spelling of today, or an older one.
+        {"VE3ZZ", "599-QC", logfiles::QU},   {"VE3ZZ", "59-PQ", logfiles::QU},
+        {"VE1BNL", "599-NL", logfiles::NF},  {"VE1AA", "599-NFLD", logfiles::NF},
+        {"VE1AA", "599-PE", logfiles::PE},   {"VY1AA", "599-YT", logfiles::YU},
+        {"VE8AA", "599-NWT", logfiles::NT},  {"CY0AA", "599-NB", logfiles::NB},
+        {"W1AW", "599-ONT/VE3", logfiles::ON}, {"VE3AA", "599- ON ", logfiles::ON},
+        // A typo names none: the call area counts.
+        {"VE3ZZ", "599-OTN", logfiles::ON},  {"VE4AA", "599-MNA", logfiles::MB},
     };
     for (const Case& c : cases) EXPECT_EQ(provinceOf(c.call, "", c.report), c.province) << c.call << " " << c.report;
     // The chosen call area steers the count, not the call as typed.
@@ -50,6 +61,30 @@ TEST(ProvinceText, EveryRule) {
         {"VY0", "NU"},   {"VA1", ""},     {"W1A", ""},    {"V01", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(insertedProvinceText(std::string(c.prefix) + "XY"), c.text) << c.prefix;
+    // Where the room is short, RAC's spelling of today.
+    EXPECT_EQ(insertedProvinceText("VE5XY", 3), "SK");
+    EXPECT_EQ(insertedProvinceText("VO1XY", 3), "NL");
+    EXPECT_EQ(insertedProvinceText("VE5XY", 4), "SASK");
+    EXPECT_EQ(insertedProvinceText("VE3XY", 2), "ON");
+}
+
+// A portable station's prefix stays in the record's eleven characters wherever it decides the
+// call area; a serial number is never cut.
+TEST(StoredExchange, ThePrefixAndTheSerialSurvive) {
+    struct Case {
+        const char* received;
+        const char* portable;
+        const char* stored;
+    } cases[] = {
+        {"599-ONT", "VE3", "599-ONT/VE3"}, {"59-SASK", "VE5", "59-SASK/VE5"}, {"599-SASK", "VE5", "599-SK/VE5"},
+        {"599-NFLD", "VO1", "599-NL/VO1"}, {"599-NFLD", "VO2", "599-NL/VO2"}, {"599-ONTARIO", "VE3", "599-ONT/VE3"},
+        {"599-#12", "W4", "599-#12/W4"},   {"599-#1234", "W4", "599-#1234/W"}, {"599-#1234", "VE0", "599-#1234/V"},
+        {"599-ONT", "", "599-ONT"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(storedExchange(c.received, c.portable), c.stored) << c.received << "/" << c.portable;
+        EXPECT_LE(storedExchange(c.received, c.portable).size(), 11u);
+    }
 }
 
 TEST(IsRacStation, SuffixAndBonusText) {
@@ -109,7 +144,12 @@ TEST(StoredProvince, RecoversTheCallAreaFromTheRecord) {
         {"XJ1AA", "599-NU     ", 10, logfiles::NU},
         {"VCV7Y0", "599-BC35X  ", 10, logfiles::BC},   // typed on after the inserted text
         {"CZ1AA", "599-NS     ", 10, logfiles::NS},    // area 11 (CY0)
-        {"VE1BBB", "599-NFLD   ", 10, -1},
+        {"VE1BBB", "599-NFLD   ", 10, logfiles::NF},  // the province the record shows
+        {"VE1BBB", "599-NF1    ", 10, -1},
+        {"VE3ZZ", "599-QC     ", 10, logfiles::QU},
+        {"VE1QQ", "599-SK/VE5 ", 10, logfiles::SK},
+        {"VE1QQ", "599-XX/VE5 ", 10, logfiles::SK},   // a typo: the portable call area
+        {"VE1QQ", "599-#12/W4 ", 2, -1},
         {"VE01AB/MM", "599-#3     ", 10, -1},
         {"DL1ABC", "599-#12    ", 2, -1},
     };
@@ -151,13 +191,14 @@ TEST(TakeBack, UndoesTheRecountOfTheSameRecords) {
             {"CK2ABC", "599-PQ", "599", "18:04", "", static_cast<int16_t>(v.canadian)},
             {"VE01AB/MM", "599-#3", "599", "18:05", "", static_cast<int16_t>(v.canadian)},
             {"VE1XYZ", "599-NB", "599", "18:06", "", static_cast<int16_t>(v.canadian)},
+            {"VE4QQ", "599-SK", "599", "18:07", "", static_cast<int16_t>(v.canadian)},
         };
         PointTally t = recountTally(records, v);
-        EXPECT_EQ(t.contacts, 7);
-        EXPECT_EQ(t.points, 5 * v.canadian + rac + v.dx);
+        EXPECT_EQ(t.contacts, 8);
+        EXPECT_EQ(t.points, 6 * v.canadian + rac + v.dx);
         EXPECT_EQ(t.racStations, 1);
-        EXPECT_EQ(t.canadianNoRac, 5);
-        EXPECT_EQ(t.multipliers, 3);  // ON, QU, NB
+        EXPECT_EQ(t.canadianNoRac, 6);
+        EXPECT_EQ(t.multipliers, 4);  // ON, QU, NB, SK
         int serial = 0;
         for (const auto& r : records) serial += takeBack(t, r, v);
         EXPECT_EQ(serial, -1);
@@ -171,11 +212,12 @@ TEST(TakeBack, UndoesTheRecountOfTheSameRecords) {
 
 // The province the operator types: the exchange before any "/" must end in a text the rule takes.
 TEST(TypedProvince, EndingsTheRuleAccepts) {
-    for (const char* report : {"599-NS", "599-NB", "599-PEI", "599-NFLD", "599-PE", "599-NF", "599-NS/VE3", ""})
+    for (const char* report : {"599-NS", "599-NB", "599-PEI", "599-NFLD", "599-PE", "599-NF", "599-NL", "599-NS/VE3", ""})
         EXPECT_TRUE(typedProvinceGiven(report)) << report;
-    for (const char* report : {"599-ON", "599-", "599", "599-QC/VE1"}) EXPECT_FALSE(typedProvinceGiven(report)) << report;
-    EXPECT_TRUE(provinceMustBeTyped("VE1ABC"));
-    EXPECT_FALSE(provinceMustBeTyped("VE9ABC"));
+    for (const char* report : {"599-ON", "599-", "599", "599-QC/VE1", "599-QC"}) EXPECT_FALSE(typedProvinceGiven(report)) << report;
+    EXPECT_TRUE(provinceMustBeTyped("VE1ABC", false));
+    EXPECT_FALSE(provinceMustBeTyped("VE1ABC", true));  // portable outside Canada: a serial number
+    EXPECT_FALSE(provinceMustBeTyped("VE9ABC", false));
     EXPECT_TRUE(callAreaChoice(1).provinceTyped);
     EXPECT_TRUE(callAreaChoice(9).provinceTyped);
     EXPECT_FALSE(callAreaChoice(2).provinceTyped);

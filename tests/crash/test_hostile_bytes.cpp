@@ -302,10 +302,12 @@ TEST_F(HostileBytes, AFailedSaveSaysWhyAndTheContactWaitsToBeSavedAgain) {
 
 namespace {
 
+// The data files by name and content; the lock file, which names the process of each run, aside.
 std::string allFiles(const TempDir& d) {
     std::string out;
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(d.path())) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(d.path()))
+        if (e.path().filename() != "kestrel.lock") names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     for (const std::string& n : names) out += n + ": " + d.read(n) + "\n";
     return out;

@@ -42,10 +42,15 @@ Pane::Pane(std::string term, int width, int height)
 }
 
 void Pane::run(const std::string& program, const std::string& sound, const std::vector<std::string>& more) {
+    runIn(work_, program, sound, more);
+}
+
+void Pane::runIn(const fs::path& dir, const std::string& program, const std::string& sound,
+                 const std::vector<std::string>& more) {
     server_.killSession();  // a program run before: a fresh pane for the next
     tmux_support::PaneStart s;
     s.command = tmux_support::underShell(tmux_support::quote(program));
-    s.workDir = work_.string();
+    s.workDir = dir.string();
     s.width = width_;
     s.height = height_;
     s.environment = privateEnvironment("KESTREL_SOUND=" + sound);

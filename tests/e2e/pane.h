@@ -41,6 +41,9 @@ public:
     // Starts a program in a new pane (ending the one before); a shell stays behind it and
     // prints "exit=<status>" when it ends. sound: its KESTREL_SOUND; more: NAME=value settings.
     void run(const std::string& program, const std::string& sound = "off", const std::vector<std::string>& more = {});
+    // The same in another directory: the work directory of another pane, say.
+    void runIn(const fs::path& dir, const std::string& program, const std::string& sound = "off",
+               const std::vector<std::string>& more = {});
     // An interactive shell with job control in a new pane, its prompt "$ ", for the tests that
     // stop and continue a program as an operator's shell does.
     void runShell();

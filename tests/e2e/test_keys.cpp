@@ -282,7 +282,7 @@ TEST_P(Keys, EveryHotKeyAndCommandWord) {
         std::string status;
         ASSERT_TRUE(p.waitExit(status));
         EXPECT_EQ(status, "0");
-        EXPECT_EQ(listing(p.work()), "Bonus.Dat\nkestrel-print.txt\n");
+        EXPECT_EQ(listing(p.work()), "Bonus.Dat\nkestrel-print.txt\nkestrel.lock\n");  // the lock file holds no data
         EXPECT_EQ(p.format("#{alternate_on} #{cursor_flag}"), "0 1");
     }
 }

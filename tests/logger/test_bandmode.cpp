@@ -87,3 +87,17 @@ TEST(BandMode, PrinterNoteOnlyWhenThePrinterIsOn) {
     EXPECT_EQ(r.io.printed, "\r\nBand Changed to 15PH at 18:00:00 by VE3OP\r\n\r\n");
     EXPECT_EQ(st->printedLines, 3);
 }
+
+// The band change says so while it runs: the terminal is shown the notice before the new log
+// is read, with no key in between.
+TEST(BandMode, ChangingBandsIsShownWhileItRuns) {
+    LoggerRig r;
+    writeFreshFileSet(r.dir, "20PH.BND");
+    auto st = loadState(r.io);
+    std::vector<std::string> shown;
+    r.io.onPresent = [&](const plat::ScriptedPlatform& io) {
+        shown.push_back(io.row(10, 12, 46) + "|" + logfiles::readPresentBand(r.dir.path()).value.currentFile);
+    };
+    ASSERT_EQ(logger::stepBand(*st, +1), FileError::none);
+    EXPECT_EQ(shown, std::vector<std::string>{"Changing bands....please standby...|20PH.BND"});
+}

@@ -93,27 +93,92 @@ TEST(ContactEntry, Ve1MustCarryAMaritimeProvince) {
     auto t = s.tally();
     EXPECT_EQ(t.province[logfiles::NS], 1);
     EXPECT_EQ(t.province[logfiles::PE], 1);
-    EXPECT_EQ(t.multipliers, 2);  // NF typed for a VE1 counts no province
+    EXPECT_EQ(t.province[logfiles::NF], 1);  // the province the report names
+    EXPECT_EQ(t.multipliers, 3);
 }
 
-TEST(ContactEntry, PortableStations) {
-    Session s("40CW.BND");
-    s.io.type("VE1ABC/VE3\r\r\r\r\r");
-    s.io.type("W1AW/VE3\r\r\r\r\r");
-    s.io.type("VE3XYZ/W4\r");
-    s.io.type("59912\r\r\r");
+// What one contact counted, then the same taken back by ALT K: the point file as it was and the
+// DX serial counter where it stood.
+struct Counted {
+    std::string call, report;
+    int points;
+    int province;     // -1: none
+    double dxSerial;  // after the save
+};
+
+void expectCountedThenTakenBack(Session& s, const std::string& keys, const Counted& c) {
+    auto pb = logfiles::readPresentBand(s.dir.path()).value;
+    pb.dxSerial = 1;
+    ASSERT_EQ(logfiles::writePresentBand(s.dir.path(), pb), FileError::none);
+    s.io.type(keys);
+    s.io.check([&](plat::ScriptedPlatform&) {
+        ASSERT_EQ(s.records(), 1);
+        EXPECT_EQ(s.rec(1).call, c.call);
+        EXPECT_EQ(logfiles::trimRight(s.rec(1).report), c.report);
+        EXPECT_EQ(s.rec(1).points, c.points);
+        auto t = s.tally();
+        for (int p = 0; p < logfiles::provinceCount; ++p) EXPECT_EQ(t.province[p], p == c.province ? 1 : 0) << p;
+        EXPECT_EQ(t.multipliers, c.province >= 0 ? 1 : 0);
+        EXPECT_EQ(logfiles::readPresentBand(s.dir.path()).value.dxSerial, c.dxSerial);
+    });
+    s.io.press(kb::altK);
+    s.io.type("Y");
     s.run();
-    ASSERT_EQ(s.records(), 3);
-    EXPECT_EQ(s.rec(1).call, "VE1ABC");
-    EXPECT_EQ(s.rec(1).report, "599-ONT/VE3");
-    EXPECT_EQ(s.rec(1).points, 10);
-    EXPECT_EQ(s.rec(2).call, "W1AW");
-    EXPECT_EQ(s.rec(2).report, "599-ONT/VE3");
-    EXPECT_EQ(s.rec(2).points, 10);
-    EXPECT_EQ(s.rec(3).call, "VE3XYZ");
-    EXPECT_EQ(s.rec(3).report, "599-#12/W4 ");
-    EXPECT_EQ(s.rec(3).points, 2);
-    EXPECT_EQ(s.tally().province[logfiles::ON], 2);
+    EXPECT_EQ(s.dir.read(logfiles::pointFileName(s.file)), "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"\",\"\",\"\"\r\n");
+    EXPECT_EQ(logfiles::readPresentBand(s.dir.path()).value.dxSerial, 1);
+}
+
+// A portable station in each mode: the call area of a Canadian prefix (its province text in
+// the room the record leaves), DX abroad, maritime mobile; the question asked until answered.
+TEST(ContactEntry, PortablePrefixByMode) {
+    struct Case {
+        const char* file;
+        const char* keys;
+        Counted counted;
+    } cases[] = {
+        {"40CW.BND", "VE1ABC/VE3\r\r\r\r\r", {"VE1ABC", "599-ONT/VE3", 10, logfiles::ON, 1}},
+        {"40PH.BND", "VE1ABC/VE3\r\r\r\r\r", {"VE1ABC", "59-ONT/VE3", 10, logfiles::ON, 1}},
+        {"40CW.BND", "W1AW/VE3\r\r\r\r\r", {"W1AW", "599-ONT/VE3", 10, logfiles::ON, 1}},
+        {"40CW.BND", "VE3XYZ/W4\r59912\r\r\r", {"VE3XYZ", "599-#12/W4", 2, -1, 2}},
+        {"40CW.BND", "VE1QQ/W4\r59912\r\r\r", {"VE1QQ", "599-#12/W4", 2, -1, 2}},  // no typed province abroad
+        {"40PH.BND", "VE1QQ/W4\r5912\r\r\r", {"VE1QQ", "59-#12/W4", 2, -1, 2}},
+        {"40CW.BND", "VE1QQ/VE5\r\r\r\r\r", {"VE1QQ", "599-SK/VE5", 10, logfiles::SK, 1}},  // 12 would not fit
+        {"40PH.BND", "VE1QQ/VE5\r\r\r\r\r", {"VE1QQ", "59-SASK/VE5", 10, logfiles::SK, 1}},
+        {"40CW.BND", "VE3QQ/VO2\r\r\r\r\r", {"VE3QQ", "599-NL/VO2", 10, logfiles::NF, 1}},
+        {"40CW.BND", "W1AW/VE0\r5995\r\r\r", {"W1AW", "599-#5/VE0", 10, -1, 1}},  // no DX serial
+        {"40PH.BND", "W1AW/VE0\r595\r\r\r", {"W1AW", "59-#5/VE0", 10, -1, 1}},
+        {"40CW.BND", "VE3QQ/\r\rVE7\r\r\r\r\r", {"VE3QQ", "599-BC/VE7", 10, logfiles::BC, 1}},  // empty: asked again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.keys);
+        Session s(c.file);
+        expectCountedThenTakenBack(s, c.keys, c.counted);
+    }
+}
+
+// A province typed where contact entry inserted one, or where the operator must type it, for
+// each class of call: what is typed is stored, and the multiplier follows it.
+TEST(ContactEntry, TypedProvinceByCallClass) {
+    struct Case {
+        const char* keys;
+        Counted counted;
+    } cases[] = {
+        {"VE3ZZ\r\r\b\b\bQC\r\r\r", {"VE3ZZ", "599-QC", 10, logfiles::QU, 1}},        // typed over ONT
+        {"VE2AB\r\r\b\bQC\r\r\r", {"VE2AB", "599-QC", 10, logfiles::QU, 1}},           // RAC's for PQ
+        {"VE4QQ\r\r\b\b\bMNA\r\r\r", {"VE4QQ", "599-MNA", 10, logfiles::MB, 1}},      // a typo: the call area
+        {"VE3RAC\r\r\b\b\bON\r\r\r", {"VE3RAC", "599-ON", 20, logfiles::ON, 1}},      // a RAC station
+        {"VE1BNL\r\rNL\r\r\r", {"VE1BNL", "599-NL", 10, logfiles::NF, 1}},               // VE1: RAC's spellings
+        {"VE1AB\r\rPE\r\r\r", {"VE1AB", "599-PE", 10, logfiles::PE, 1}},
+        {"VE1AB\r\rNFLD\r\r\r", {"VE1AB", "599-NFLD", 10, logfiles::NF, 1}},
+        {"CK2ABC\r2\r\r\b\bQC\r\r\r", {"CK2ABC", "599-QC", 10, logfiles::QU, 1}},     // a special prefix
+        {"VO5AB\r9\r\r\b\b\b\bNL\r\r\r", {"VO5AB", "599-NL", 10, logfiles::NF, 1}},  // choice 9 types it
+        {"VE1AB/VE3\r\r\b\b\bQC\r\r\r", {"VE1AB", "599-QC/VE3", 10, logfiles::QU, 1}}, // portable
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Session s("40CW.BND");
+        expectCountedThenTakenBack(s, c.keys, c.counted);
+    }
 }
 
 TEST(ContactEntry, DupeIsShownAndNothingIsWritten) {
@@ -309,4 +374,31 @@ TEST(EntryLine, CallAfterARefusedPortableCallStartsClean) {
     EXPECT_EQ(s.rec(1).call, "VE3XYZ");
     EXPECT_EQ(s.rec(1).report, "599-ONT    ");
     EXPECT_EQ(s.rec(1).points, 10);
+}
+
+// END right after a save carries the call to the other mode; "NEW MULT!" goes with it only when
+// that very contact raised the multiplier count, never for a DX contact after one that did.
+TEST(CrossModeAlert, NewMultiplierOnlyForTheContactThatRaisedIt) {
+    struct Case {
+        const char* keys;
+        const char* carried;
+        bool newMultiplier;
+    } cases[] = {
+        {"VY0A\r\r\r\r\r", "VY0A", true},
+        {"VY0A\r\r\r\r\rDL1ABC\r59912\r\r\r", "DL1ABC", false},
+        {"VY0A\r\r\r\r\rVY0B\r\r\r\r\r", "VY0B", false},  // NU counted already
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Session s("40CW.BND");
+        s.io.type(c.keys);
+        s.io.press(kb::end);
+        s.io.idle(2);
+        s.io.check([&](plat::ScriptedPlatform& io) {
+            EXPECT_EQ(io.row(11, 37, 46), "needed on ");
+            EXPECT_EQ(io.row(11, 20, 19 + static_cast<int>(std::string(c.carried).size())), c.carried);
+            EXPECT_EQ(io.row(12, 42, 50) == "NEW MULT!", c.newMultiplier) << io.row(12);
+        });
+        s.run();
+    }
 }

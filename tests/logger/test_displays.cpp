@@ -170,9 +170,9 @@ TEST(MainScreen, MixedLog) {
     EXPECT_EQ(colourAt(s, 4, 55), (Colour{9, 1}));
     EXPECT_EQ(s.at(2, 55).fg, 11);
 
-    // The last three contacts, newest first; the portable prefix follows the call, the
-    // frequency comes after the sent report.
-    EXPECT_EQ(art(s, 12, 1, 53), "| 10    4 18:05    VE3XYZ/VE859-NT       59         |");
+    // The last three contacts, newest first; the portable prefix follows the call with a blank
+    // before the report it reaches, the frequency comes after the sent report.
+    EXPECT_EQ(art(s, 12, 1, 53), "| 10    4 18:05    VE3XYZ/VE8 59-NT      59         |");
     EXPECT_EQ(art(s, 13, 1, 53), "|  2    3 18:03    DL1ABC    59-#001     59  14025k |");
     EXPECT_EQ(art(s, 14, 1, 53), "| 20    2 18:02    VE1RAC    59-NS       59         |");
     EXPECT_EQ(s.at(12, 3).fg, 10);

@@ -465,8 +465,11 @@ TEST(BadFiles, StartUpNamesItsCaseOrEndsWithTheErrorCode) {
         }
         if (c.error != 0) {
             EXPECT_EQ(status.code, 1);
-            EXPECT_EQ(status.message, "Error " + std::to_string(c.error));
-            EXPECT_EQ(screenRow(r.io, 1, 1, static_cast<int>(status.message.size())), status.message);
+            // The code, then a sentence that names the damaged file and the directory.
+            EXPECT_EQ(status.message.rfind("Error " + std::to_string(c.error) + ": " + c.file, 0), 0u) << status.message;
+            EXPECT_TRUE(status.message.ends_with(" (in " + r.dir.path() + ")")) << status.message;
+            const std::string shown = status.message.substr(0, 80);
+            EXPECT_EQ(screenRow(r.io, 1, 1, static_cast<int>(shown.size())), shown);
             EXPECT_EQ(r.dir.read("Operator.dat").find("VE4RAC"), std::string::npos);
             if (!c.items.empty()) {
                 EXPECT_EQ(r.dir.read(c.file), damaged) << "a refused Presband.dat was rewritten";
@@ -631,7 +634,9 @@ TEST(FileNames, APathInPresbandOrBandListIsRefusedAndNothingBesideIsTouched) {
             io.type("Y");
             logger::ExitStatus status = logger::startLogger(io);
             // An empty current file name has no log to open; an empty BandList entry is no log.
-            EXPECT_EQ(status.message, "Error 52");
+            // The message names the file that named it.
+            const std::string holder = inPresband ? "Presband.dat" : "BandList.dat";
+            EXPECT_EQ(status.message.rfind("Error 52: " + holder + ": ", 0), 0u) << status.message;
             EXPECT_EQ(watch.events(), "");
             EXPECT_FALSE(fs::exists(n.contest + "/sub/40PH.BND"));
         }

@@ -310,3 +310,55 @@ TEST(HotKeyHelp, RadioLineFollowsTheModelSetting) {
         EXPECT_EQ(logger::showHotKeyHelp(*st), logger::Flow::done);
     }
 }
+
+// An operator call of nine characters, as long as a call gets, is shown whole inside the frame.
+TEST(HotKeyHelp, ANineCharacterOperatorCallIsShownWhole) {
+    for (const char* call : {"VA3OP", "VE3ABCDEF"}) {
+        SCOPED_TRACE(call);
+        LoggerRig rig;
+        writeFreshFileSet(rig.dir, "40CW.BND", call);
+        auto st = loadState(rig.io);
+        rig.io.check([&](plat::ScriptedPlatform& io) {
+            EXPECT_NE(panel(io, 16).find(std::string(" ") + call), std::string::npos) << panel(io, 16);
+            EXPECT_EQ(panel(io, 16).rfind("ALT O  ", 0), 0u);
+        });
+        rig.io.type("x");
+        EXPECT_EQ(logger::showHotKeyHelp(*st), logger::Flow::done);
+    }
+}
+
+// The texts drawn in black (field dots, the sign-in line, the report help's title, the
+// press-any-key prompt) stay black on the colour palette and never vanish into a black
+// background.
+TEST(BlackTexts, ReadableInEveryPalette) {
+    for (int monoToggles : {0, 1, 2}) {
+        SCOPED_TRACE(monoToggles);
+        LoggerRig rig;
+        writeFreshFileSet(rig.dir, "40CW.BND");
+        std::vector<std::pair<std::string, text::Cell>> seen;
+        auto look = [&](const char* what, int row, int col) {
+            rig.io.check([&seen, what, row, col](plat::ScriptedPlatform& io) { seen.emplace_back(what, io.cell(row, col)); });
+        };
+        rig.io.press(kb::altM, monoToggles);
+        rig.io.idle();
+        look("field dots", 11, 22);
+        rig.io.type("VE3XYZ\rA");  // a letter opens the report help
+        look("report help title", 16, 25);
+        look("press any key", 24, 25);
+        rig.io.type(" ");
+        rig.io.press(kb::ctrlW);
+        rig.io.press(kb::altO);
+        look("sign-in line", 10, 2);
+        rig.io.press(kb::altW);
+        rig.io.press(kb::altQ);
+        rig.io.type("Y");
+        ASSERT_EQ(logger::startLogger(rig.io).code, 0);
+        ASSERT_EQ(seen.size(), 4u);
+        for (const auto& [what, cell] : seen) {
+            EXPECT_NE(cell.fg & 15, cell.bg) << what;
+            if (monoToggles == 0) {
+                EXPECT_EQ(cell.fg, 0) << what;
+            }
+        }
+    }
+}

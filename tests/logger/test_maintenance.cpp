@@ -184,6 +184,11 @@ TEST(EraseAll, DeletesTheDataFilesAndEndsTheLogger) {
         r.dir.write("EntryInfo.dat", "call=VE3ABC\n");  // tallyup's answers for this contest
         if (!c.clubFile.empty()) r.dir.write(c.clubFile, "\"Club\"\r\n");
         const std::string before = snapshot(r.dir);
+        // The closing message reaches the terminal before the files go.
+        std::vector<std::string> shown;
+        r.io.onPresent = [&](const plat::ScriptedPlatform& io) {
+            shown.push_back(screenRow(io, 12, 24, 55) + (r.dir.has("Presband.dat") ? "|P" : "|-"));
+        };
         r.io.type("ERASEALL\r");
         r.io.check([](plat::ScriptedPlatform& io) {
             EXPECT_EQ(screenRow(io, 12, 28, 52), "A R E   Y O U   S U R E ?");
@@ -198,6 +203,7 @@ TEST(EraseAll, DeletesTheDataFilesAndEndsTheLogger) {
         if (c.erased) {
             EXPECT_EQ(r.dir.listing(), "Bonus.Dat\nVE3ABC.cbr\nVE3ABC.sum\nread.me\n");
             EXPECT_EQ(screenRow(r.io, 12, 24, 55), "All DATA files have been deleted");
+            EXPECT_EQ(shown, std::vector<std::string>{"All DATA files have been deleted|P"});
             EXPECT_FALSE(r.io.scriptDone());
         } else {
             EXPECT_EQ(snapshot(r.dir), before);

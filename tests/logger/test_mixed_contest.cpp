@@ -11,25 +11,37 @@ using namespace testing_support;
 
 namespace {
 
-// The province a stored Canadian contact counts for, from its call and its report text.
+// The province a stored Canadian contact counts for: the one its report names, in the logger's
+// spelling or RAC's; failing that (a typo), the call area's: the portable prefix after "/", or
+// the call's own, where a VE1 station counts only a Maritime province its report holds.
 int provinceFromRecord(const std::string& call, const std::string& report) {
-    std::string exchange = report.substr(0, report.find('/'));
+    const size_t slash = report.find('/');
+    std::string exchange = report.substr(0, slash);
     exchange = exchange.substr(exchange.find('-') == std::string::npos ? exchange.size() : exchange.find('-') + 1);
     exchange = logfiles::trimRight(exchange);
-    if (call.rfind("VE1", 0) == 0) {  // a VE1 station counts only what its report names
+    static const std::map<std::string, int> byText = {
+        {"NFLD", logfiles::NF}, {"NL", logfiles::NF}, {"NS", logfiles::NS},  {"NB", logfiles::NB},
+        {"PEI", logfiles::PE},  {"PE", logfiles::PE}, {"PQ", logfiles::QU},  {"QC", logfiles::QU},
+        {"ONT", logfiles::ON},  {"ON", logfiles::ON}, {"MAN", logfiles::MB}, {"MB", logfiles::MB},
+        {"SASK", logfiles::SK}, {"SK", logfiles::SK}, {"ALB", logfiles::AB}, {"AB", logfiles::AB},
+        {"BC", logfiles::BC},   {"NT", logfiles::NT}, {"YU", logfiles::YU},  {"YT", logfiles::YU},
+        {"NU", logfiles::NU},
+    };
+    if (auto it = byText.find(exchange); it != byText.end()) return it->second;
+    const std::string area = slash != std::string::npos ? logfiles::trimRight(report.substr(slash + 1)) : call.substr(0, 3);
+    if (area == "VE1") {
         if (report.find("NS") != std::string::npos) return logfiles::NS;
         if (report.find("NB") != std::string::npos) return logfiles::NB;
         if (report.find("PEI") != std::string::npos) return logfiles::PE;
         return -1;
     }
-    static const std::map<std::string, int> byText = {
-        {"NFLD", logfiles::NF}, {"NS", logfiles::NS}, {"NB", logfiles::NB}, {"PEI", logfiles::PE},
-        {"PQ", logfiles::QU},   {"ONT", logfiles::ON}, {"MAN", logfiles::MB}, {"SASK", logfiles::SK},
-        {"ALB", logfiles::AB},  {"BC", logfiles::BC}, {"NT", logfiles::NT},  {"YU", logfiles::YU},
-        {"NU", logfiles::NU},
+    static const std::map<std::string, int> byArea = {
+        {"VE2", logfiles::QU}, {"VE3", logfiles::ON}, {"VE4", logfiles::MB}, {"VE5", logfiles::SK},
+        {"VE6", logfiles::AB}, {"VE7", logfiles::BC}, {"VE8", logfiles::NT}, {"VY1", logfiles::YU},
+        {"VY0", logfiles::NU}, {"VO1", logfiles::NF}, {"VO2", logfiles::NF}, {"VY2", logfiles::PE},
     };
-    auto it = byText.find(exchange);
-    return it == byText.end() ? -1 : it->second;
+    auto it = byArea.find(area);
+    return it == byArea.end() ? -1 : it->second;
 }
 
 struct Recount {
@@ -83,6 +95,16 @@ TEST(MixedContest, PointFilesAgreeWithTheContactRecords) {
     io.press(kb::pgUp);                     // 20CW
     io.type("VE9AB\r\r\r\r\r");
     io.type("VE3RAC\r\r\r\r\r");            // no dupe on another band
+    io.type("VE3ZZ\r\r");                     // the inserted ONT typed over: counted for QC
+    io.press(kb::backspace, 3);
+    io.type("QC\r\r\r");
+    io.type("VE1BNL\r\rNL\r\r\r");           // RAC's spelling of today
+    io.type("VE1QQ/VE5\r\r\r\r\r");          // 599-SK/VE5: the call area fits the record
+    io.type("VE1WW/W4\r59934\r\r\r");         // a VE1 station abroad sends a serial number
+    io.type("W2XX/VE0\r5995\r\r\r");          // maritime mobile: Canadian points, no DX serial
+    io.type("VE4QQ\r\r");                     // a typo: the call area counts
+    io.press(kb::backspace, 3);
+    io.type("MNA\r\r\r");
     io.press(kb::altQ);
     io.type("Y");
     ASSERT_EQ(logger::startLogger(io).code, 0);
@@ -103,8 +125,8 @@ TEST(MixedContest, PointFilesAgreeWithTheContactRecords) {
         totalDx += r.dx;
         totalContacts += static_cast<int>(r.contacts);
     }
-    EXPECT_EQ(totalContacts, 16);
-    EXPECT_EQ(totalDx, 2);
+    EXPECT_EQ(totalContacts, 22);
+    EXPECT_EQ(totalDx, 3);
     EXPECT_EQ(logfiles::readPresentBand(rig.dir.path()).value.dxSerial, 1 + totalDx);
 
     auto cw40 = logfiles::readAllContacts(rig.dir.path(), "40CW.BND").value;
@@ -120,4 +142,16 @@ TEST(MixedContest, PointFilesAgreeWithTheContactRecords) {
     ASSERT_EQ(ph40.size(), 1u);
     EXPECT_EQ(ph40[0].call, "VE7ZZZ");
     EXPECT_EQ(ph40[0].report, "59-BC      ");
+    auto cw20 = logfiles::readAllContacts(rig.dir.path(), "20CW.BND").value;
+    ASSERT_EQ(cw20.size(), 8u);
+    EXPECT_EQ(cw20[2].report, "599-QC     ");
+    EXPECT_EQ(cw20[3].report, "599-NL     ");
+    EXPECT_EQ(cw20[4].report, "599-SK/VE5 ");
+    EXPECT_EQ(cw20[5].report, "599-#34/W4 ");
+    EXPECT_EQ(cw20[5].points, 2);
+    EXPECT_EQ(cw20[6].points, 10);
+    EXPECT_EQ(cw20[7].report, "599-MNA    ");
+    auto tally = logfiles::readPointTally(rig.dir.path(), "20CW.PNT").value;
+    for (int p : {logfiles::QU, logfiles::NF, logfiles::SK, logfiles::MB, logfiles::NB, logfiles::ON})
+        EXPECT_EQ(tally.province[p], 1) << p;
 }

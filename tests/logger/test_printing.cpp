@@ -93,7 +93,7 @@ TEST(WholeLog, FrequencyEndingsWithARadio) {
     writeLog(r.dir, "40CW.BND", {kHz, metres});
     auto st = loadState(r.io);
     logger::printWholeLog(*st);
-    EXPECT_EQ(st->printedLines, 0);  // the closing form feed began a new page
+    EXPECT_EQ(st->printedLines, 2);  // the count goes on after the listing
     Lines lines = r.io.printedLines();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[3], number(1) + "   VE3AAA         599-ONT       17:00         10       7025 kHz.");
@@ -223,10 +223,10 @@ TEST(Printer, ControlBytesFromRecordsNeverReachThePaper) {
     }
     EXPECT_EQ(layout.find_first_not_of("\r\n\f"), std::string::npos) << ::testing::PrintToString(r.io.printed);
     Lines lines = r.io.printedLines();
-    ASSERT_GE(lines.size(), 12u);
+    ASSERT_GE(lines.size(), 10u);
     // One line for the record, its fields in their columns.
     EXPECT_EQ(lines[3], number(1) + "   VE3??X?        ?]0;T??2J     ??c           0        ?[5i");
     EXPECT_EQ(lines[4], "");
-    EXPECT_EQ(lines[11], "    2    VE3?[2J        599-?ON?       18:00     10 ");
+    EXPECT_EQ(lines[7], "    2    VE3?[2J        599-?ON?       18:00     10 ");
     EXPECT_EQ(lines[lines.size() - 2], "Band Changed to 40CW at 18:00:00 by VE3?]0;T?");
 }

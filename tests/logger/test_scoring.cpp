@@ -37,10 +37,16 @@ TEST(ScoreContact, ClassesPointsAndCounters) {
         {analysed("W1AW", true), "599-#1", "RAC", 2, 0, 0, -1},
         {analysed("VE2ABC", false, "CK2ABC", "VE2"), "599-PQ", "RAC", 10, 0, 1, logfiles::QU},
         {analysed("VE1XYZ", false, "VA1XYZ", "VE1"), "599-NS", "RAC", 10, 0, 1, logfiles::NS},
-        {analysed("VE1ABC"), "599-NFLD", "RAC", 10, 0, 1, -1},
-        // A special prefix whose inserted province was typed over counts what its record shows.
-        {analysed("VE2ABC", false, "CK2ABC", "VE2"), "599-ON", "RAC", 10, 0, 1, -1},
+        {analysed("VE1ABC"), "599-NF1", "RAC", 10, 0, 1, -1},
+        // The province the record shows, whatever the call area: typed over the inserted text,
+        // in RAC's spelling of today, for a special prefix too.
+        {analysed("VE1ABC"), "599-NFLD", "RAC", 10, 0, 1, logfiles::NF},
+        {analysed("VE3ZZ"), "599-QC", "RAC", 10, 0, 1, logfiles::QU},
+        {analysed("VE1BNL"), "599-NL", "RAC", 10, 0, 1, logfiles::NF},
+        {analysed("VE2ABC", false, "CK2ABC", "VE2"), "599-ON", "RAC", 10, 0, 1, logfiles::ON},
         {analysed("VE2ABC", false, "CK2ABC", "VE2"), "599-BC", "RAC", 10, 0, 1, logfiles::BC},
+        // A typo names no province: the call area counts.
+        {analysed("VE3ZZ"), "599-OTN", "RAC", 10, 0, 1, logfiles::ON},
         {analysed("K1ABC"), "599", "RAC", 2, 0, 0, -1},  // not DX, yet no Canadian prefix
     };
     for (const Case& c : cases) {
@@ -77,10 +83,10 @@ TEST(ScoreContact, MultipliersCountOncePerProvinceAndTheFlagFollows) {
     EXPECT_FALSE(newMult);
     EXPECT_EQ(t.multipliers, 1);
     EXPECT_EQ(t.province[logfiles::ON], 2);
-    // A plain DX contact leaves the flag as it was.
+    // A DX contact raises no multiplier: the flag of the contact before it goes.
     newMult = true;
     scoreContact(t, analysed("DL1AB", true), "599-#1", rules::PointValues{}, "RAC", newMult);
-    EXPECT_TRUE(newMult);
+    EXPECT_FALSE(newMult);
 }
 
 TEST(FindDupe, SearchesOnlyTheCountedCalls) {

@@ -138,6 +138,7 @@ TEST(Edit, ReportOnlyEditsOfCanadianContacts) {
         {"VE3XYZ", "\r579\r", "579-ONT    ", 1, 0, 1},   // the province stays with the new signal report
         {"VE1ABC", "\r599NB\r", "599-NB     ", 0, 1, 1},  // a VE1 station moves from NS to NB
         {"VE1ABC", "\r579\r", "579-NS     ", 1, 0, 1},   // a new signal report keeps the typed province
+        {"VE3XYZ", "\r599\b\b\bQU\r", "599-QU     ", 1, 0, 0},  // the province the report names now
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -187,6 +188,10 @@ TEST(Edit, KeptCallsKeepTheirClassAndCallArea) {
         {contact("VE3XYZ", "599-#12/W4", 2), "\r57915\r", "579-#15/W4 ", 2},  // portable outside Canada
         {contact("CK2ABC", "599-PQ", 10), "\r579\r", "579-PQ     ", 10},     // a special prefix
         {contact("VE0XYZ/MM", "599-#3", 10), "\r5994\r", "599-#4     ", 10},  // maritime mobile
+        {contact("VE1ABC", "599-ONT/VE3", 10), "\r579\r", "579-ONT/VE3", 10},  // VE1 portable: no typed province
+        {contact("VE1QQ", "599-SK/VE5", 10), "\r579\r", "579-SK/VE5 ", 10},   // the prefix stays in the record
+        {contact("CK2ABC", "599", 10), "\r579\r", "579        ", 10},          // a special prefix without its text
+        {contact("VE3ZZ", "599-QC", 10), "\r579\r", "579-QC     ", 10},        // a province typed over
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logged.call);

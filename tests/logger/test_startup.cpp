@@ -20,6 +20,12 @@ void quit(plat::ScriptedPlatform& io) {
 TEST(Startup, FirstStartCreatesTheFileSetAndAsksForTheOperator) {
     LoggerRig r;
     r.io.setClock(2026, 7, 1, 18, 0, 30);  // clear of the half-hour CW reminder on phone
+    // What the terminal is shown while the files are written, before any key is read.
+    std::vector<std::string> shown;
+    r.io.onPresent = [&](const plat::ScriptedPlatform& io) {
+        shown.push_back(io.row(7, 12, 70) + "|" + logfiles::trimRight(io.row(11, 18, 65)) + "|" +
+                        (r.dir.has("Presband.dat") ? "P" : "-"));
+    };
     r.io.type("NN");  // past the title screen and the title page
     r.io.check([](plat::ScriptedPlatform& io) {
         EXPECT_NE(io.row(10).find("Enter YOUR CALL for log."), std::string::npos) << io.row(10);
@@ -43,6 +49,13 @@ TEST(Startup, FirstStartCreatesTheFileSetAndAsksForTheOperator) {
     EXPECT_TRUE(r.dir.has("40PH.BND"));  // loading opened it
     EXPECT_EQ(r.dir.size("40PH.BND"), 0u);
     EXPECT_FALSE(r.dir.has("40CW.BND"));
+
+    const std::string standby = "Please standby while the log and point files are created...";
+    ASSERT_EQ(shown.size(), 18u);
+    EXPECT_EQ(shown[0], standby + "||-");
+    EXPECT_EQ(shown[1], standby + "|  Now creating the 160PH log and point file.|-");
+    EXPECT_EQ(shown[16], standby + "|  Now creating the 2CW log and point file.|-");
+    EXPECT_EQ(shown[17], standby + "|All log files created.  Now updating the files.|-");
 }
 
 TEST(Startup, SecondStartAsksNothingAndResumesWhereItWas) {
@@ -65,22 +78,27 @@ TEST(Startup, SecondStartAsksNothingAndResumesWhereItWas) {
     EXPECT_EQ(logfiles::readPresentBand(first.dir.path()).value.operatorCall, "VE3ABC");
 }
 
+// The code as it always was, then what failed in a sentence that names the file, and where.
 TEST(Startup, LoadingFailuresEndWithTheErrorCode) {
     struct Case {
         const char* name;
         const char* file;
         const char* content;  // nullptr: delete the file
-        const char* message;
+        const char* message;  // before the directory
     } cases[] = {
-        {"missing BandList", "BandList.dat", nullptr, "Error 53"},
-        {"missing point file", "40PH.PNT", nullptr, "Error 53"},
-        {"short Presband", "Presband.dat", "\"40PH.BND\"\r\n", "Error 62"},
+        {"missing BandList", "BandList.dat", nullptr, "Error 53: BandList.dat: not found"},
+        {"missing point file", "40PH.PNT", nullptr, "Error 53: 40PH.PNT: not found"},
+        {"short Presband", "Presband.dat", "\"40PH.BND\"\r\n", "Error 62: Presband.dat: cut short"},
         {"words for numbers", "Presband.dat", "\"40PH.BND\",\"\",1\r\na,b,c\r\n0,0,0,0,0\r\n\"\",\"\",\"\",\"\",\"\"\r\n",
-         "Error 13"},
+         "Error 13: Presband.dat: unreadable"},
         {"a path in Presband", "Presband.dat", "\"../40PH.BND\",\"\",1\r\n2,10,10\r\n0,0,0,0,0\r\n\"\",\"\",\"\",\"\",\"\"\r\n",
-         "Error 52"},
-        {"a path in BandList", "BandList.dat", "\"40PH.BND\"\r\n\"/etc/passwd\"\r\n", "Error 52"},
-        {"empty BandList", "BandList.dat", "", "Error 62"},
+         "Error 52: Presband.dat: ../40PH.BND: no plain file name"},
+        {"a path in BandList", "BandList.dat", "\"40PH.BND\"\r\n\"/etc/passwd\"\r\n",
+         "Error 52: BandList.dat: /etc/passwd: no plain file name"},
+        {"empty BandList", "BandList.dat", "", "Error 62: BandList.dat: cut short"},
+        {"a point value too large", "Presband.dat", "\"40PH.BND\",\"\",1\r\n2,40000,10\r\n0,0,0,0,0\r\n\"\",\"\",\"\",\"\",\"\"\r\n",
+         "Error 13: Presband.dat: the points for a Canadian contact on line 2, 40000, do not fit a contact record (a "
+         "whole number from -32768 to 32767)"},
     };
     for (const Case& c : cases) {
         LoggerRig r;
@@ -91,7 +109,7 @@ TEST(Startup, LoadingFailuresEndWithTheErrorCode) {
             std::remove(r.dir.file(c.file).c_str());
         logger::ExitStatus status = logger::startLogger(r.io);
         EXPECT_NE(status.code, 0) << c.name;
-        EXPECT_EQ(status.message, c.message) << c.name;
-        EXPECT_EQ(r.io.row(1, 1, 8), c.message) << c.name;
+        EXPECT_EQ(status.message, std::string(c.message) + " (in " + r.dir.path() + ")") << c.name;
+        EXPECT_EQ(r.io.row(1, 1, 20), status.message.substr(0, 20)) << c.name;
     }
 }
