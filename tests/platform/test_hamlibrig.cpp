@@ -20,13 +20,16 @@ using std::chrono::milliseconds;
 using radio::Link;
 
 // Deadlines for what a busy two-core machine may take; each wait ends as soon as it can.
-constexpr milliseconds reachDeadline{10'000};
+constexpr milliseconds reachDeadline{20'000};
 // A snapshot is a copy under a lock: even on a loaded machine it never takes this long, while
-// a wait for the radio would take a whole hamlib time-out.
-constexpr milliseconds snapshotDeadline{150};
+// a wait for a radio that hangs would take a whole hamlib time-out (hanging, below).
+constexpr milliseconds snapshotDeadline{1000};
 
 // Short time-outs, so that failures show within a second.
 constexpr radio::HamlibTiming quick{100, 400, 200};
+// For a radio that hangs: a time-out well beyond snapshotDeadline, so that a snapshot that
+// waited for the radio could not pass for a slow one on a busy machine.
+constexpr radio::HamlibTiming hanging{100, 2500, 200};
 
 bool waitFor(const std::function<bool()>& done, milliseconds deadline = reachDeadline) {
     const auto end = Clock::now() + deadline;
@@ -125,7 +128,7 @@ TEST_F(HamlibRig, ARadioThatGoesAwayIsToldOnceAndFoundAgain) {
 }
 
 TEST_F(HamlibRig, ARadioThatStopsAnsweringIsToldAndFoundAgain) {
-    auto rig = openRigctld(daemon.address());
+    auto rig = openRigctld(daemon.address(), hanging);
     ASSERT_TRUE(waitFor([&] { return answering(*rig); }));
     daemon.freeze();
     expectToldNotAnswering(*rig);
