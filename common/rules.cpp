@@ -121,6 +121,26 @@ std::string_view insertedProvinceText(std::string_view call, size_t room) {
     return text;
 }
 
+int namedProvince(std::string_view text) {
+    const std::string key = strings::upper(trimmed(text));
+    for (const ProvinceSpelling& s : provinceSpellings)
+        if (key == s.text) return s.province;
+    return noProvince;
+}
+
+std::string_view currentAbbreviation(std::string_view text) {
+    const int p = namedProvince(text);
+    return p == noProvince ? std::string_view{} : provinceTexts[p].current;
+}
+
+bool inCanadianCallBlocks(std::string_view call) {
+    if (call.size() < 2) return false;
+    const std::string two = strings::upper(call.substr(0, 2));
+    for (const CallBlock& b : canadianCallBlocks)
+        if (two >= b.first && two <= b.last) return true;
+    return false;
+}
+
 int reportedProvince(std::string_view report) {
     std::string_view named = trimmed(afterDash(exchangeOf(report)));
     for (const ProvinceSpelling& s : provinceSpellings)

@@ -44,8 +44,15 @@ inline constexpr ProvinceSpelling provinceSpellings[] = {
     {"ONT", logfiles::ON},  {"ON", logfiles::ON},  {"MAN", logfiles::MB}, {"MB", logfiles::MB},
     {"SASK", logfiles::SK}, {"SK", logfiles::SK},  {"ALB", logfiles::AB}, {"AB", logfiles::AB},
     {"ALTA", logfiles::AB}, {"BC", logfiles::BC},  {"NT", logfiles::NT},  {"NWT", logfiles::NT},
-    {"YU", logfiles::YU},   {"YT", logfiles::YU},  {"YK", logfiles::YU},  {"NU", logfiles::NU},
+    {"NU", logfiles::NU},   {"YU", logfiles::YU},  {"YT", logfiles::YU},  {"YK", logfiles::YU},
 };
+
+// The province a text names (any letter case, blanks around it ignored), by provinceSpellings;
+// noProvince for a text that names none.
+int namedProvince(std::string_view text);
+// RAC's abbreviation of today for a province text ("NFLD", "pq", "YU" give NL, QC, YT); empty
+// for a text that names no province.
+std::string_view currentAbbreviation(std::string_view text);
 
 // The province a report's exchange names: the text after its "-" and before any "/", blanks
 // around it ignored, when it is one of provinceSpellings; noProvince otherwise (a serial
@@ -61,6 +68,18 @@ inline constexpr std::array<std::string_view, 29> canadianPrefixes = {
     "VE1", "VE2", "VE3", "VE4", "VE5", "VE6", "VE7", "VE8", "VO1", "VY1",
     "CY0", "VO2", "V01", "VY2", "VE0", "VEO", "CY9", "V02", "CYO", "VE9",
     "VA3", "VA2", "VA4", "VA7", "VA5", "VA6", "VA8", "VA9", "VY0"};
+
+// The call-sign blocks allotted to Canada, by a call's first two characters (both ends
+// included): wider than canadianPrefixes, which holds the prefixes the contest's stations use.
+struct CallBlock {
+    std::string_view first;
+    std::string_view last;
+};
+inline constexpr CallBlock canadianCallBlocks[] = {
+    {"CF", "CK"}, {"CY", "CZ"}, {"VA", "VG"}, {"VO", "VO"}, {"VX", "VY"}, {"XJ", "XO"},
+};
+// True for a call sign in one of Canada's blocks (any letter case).
+bool inCanadianCallBlocks(std::string_view call);
 
 // Position 1-29 of the call's first three characters in canadianPrefixes, 0 if none.
 int canadianPrefixPosition(std::string_view call);

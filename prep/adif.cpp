@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "common/rules.h"
 #include "prep/cabrillo3.h"
-#include "prep/provinces.h"
 #include "prep/strings.h"
 
 namespace prep {
@@ -55,7 +55,7 @@ struct StationFields {
         appendField(tail, "STATION_CALLSIGN", token(e.chiefCall));
         // Who logged each contact of a multi-operator entry is not recorded.
         appendField(tail, "OPERATOR", e.multiOperator() ? "" : token(e.chiefCall));
-        appendField(tail, "MY_STATE", racProvince(e.province).value_or(""));
+        appendField(tail, "MY_STATE", rules::currentAbbreviation(e.province));
         tail += "<EOR>";
         tail += crlf;
     }

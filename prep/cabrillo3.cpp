@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "common/logfiles.h"
-#include "prep/provinces.h"
+#include "common/rules.h"
 #include "prep/strings.h"
 
 namespace prep {
@@ -108,12 +108,12 @@ std::string wholeNumber(double v) {
 std::string_view cabrillo3Contest(const EntryInfo& e) { return e.month == "12" ? "CANADA-WINTER" : "CANADA-DAY"; }
 
 std::string ownProvince(const EntryInfo& e) {
-    std::optional<std::string_view> rac = racProvince(e.province);
-    return rac ? std::string(*rac) : token(e.province);
+    const std::string_view rac = rules::currentAbbreviation(e.province);
+    return rac.empty() ? token(e.province) : std::string(rac);
 }
 
 std::string cabrillo3Header(const EntryInfo& e, double claimedScore, const std::vector<LoggedContact>& contacts) {
-    const bool canadian = racProvince(e.province).has_value();
+    const bool canadian = !rules::currentAbbreviation(e.province).empty();
     const std::string lines[] = {
         "START-OF-LOG: 3.0",
         "CREATED-BY: Kestrel Tally-Up " + std::string(versionText),

@@ -2,6 +2,7 @@
 
 #include "common/dirlock.h"
 #include "common/logfiles.h"
+#include "common/rules.h"
 #include "common/textfile.h"
 #include "prep/display.h"
 #include "prep/formeditor.h"
@@ -324,7 +325,7 @@ Outcome askOtherOperators(Tallyup& t) {
 
 // What the station's province must be, for a Canadian call; empty when it is fine.
 std::string provinceProblem(const EntryInfo& e, std::string_view typed) {
-    if (!isCanadianCall(e.chiefCall) || stationProvince(typed)) return "";
+    if (!rules::inCanadianCallBlocks(e.chiefCall) || stationProvince(typed)) return "";
     return std::string(typed) + " is no province: " + stationProvinceChoices();
 }
 
@@ -416,7 +417,7 @@ Outcome addressScreen(Tallyup& t) {
             complain(t, std::move(problem));
         } else {
             // The mail-in files name the province as RAC does today.
-            if (isCanadianCall(e.chiefCall)) e.province = std::string(*stationProvince(e.province));
+            if (rules::inCanadianCallBlocks(e.chiefCall)) e.province = std::string(*stationProvince(e.province));
             return keepAnswers(t);
         }
     }

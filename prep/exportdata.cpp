@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "prep/provinces.h"
+#include "common/rules.h"
 #include "prep/score.h"
 #include "prep/strings.h"
 
@@ -115,9 +115,9 @@ WorkedStation workedStation(const logfiles::ContactRecord& r) {
     if (!exchange.empty() && exchange[0] == '#') {
         w.serial = true;
         w.exchange = exchange.substr(1);
-    } else if (std::optional<std::string_view> p = racProvince(exchange)) {
+    } else if (std::string_view p = rules::currentAbbreviation(exchange); !p.empty()) {
         w.province = true;
-        w.exchange = *p;
+        w.exchange = p;
     } else {
         w.exchange = exchange;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/logfiles.h"
+#include "common/rules.h"
 #include "platform/format.h"
 #include "prep/display.h"
 #include "prep/strings.h"
@@ -55,6 +56,10 @@ void factorLine(text::Screen& s, int row, std::string_view label, double count, 
     int c = say(s, row, 10, Colour::yellow, label);
     say(s, row, c, Colour::brightWhite,
         numtext::masked("#,###,###", count) + std::string(factor) + numtext::masked("#,###,###", product));
+}
+
+void factorLine(text::Screen& s, int row, std::string_view label, const FactorLine& l) {
+    factorLine(s, row, label, l.count, l.times(), l.count * l.value);
 }
 
 }  // namespace
@@ -118,6 +123,16 @@ std::string scoreFailureMessage(const Result<ScoreReading>& reading) {
     }
 }
 
+std::string FactorLine::times() const {
+    const std::string v = numtext::shortest(value);
+    return " X " + std::string(v.size() < 2 ? 2 - v.size() : 0, ' ') + v + "  = ";
+}
+
+FactorLines factorLines(const ScoreFigures& f) {
+    const rules::PointValues v{};
+    return {{f.canadian, v.canadian}, {f.rac, v.canadian + v.racBonus}, {f.dx(), v.dx}};
+}
+
 void drawScoreScreen(text::Screen& s, const ScoreFigures& f) {
     const int n = static_cast<int>(std::min(f.logs.size(), shownLogs));
     // With 13 logs or more the rules and the multipliers line no longer fit.
@@ -128,11 +143,12 @@ void drawScoreScreen(text::Screen& s, const ScoreFigures& f) {
     for (int i = 0; i < n; ++i) logRow(s, 4 + i, f.logs[static_cast<size_t>(i)]);
     int r = 4 + n;
     if (roomy) dashedRule(s, r++);
-    factorLine(s, r, "Canadian QSO's were  : ", f.canadian, " X 10  = ", 10 * f.canadian);
+    const FactorLines lines = factorLines(f);
+    factorLine(s, r, "Canadian QSO's were  : ", lines.canadian);
     say(s, r, 63, Colour::lightRed, "Mult. Total:");
     say(s, r++, 75, Colour::brightWhite, numtext::masked("####", M));
-    factorLine(s, r++, "RAC QSO's            : ", f.rac, " X 20  = ", 20 * f.rac);
-    factorLine(s, r++, "Total DX contacts    : ", f.dx(), " X  2  = ", 2 * f.dx());
+    factorLine(s, r++, "RAC QSO's            : ", lines.rac);
+    factorLine(s, r++, "Total DX contacts    : ", lines.dx);
     if (roomy) dashedRule(s, r++);
     factorLine(s, r++, "Total of ALL QSO's   : ", f.contacts, " QSO's = ", f.points);
     if (roomy) {

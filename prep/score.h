@@ -19,6 +19,19 @@ inline constexpr size_t shownLogs = 16;
 // summary's multiplier table, so that it ends under its heading.
 inline constexpr int provinceColumns[logfiles::provinceCount] = {8, 13, 18, 23, 28, 33, 38, 43, 48, 53, 58, 63, 68};
 
+// The factor lines of the score screen and the summary explain the contest's point values:
+// each kind of contact, how many there were and what one is worth. They do not enter the
+// score, which is the logger's own points times its multipliers.
+struct FactorLine {
+    double count;
+    double value;
+    std::string times() const;  // " X 10  = "
+};
+struct FactorLines {
+    FactorLine canadian, rac, dx;
+};
+FactorLines factorLines(const ScoreFigures& f);
+
 // The log name of a BandList entry: the text before its first "."; none without a ".".
 std::optional<std::string> logName(std::string_view entry);
 

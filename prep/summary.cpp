@@ -39,6 +39,8 @@ std::string factor(double count, std::string_view op, double product) {
     return numtext::masked("#,###,###", count) + std::string(op) + numtext::masked("#,###,###", product);
 }
 
+std::string factor(const FactorLine& l) { return factor(l.count, l.times(), l.count * l.value); }
+
 }  // namespace
 
 std::string summaryText(const EntryInfo& e, const ScoreFigures& f, std::string_view date) {
@@ -68,9 +70,10 @@ std::string summaryText(const EntryInfo& e, const ScoreFigures& f, std::string_v
     l.rule();
     l.at(23, "S C O R E    C A L C U L A T I O N S");
     l.rule();
-    l.add("Canadian QSO's were  : " + factor(f.canadian, " X 10  = ", 10 * f.canadian) + " (excludes any RAC)");
-    l.add("RAC QSO's were       : " + factor(f.rac, " X 20  = ", 20 * f.rac));
-    l.add("Total DX contacts    : " + factor(f.dx(), " X  2  = ", 2 * f.dx()));
+    const FactorLines lines = factorLines(f);
+    l.add("Canadian QSO's were  : " + factor(lines.canadian) + " (excludes any RAC)");
+    l.add("RAC QSO's were       : " + factor(lines.rac));
+    l.add("Total DX contacts    : " + factor(lines.dx));
     l.rule();
     l.add("Total of ALL QSO's   : " + factor(f.contacts, " QSO's = ", f.points) + " points");
     l.add("Total MULTIPLIERS    :                 = " + numtext::masked("#,###,###", f.multipliers));

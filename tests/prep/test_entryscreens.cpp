@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/rules.h"
 #include "prep/display.h"
 #include "prep/entryinfo.h"
 #include "prep/provinces.h"
@@ -434,7 +435,7 @@ TEST(StationProvince, CanadianCallsByTheirBlocks) {
         {"VH2C", false},  {"VN1A", false},  {"VP2E", false}, {"VZ1A", false}, {"CE3A", false}, {"CL1A", false},
         {"CX1A", false},  {"XI1A", false},  {"XP1A", false}, {"W1AW", false}, {"K", false},    {"", false},
     };
-    for (const auto& [call, canadian] : cases) EXPECT_EQ(prep::isCanadianCall(call), canadian) << call;
+    for (const auto& [call, canadian] : cases) EXPECT_EQ(rules::inCanadianCallBlocks(call), canadian) << call;
 }
 
 TEST(StationProvince, TheThirteenByTheirCurrentAndOldAbbreviations) {
