@@ -69,3 +69,22 @@ TEST(Repair, ALostPresbandRecreatesTheSetAndTheScoreComesBackFromTheRecords) {
     EXPECT_EQ(logfiles::readPresentBand(r.dir.path()).value.dxSerial, 2);
     EXPECT_EQ(r.dir.size("20CW.BND"), 3u * logfiles::recordSize);
 }
+
+TEST(Repair, ALogListedTwiceCountsItsDxContactsOnce) {
+    LoggerRig r;
+    writeFreshFileSet(r.dir, "40CW.BND");
+    r.dir.write("BandList.dat", "\"40CW.BND\"\r\n\"20PH.BND\"\r\n\"40cw.bnd\"\r\n");
+    writeLog(r.dir, "40CW.BND", {record("DL1AB", "599-#1", "599", "18:01", 2), record("VE3AAA", "599-ONT", "599", "18:02", 10)});
+    logfiles::PresentBandState pb = logfiles::readPresentBand(r.dir.path()).value;
+    pb.dxSerial = 2;
+    ASSERT_EQ(logfiles::writePresentBand(r.dir.path(), pb), FileError::none);
+    const std::string presband = r.dir.read("Presband.dat");
+
+    r.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(io.row(10).find("Repaired"), std::string::npos) << io.row(10);
+    });
+    r.io.press(kb::altQ);
+    r.io.type("Y");
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    EXPECT_EQ(r.dir.read("Presband.dat"), presband);
+}
