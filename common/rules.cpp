@@ -56,6 +56,22 @@ bool endsWithBonusSuffix(std::string_view call) {
                        [&](std::string_view s) { return std::string_view(c).ends_with(s); });
 }
 
+// The Canadian prefix a portable prefix cut to its first characters stood for: of those it
+// begins, the first whose province text the exchange begins with, else the first. Empty when
+// it begins none.
+std::string_view cutPortableArea(std::string_view cut, std::string_view exchange) {
+    size_t dash = exchange.find('-');
+    std::string_view typed = dash == std::string_view::npos ? std::string_view() : exchange.substr(dash + 1);
+    std::string_view first;
+    for (std::string_view p : canadianPrefixes) {
+        if (!p.starts_with(cut)) continue;
+        std::string_view given = insertedProvinceText(p);
+        if (!given.empty() && typed.starts_with(given)) return p;
+        if (first.empty()) first = p;
+    }
+    return first;
+}
+
 }  // namespace
 
 int canadianPrefixPosition(std::string_view call) {
@@ -109,6 +125,11 @@ StoredCallArea storedCallArea(const ContactRecord& r) {
     size_t slash = report.find('/');
     std::string portable = slash == std::string::npos ? "" : report.substr(slash + 1);
     if (portable.size() == 3 && canadianPrefixPosition(portable) > 0) return {portable, AreaSource::portablePrefix};
+    // "599-NFLD/VO1" does not fit the report field, which keeps "599-NFLD/VO": the area is the
+    // one the cut prefix begins and whose province text the exchange begins with.
+    if (slash != std::string::npos && portable.size() < 3 && report.size() == size_t(logfiles::reportField.width))
+        if (std::string_view area = cutPortableArea(portable, report.substr(0, slash)); !area.empty())
+            return {std::string(area), AreaSource::portablePrefix};
     if (canadianPrefixPosition(call) == 0) return {std::string(specialCallArea(report)), AreaSource::specialPrefix};
     return {std::string(prefix3(call)), AreaSource::ownPrefix};
 }

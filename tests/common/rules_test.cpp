@@ -102,6 +102,9 @@ TEST(StoredProvince, RecoversTheCallAreaFromTheRecord) {
         {"VE3RAC", "599-ONT    ", 20, logfiles::ON},
         {"VE1ABC", "599-ONT/VE3", 10, logfiles::ON},   // portable in VE3
         {"W1AW", "599-ONT/VE3", 10, logfiles::ON},
+        {"VE3ABC", "599-NFLD/VO", 10, logfiles::NF},   // "/VO1" cut by the field's width
+        {"VE7ABC", "599-SASK/VE", 10, logfiles::SK},
+        {"W1AW", "599-NFLD/VE", 10, -1},               // in VE1, where NFLD names no province
         {"VE3XYZ", "599-#12/W4 ", 2, -1},              // portable abroad: DX
         {"CK2ABC", "599-PQ     ", 10, logfiles::QU},   // special prefix, area 2
         {"VA1XYZ", "599-NS     ", 10, logfiles::NS},   // special prefix, area 1, typed

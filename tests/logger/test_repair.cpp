@@ -88,3 +88,26 @@ TEST(Repair, ALogListedTwiceCountsItsDxContactsOnce) {
     ASSERT_EQ(logger::startLogger(r.io).code, 0);
     EXPECT_EQ(r.dir.read("Presband.dat"), presband);
 }
+
+// "599-NFLD/VO1" is one character more than the report field holds; the record keeps
+// "599-NFLD/VO" and the next start must count it for Newfoundland as the save did.
+TEST(Repair, APortablePrefixTheFieldCutIsCountedAsSaved) {
+    LoggerRig r;
+    writeFreshFileSet(r.dir, "40CW.BND");
+    r.io.type("VE3ABC/VO1\r\r\r\r\r");
+    r.io.press(kb::altQ);
+    r.io.type("Y");
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    ASSERT_EQ(logfiles::readContact(r.dir.path(), "40CW.BND", 1).value.report, "599-NFLD/VO");
+    const std::string saved = r.dir.read("40CW.PNT");
+    EXPECT_EQ(logfiles::readPointTally(r.dir.path(), "40CW.PNT").value.province[logfiles::NF], 1);
+
+    plat::ScriptedPlatform again(r.dir.path());
+    again.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(io.row(10).find("Repaired"), std::string::npos) << io.row(10);
+    });
+    again.press(kb::altQ);
+    again.type("Y");
+    ASSERT_EQ(logger::startLogger(again).code, 0);
+    EXPECT_EQ(r.dir.read("40CW.PNT"), saved);
+}
