@@ -201,7 +201,16 @@ Counts storedCounts(const ContactRecord& r, const PointValues& v) {
     c.points = r.points;
     switch (classOf(r.points, v)) {
         case ContactClass::dx: c.dxSerial = !isMaritimeMobile(r.call); return c;
-        case ContactClass::canadian: c.canadianNoRac = !endsWithBonusSuffix(r.call); break;
+        case ContactClass::canadian: {
+            // A portable station was scored by its call with the prefix it is in ("K1RAC/VE3"
+            // as "VE3AC"), the call the record does not keep.
+            const StoredCallArea area = storedCallArea(r);
+            const std::string call = logfiles::trimRight(r.call);
+            c.canadianNoRac = !endsWithBonusSuffix(area.source == AreaSource::portablePrefix
+                                                       ? area.prefix + call.substr(std::min<size_t>(3, call.size()))
+                                                       : call);
+            break;
+        }
         case ContactClass::racStation: c.racStation = true; break;
         case ContactClass::unknown: break;
     }

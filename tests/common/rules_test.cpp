@@ -172,6 +172,30 @@ TEST(TakeBack, UndoesTheRecountOfTheSameRecords) {
     }
 }
 
+// The start-up recount counts a record as its save counted the contact, portable stations too:
+// the save scores the call with the prefix it is in, the record keeps the call as typed.
+TEST(StoredCounts, AreWhatTheSaveCounted) {
+    struct Case {
+        NewContact saved;
+        logfiles::ContactRecord record;
+    } cases[] = {
+        {{"VE3RAC", "", "", false, "599-ONT"}, {"VE3RAC", "599-ONT", "599", "18:00", "", 20}},
+        {{"VE3AC", "", "", false, "599-ONT/VE3"}, {"K1RAC", "599-ONT/VE3", "599", "18:01", "", 10}},
+        {{"VE7RAC", "", "", false, "599-BC/VE7"}, {"VE3RAC", "599-BC/VE7", "599", "18:02", "", 20}},
+        {{"VO1ABC", "", "", false, "599-NFLD/VO1"}, {"VE3ABC", "599-NFLD/VO", "599", "18:03", "", 10}},
+        {{"VE3AA", "CG3AA", "VE3", false, "599-ONT"}, {"CG3AA", "599-ONT", "599", "18:04", "", 10}},
+    };
+    for (const Case& c : cases) {
+        const Counts saved = countsOf(c.saved, PointValues{}, "RAC");
+        const Counts stored = storedCounts(c.record, PointValues{});
+        EXPECT_EQ(stored.points, saved.points) << c.record.call;
+        EXPECT_EQ(stored.racStation, saved.racStation) << c.record.call;
+        EXPECT_EQ(stored.canadianNoRac, saved.canadianNoRac) << c.record.call;
+        EXPECT_EQ(stored.province, saved.province) << c.record.call;
+        EXPECT_EQ(stored.dxSerial, saved.dxSerial) << c.record.call;
+    }
+}
+
 // The province the operator types: the exchange before any "/" must end in a text the rule takes.
 TEST(TypedProvince, EndingsTheRuleAccepts) {
     for (const char* report : {"599-NS", "599-NB", "599-PEI", "599-NFLD", "599-PE", "599-NF", "599-NS/VE3", ""})
