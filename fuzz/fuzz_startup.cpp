@@ -5,6 +5,9 @@
 // status the screen shows, keep its screen model inside 80 x 25, and after a start that
 // worked every listed log whose contact file was there must have a point file that counts
 // what its records give (the DX serial counter too), and a second start must change nothing.
+// That holds whatever the files said before: the start-up check counts each such log again
+// from its records by the rules the saves use (fuzz_scoring checks that a save counts what its
+// record counts again), so a point file that disagrees is either rewritten or the start fails.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
