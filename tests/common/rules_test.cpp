@@ -184,6 +184,9 @@ TEST(StoredCounts, AreWhatTheSaveCounted) {
         {{"VE7RAC", "", "", false, "599-BC/VE7"}, {"VE3RAC", "599-BC/VE7", "599", "18:02", "", 20}},
         {{"VO1ABC", "", "", false, "599-NFLD/VO1"}, {"VE3ABC", "599-NFLD/VO", "599", "18:03", "", 10}},
         {{"VE3AA", "CG3AA", "VE3", false, "599-ONT"}, {"CG3AA", "599-ONT", "599", "18:04", "", 10}},
+        // A prefix typed as "V01" is corrected with the call; VE0 makes a maritime mobile station.
+        {{"VO1AW", "", "", false, "59-NFLD/V01"}, {"W1AW", "59-NFLD/V01", "59", "18:05", "", 10}},
+        {{"VE0RAC/MM", "", "", true, "59-#7/VE0"}, {"VE3RAC", "59-#7/VE0", "59", "18:06", "", 10}},
     };
     for (const Case& c : cases) {
         const Counts saved = countsOf(c.saved, PointValues{}, "RAC");
