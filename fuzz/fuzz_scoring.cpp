@@ -32,7 +32,7 @@ constexpr std::string_view sampleCalls[] = {
     "VE3ABC", "VA3XYZ", "VE1AA", "VE9ZZ", "VY2PEI", "VO1AA", "VO2AA", "VE8NT", "VY0NU", "VY1YU",
     "CY0SI",  "CY9SP", "VE3RAC", "VA7RAC", "VE1RAC", "VE0MM", "VEOMM", "V01AA", "CYOAA", "VEIAA",
     "W1AW",   "DL1ABC", "XM3AA", "CG3AA", "VX9AA", "K1RAC", "VA9RAC", "XJ1RAC"};
-constexpr std::string_view samplePortable[] = {"VE3", "VE1", "VO1", "VY2", "VE8", "VE0", "W1", "VEO", "CY9"};
+constexpr std::string_view samplePortable[] = {"VE3", "VE1", "VO1", "VY2", "VE8", "VE0", "W1", "VEO", "CY9", "V01", "VEI", "VYO"};
 constexpr std::string_view sampleExchanges[] = {"NS", "NB", "PEI", "NFLD", "ONT", "PQ", "SASK", "QUE"};
 
 bool rarely(FuzzedDataProvider& in, int oneIn) { return in.ConsumeIntegralInRange(0, oneIn - 1) == oneIn - 1; }
@@ -133,8 +133,9 @@ std::optional<Saved> enterContact(FuzzedDataProvider& in, const rules::PointValu
     r = in.ConsumeBool() ? "599" : "59";
     const std::string province(rules::insertedProvinceText(a.call));
     if (a.canadian && r.size() + 1 + province.size() <= logger::receivedLength) r += "-" + province;
-    if (a.dx) r += "-#" + std::to_string(in.ConsumeIntegralInRange(1, 999));
+    if (a.dx) r += "-#";
     const size_t inserted = r.size();
+    if (a.dx) r += std::to_string(in.ConsumeIntegralInRange(1, 999999));
     if (a.typedProvinceRequired || rarely(in, 3)) r += pick(in, sampleExchanges);
     if (rarely(in, 4)) r += typedText(in, logger::ReportChars, logger::receivedLength);
     const bool typedOn = r.size() > inserted && !a.typedProvinceRequired;
