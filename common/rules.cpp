@@ -86,6 +86,23 @@ bool endsWithBonusSuffix(std::string_view call) {
                        [&](std::string_view s) { return std::string_view(c).ends_with(s); });
 }
 
+// The Canadian prefix a portable prefix cut to its first characters stood for: of those it
+// begins, the first whose province text the exchange begins with, else the first. Empty when
+// it begins none.
+std::string cutPortableArea(std::string_view cut, std::string_view exchange) {
+    size_t dash = exchange.find('-');
+    std::string_view typed = dash == std::string_view::npos ? std::string_view() : exchange.substr(dash + 1);
+    std::string first;
+    for (std::string_view p : canadianPrefixes) {
+        if (!p.starts_with(cut)) continue;
+        const std::string area = correctedPrefix(p);
+        std::string_view given = insertedProvinceText(area);
+        if (!given.empty() && typed.starts_with(given)) return area;
+        if (first.empty()) first = area;
+    }
+    return first;
+}
+
 }  // namespace
 
 int canadianPrefixPosition(std::string_view call) {
@@ -96,6 +113,16 @@ int canadianPrefixPosition(std::string_view call) {
 }
 
 bool isMaritimeMobile(std::string_view call) { return call.starts_with("VE0"); }
+
+std::string correctedPrefix(std::string_view typed) {
+    std::string call(typed);
+    auto p = [&] { return std::string_view(call).substr(0, 3); };
+    if (strings::oneOf(p(), {"V01", "V02", "V04", "V05", "V06", "V07", "V08"})) call[1] = 'O';
+    if (strings::oneOf(p(), {"VEO", "CYO"})) call[2] = '0';
+    if (strings::oneOf(p(), {"VEI", "VYI"})) call[2] = '1';
+    if (p() == "VYO") call[2] = '0';
+    return call;
+}
 
 CallAreaChoice callAreaChoice(int choice) {
     if (choice < 1 || choice > callAreaChoices) return {};
@@ -186,7 +213,13 @@ StoredCallArea storedCallArea(const ContactRecord& r) {
     std::string report = logfiles::trimRight(r.report);
     size_t slash = report.find('/');
     std::string portable = slash == std::string::npos ? "" : report.substr(slash + 1);
-    if (portable.size() == 3 && canadianPrefixPosition(portable) > 0) return {portable, AreaSource::portablePrefix};
+    if (portable.size() == 3 && canadianPrefixPosition(portable) > 0)
+        return {correctedPrefix(portable), AreaSource::portablePrefix};
+    // "599-NFLD/VO1" does not fit the report field, which keeps "599-NFLD/VO": the area is the
+    // one the cut prefix begins and whose province text the exchange begins with.
+    if (slash != std::string::npos && portable.size() < 3 && report.size() == size_t(logfiles::reportField.width))
+        if (std::string area = cutPortableArea(portable, report.substr(0, slash)); !area.empty())
+            return {area, AreaSource::portablePrefix};
     if (canadianPrefixPosition(call) == 0) return {std::string(specialCallArea(report)), AreaSource::specialPrefix};
     return {std::string(prefix3(call)), AreaSource::ownPrefix};
 }

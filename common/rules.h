@@ -95,6 +95,12 @@ inline constexpr int callAreaChoices = 12;
 // The choice's call area; an empty prefix for a number outside 1 to 12.
 CallAreaChoice callAreaChoice(int choice);
 
+// The call with the usual misspellings of its first three characters corrected: "V01" and
+// the like to "VO1", "VEO" and "CYO" to "VE0" and "CY0", "VEI" and "VYI" to "VE1" and "VY1",
+// "VYO" to "VY0". Contact entry corrects a call so; a portable station's prefix is corrected
+// with its call.
+std::string correctedPrefix(std::string_view call);
+
 // The text contact entry inserts after the report of a call, by its prefix; empty where the
 // operator types the province (a VE1 station may be in any of three) or there is none.
 std::string_view insertedProvinceText(std::string_view call);

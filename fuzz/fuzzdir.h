@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,8 +49,23 @@ inline void putFile(const std::string& name, const uint8_t* data, size_t size) {
     ::close(fd);
 }
 
-inline void check(bool ok) {
-    if (!ok) std::abort();
+inline void putFile(const std::string& name, std::string_view bytes) {
+    putFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Empties the data directory, for a target that lays out a whole directory per input.
+inline void clearDir() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir(), ec))
+        std::filesystem::remove_all(entry.path(), ec);
+    if (ec) std::abort();
+}
+
+// Aborts when a property does not hold, saying which one when told.
+inline void check(bool ok, const char* what = nullptr) {
+    if (ok) return;
+    if (what) std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
 }
 
 }  // namespace fuzzing

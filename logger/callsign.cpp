@@ -4,7 +4,6 @@
 #include <string>
 
 #include "common/rules.h"
-#include "common/strings.h"
 #include "logger/fieldedit.h"
 #include "logger/screen.h"
 #include "platform/format.h"
@@ -28,12 +27,7 @@ constexpr std::array<std::string_view, 6> panelLines = {
 }  // namespace
 
 Correction correctCallSign(std::string_view typed) {
-    std::string call(typed);
-    auto p = [&] { return std::string_view(call).substr(0, 3); };
-    if (strings::oneOf(p(), {"V01", "V02", "V04", "V05", "V06", "V07", "V08"})) call[1] = 'O';
-    if (strings::oneOf(p(), {"VEO", "CYO"})) call[2] = '0';
-    if (strings::oneOf(p(), {"VEI", "VYI"})) call[2] = '1';
-    if (p() == "VYO") call[2] = '0';
+    const std::string call = rules::correctedPrefix(typed);
     Correction c{call, false};
     if (rules::isMaritimeMobile(call)) {
         c.call += "/MM";

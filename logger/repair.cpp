@@ -55,9 +55,14 @@ RepairReport repairInterruptedSaves(LoggerState& st) {
     logfiles::removeStaleTemporaries(st.dir);
     const rules::PointValues values = rules::pointValues(st.presband);
     int dxRecords = 0;
+    std::vector<std::string> seen;
     for (const std::string& name : st.bandList) {
         // A log never opened has no contact file yet; reading would create one.
         if (!logfiles::exists(st.dir, name)) continue;
+        // A log BandList names twice (in any letter case) holds its DX contacts once.
+        const std::string file = logfiles::resolve(st.dir, name);
+        if (std::find(seen.begin(), seen.end(), file) != seen.end()) continue;
+        seen.push_back(file);
         auto records = logfiles::readAllContacts(st.dir, name);
         if (!records.ok()) continue;  // loading reports what it cannot read
         for (const auto& r : records.value)

@@ -37,11 +37,12 @@ void appendCabrilloLine(std::string& out, const EntryInfo& e, std::string_view n
     out += "QSO: ";
     appendPadded(out, cabrilloFrequency(logBand(name)), 5, 'L');
     out += ' ';
-    out += logMode(name);
+    // Every field keeps its columns, a short or blank one too.
+    appendPadded(out, logMode(name), 2, 'R');
     out += ' ';
     appendPadded(out, e.contestDate, 10, 'L');
     out += ' ';
-    out += qsoTime(r.time);
+    appendPadded(out, qsoTime(r.time), 4, 'R');
     for (auto [text, width] : {std::pair<std::string_view, size_t>{e.chiefCall, 13}, {r.sent, 3}, {e.province, 6},
                                {call, 13}, {got.report, 3}, {got.exchange, 6}}) {
         out += ' ';

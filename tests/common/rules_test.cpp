@@ -137,6 +137,9 @@ TEST(StoredProvince, RecoversTheCallAreaFromTheRecord) {
         {"VE3RAC", "599-ONT    ", 20, logfiles::ON},
         {"VE1ABC", "599-ONT/VE3", 10, logfiles::ON},   // portable in VE3
         {"W1AW", "599-ONT/VE3", 10, logfiles::ON},
+        {"VE3ABC", "599-NFLD/VO", 10, logfiles::NF},   // "/VO1" cut by the field's width
+        {"VE7ABC", "599-SASK/VE", 10, logfiles::SK},
+        {"W1AW", "599-NFLD/VE", 10, logfiles::NF},     // the province the record shows
         {"VE3XYZ", "599-#12/W4 ", 2, -1},              // portable abroad: DX
         {"CK2ABC", "599-PQ     ", 10, logfiles::QU},   // special prefix, area 2
         {"VA1XYZ", "599-NS     ", 10, logfiles::NS},   // special prefix, area 1, typed
@@ -207,6 +210,36 @@ TEST(TakeBack, UndoesTheRecountOfTheSameRecords) {
         EXPECT_EQ(t.canadianNoRac, 0);
         EXPECT_EQ(t.province, (std::array<double, logfiles::provinceCount>{}));
         EXPECT_EQ(t.multipliers, 0);
+    }
+}
+
+// The start-up recount counts a record as its save counted the contact, portable stations too:
+// the save scores the call with the prefix it is in, the record keeps the call as typed, and
+// both count by the record's call and report.
+TEST(StoredCounts, AreWhatTheSaveCounted) {
+    struct Case {
+        NewContact saved;
+        logfiles::ContactRecord record;
+    } cases[] = {
+        {{"VE3RAC", "VE3RAC", false, "599-ONT"}, {"VE3RAC", "599-ONT", "599", "18:00", "", 20}},
+        {{"VE3AC", "K1RAC", false, "599-ONT/VE3"}, {"K1RAC", "599-ONT/VE3", "599", "18:01", "", 20}},
+        {{"VE7RAC", "VE3RAC", false, "599-BC/VE7"}, {"VE3RAC", "599-BC/VE7", "599", "18:02", "", 20}},
+        // A record of an older run whose field cut the portable prefix ("/VO" of "/VO1").
+        {{"VO1ABC", "VE3ABC", false, "599-NFLD/VO1"}, {"VE3ABC", "599-NFLD/VO", "599", "18:03", "", 10}},
+        {{"VE3AA", "CG3AA", false, "599-ONT"}, {"CG3AA", "599-ONT", "599", "18:04", "", 10}},
+        // A prefix typed as "V01" is corrected with the call; VE0 makes a maritime mobile station.
+        {{"VO1AW", "W1AW", false, "59-NFLD/V01"}, {"W1AW", "59-NFLD/V01", "59", "18:05", "", 10}},
+        {{"VE0RAC/MM", "VE3RAC", true, "59-#7/VE0"}, {"VE3RAC", "59-#7/VE0", "59", "18:06", "", 20}},
+    };
+    for (const Case& c : cases) {
+        const Counts saved = countsOf(c.saved, PointValues{}, "RAC");
+        const Counts stored = storedCounts(c.record, PointValues{});
+        EXPECT_EQ(saved.points, c.record.points) << c.record.call;
+        EXPECT_EQ(stored.points, saved.points) << c.record.call;
+        EXPECT_EQ(stored.racStation, saved.racStation) << c.record.call;
+        EXPECT_EQ(stored.canadianNoRac, saved.canadianNoRac) << c.record.call;
+        EXPECT_EQ(stored.province, saved.province) << c.record.call;
+        EXPECT_EQ(stored.dxSerial, saved.dxSerial) << c.record.call;
     }
 }
 

@@ -69,3 +69,46 @@ TEST(Repair, ALostPresbandRecreatesTheSetAndTheScoreComesBackFromTheRecords) {
     EXPECT_EQ(logfiles::readPresentBand(r.dir.path()).value.dxSerial, 2);
     EXPECT_EQ(r.dir.size("20CW.BND"), 3u * logfiles::recordSize);
 }
+
+TEST(Repair, ALogListedTwiceCountsItsDxContactsOnce) {
+    LoggerRig r;
+    writeFreshFileSet(r.dir, "40CW.BND");
+    r.dir.write("BandList.dat", "\"40CW.BND\"\r\n\"20PH.BND\"\r\n\"40cw.bnd\"\r\n");
+    writeLog(r.dir, "40CW.BND", {record("DL1AB", "599-#1", "599", "18:01", 2), record("VE3AAA", "599-ONT", "599", "18:02", 10)});
+    logfiles::PresentBandState pb = logfiles::readPresentBand(r.dir.path()).value;
+    pb.dxSerial = 2;
+    ASSERT_EQ(logfiles::writePresentBand(r.dir.path(), pb), FileError::none);
+    const std::string presband = r.dir.read("Presband.dat");
+
+    r.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(io.row(10).find("Repaired"), std::string::npos) << io.row(10);
+    });
+    r.io.press(kb::altQ);
+    r.io.type("Y");
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    EXPECT_EQ(r.dir.read("Presband.dat"), presband);
+}
+
+// "599-NFLD/VO1" is one character more than the report field holds; the record keeps
+// "599-NL/VO1" and the next start must count it for Newfoundland as the save did (records of
+// older runs that kept "599-NFLD/VO" are a row of the stored-province table).
+TEST(Repair, APortableWhoseReportFillsTheFieldIsCountedAsSaved) {
+    LoggerRig r;
+    writeFreshFileSet(r.dir, "40CW.BND");
+    r.io.type("VE3ABC/VO1\r\r\r\r\r");
+    r.io.press(kb::altQ);
+    r.io.type("Y");
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    ASSERT_EQ(logfiles::readContact(r.dir.path(), "40CW.BND", 1).value.report, "599-NL/VO1 ");
+    const std::string saved = r.dir.read("40CW.PNT");
+    EXPECT_EQ(logfiles::readPointTally(r.dir.path(), "40CW.PNT").value.province[logfiles::NF], 1);
+
+    plat::ScriptedPlatform again(r.dir.path());
+    again.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(io.row(10).find("Repaired"), std::string::npos) << io.row(10);
+    });
+    again.press(kb::altQ);
+    again.type("Y");
+    ASSERT_EQ(logger::startLogger(again).code, 0);
+    EXPECT_EQ(r.dir.read("40CW.PNT"), saved);
+}

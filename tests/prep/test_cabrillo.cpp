@@ -68,6 +68,13 @@ TEST(Cabrillo, QsoLineColumns) {
     // 6 m and 2 m go by Cabrillo's band designators, right-aligned like the frequencies.
     EXPECT_EQ(prep::cabrilloQsoLine(e, "6CW", r).substr(0, 14), "QSO:    50 CW ");
     EXPECT_EQ(prep::cabrilloQsoLine(e, "2PH", r).substr(0, 14), "QSO:   144 PH ");
+
+    // A record without a time and a log name without a mode keep the columns of the rest.
+    logfiles::ContactRecord untimed{"VE3ABCDEF", "599-SASK   ", "599", "        ", "        ", 10};
+    for (const std::string& l : {prep::cabrilloQsoLine(e, "40CW", untimed), prep::cabrilloQsoLine(e, "X", r)}) {
+        ASSERT_EQ(l.size(), 80u) << l;
+        EXPECT_EQ(l.substr(55, 13), "VE3ABCDEF    ") << l;
+    }
 }
 
 }  // namespace
