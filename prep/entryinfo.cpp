@@ -253,7 +253,8 @@ Outcome askSingleOperator(Tallyup& t) {
         // Leading blanks would end up inside the Cabrillo category.
         e.singleBand.erase(0, e.singleBand.find_first_not_of(' '));
         if (e.singleBand.empty()) complain(t, "Type the band in metres: " + bands + ".");
-        else if (bandListText.find(e.singleBand) != std::string_view::npos) break;
+        // A whole word of the list: "16", a piece of " 160 ", is no band.
+        else if (bandListText.find(" " + e.singleBand + " ") != std::string_view::npos) break;
         else complain(t, e.singleBand + " is not a band: " + bands + ".");
     }
     setCategory(e, 'S', 'S', 0);

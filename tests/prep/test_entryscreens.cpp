@@ -251,9 +251,16 @@ TEST(EntryScreens, SingleBandAnswers) {
         EXPECT_EQ(logfiles::trimRight(p.row(25)), "Type the band in metres: 160 80 40 20 15 10 6 2.");
         EXPECT_EQ(p.screen.row, 14);
     });
-    s.io.type("16\r");  // a substring of " 160 ": accepted
+    s.io.press(kb::ctrlF3);
+    s.io.type("16\r");  // a piece of " 160 ", and no band
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.bells, 3);
+        EXPECT_EQ(logfiles::trimRight(p.row(25)), "16 is not a band: 160 80 40 20 15 10 6 2.");
+    });
+    s.io.press(kb::ctrlF3);
+    s.io.type("160\r");
     ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
-    EXPECT_EQ(s.t.entry.singleBand, "16");
+    EXPECT_EQ(s.t.entry.singleBand, "160");
     EXPECT_EQ(s.t.entry.categoryCode, prep::singleBandAny);
 }
 
