@@ -1,5 +1,6 @@
 #include "platform/hamlibrig.h"
 
+#include <dlfcn.h>
 #include <hamlib/rig.h>
 #include <pthread.h>
 #include <signal.h>
@@ -24,22 +25,78 @@ constexpr int failuresToTell = 2;
 
 int dropDiagnostic(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) { return 0; }
 
+// hamlib is opened the first time a radio is, not at the program's start: loading it (with its
+// hundreds of radio descriptions) costs the logger a few megabytes it needs only with a radio.
+struct Hamlib {
+    decltype(&::rig_init) init;
+    decltype(&::rig_cleanup) cleanup;
+    decltype(&::rig_open) open;
+    decltype(&::rig_close) close;
+    decltype(&::rig_get_freq) getFreq;
+    decltype(&::rig_get_mode) getMode;
+    decltype(&::rig_strrmode) strrmode;
+    decltype(&::rig_set_debug) setDebug;
+    decltype(&::rig_set_debug_callback) setDebugCallback;
+    decltype(&::rig_token_lookup) tokenLookup;
+    decltype(&::rig_set_conf) setConf;
+    decltype(&::rig_set_cache_timeout_ms) setCacheTimeout;
+    decltype(&::rig_send_morse) sendMorse;
+    decltype(&::rig_stop_morse) stopMorse;
+    decltype(&::rig_set_level) setLevel;
+};
+
+template <typename F>
+bool symbol(void* library, const char* name, F& out) {
+    out = reinterpret_cast<F>(dlsym(library, name));
+    return out != nullptr;
+}
+
+// The library the headers were built against, or null with error saying why.
+const Hamlib* hamlib(std::string& error) {
+    static std::string failure;
+    static const Hamlib* loaded = [] () -> const Hamlib* {
+        void* lib = dlopen(KESTREL_HAMLIB_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (lib == nullptr) {
+            const char* why = dlerror();
+            failure = std::string("cannot load hamlib (") + (why ? why : KESTREL_HAMLIB_SONAME) + ")";
+            return nullptr;
+        }
+        static Hamlib h;
+        bool ok = symbol(lib, "rig_init", h.init) && symbol(lib, "rig_cleanup", h.cleanup) &&
+                  symbol(lib, "rig_open", h.open) && symbol(lib, "rig_close", h.close) &&
+                  symbol(lib, "rig_get_freq", h.getFreq) && symbol(lib, "rig_get_mode", h.getMode) &&
+                  symbol(lib, "rig_strrmode", h.strrmode) && symbol(lib, "rig_set_debug", h.setDebug) &&
+                  symbol(lib, "rig_set_debug_callback", h.setDebugCallback) &&
+                  symbol(lib, "rig_token_lookup", h.tokenLookup) && symbol(lib, "rig_set_conf", h.setConf) &&
+                  symbol(lib, "rig_set_cache_timeout_ms", h.setCacheTimeout) &&
+                  symbol(lib, "rig_send_morse", h.sendMorse) && symbol(lib, "rig_stop_morse", h.stopMorse) &&
+                  symbol(lib, "rig_set_level", h.setLevel);
+        if (!ok) {
+            failure = "the hamlib found (" KESTREL_HAMLIB_SONAME ") lacks a function the logger needs";
+            return nullptr;
+        }
+        // hamlib writes its diagnostics to standard error, which is the operator's terminal.
+        h.setDebug(RIG_DEBUG_NONE);
+        h.setDebugCallback(dropDiagnostic, nullptr);
+        return &h;
+    }();
+    if (loaded == nullptr) error = failure;
+    return loaded;
+}
+
 // hamlib keeps process-wide state (its diagnostic buffers are written by every call, whatever
 // the debug level), so only one thread at a time may be inside it.
 std::mutex hamlibMutex;
 
-// hamlib writes its diagnostics to standard error, which is the operator's terminal.
-void silenceHamlib() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        rig_set_debug(RIG_DEBUG_NONE);
-        rig_set_debug_callback(dropDiagnostic, nullptr);
-    });
+// The library once a radio was opened through it: every use below comes after that.
+const Hamlib& api() {
+    std::string unused;
+    return *hamlib(unused);
 }
 
-bool setConf(RIG* r, const char* name, const std::string& value) {
-    token_t t = rig_token_lookup(r, name);
-    return t != RIG_CONF_END && rig_set_conf(r, t, value.c_str()) == RIG_OK;
+bool setConf(const Hamlib& h, RIG* r, const char* name, const std::string& value) {
+    token_t t = h.tokenLookup(r, name);
+    return t != RIG_CONF_END && h.setConf(r, t, value.c_str()) == RIG_OK;
 }
 
 struct Command {
@@ -74,14 +131,14 @@ struct Reading {
 // still gives its frequency.
 bool readRadio(RIG* r, Reading& out) {
     freq_t f = 0;
-    if (rig_get_freq(r, RIG_VFO_CURR, &f) != RIG_OK) return false;
+    if (api().getFreq(r, RIG_VFO_CURR, &f) != RIG_OK) return false;
     out.hz = static_cast<int64_t>(f + 0.5);
     rmode_t mode = RIG_MODE_NONE;
     pbwidth_t width = 0;
-    int e = rig_get_mode(r, RIG_VFO_CURR, &mode, &width);
+    int e = api().getMode(r, RIG_VFO_CURR, &mode, &width);
     if (e == -RIG_ENIMPL || e == -RIG_ENAVAIL) return true;
     if (e != RIG_OK) return false;
-    out.mode = mode == RIG_MODE_NONE ? "" : rig_strrmode(mode);
+    out.mode = mode == RIG_MODE_NONE ? "" : api().strrmode(mode);
     return true;
 }
 
@@ -112,7 +169,7 @@ public:
         {
             std::lock_guard hamlib(hamlibMutex);
             letGo();
-            rig_cleanup(rig_);
+            api().cleanup(rig_);
         }
         lock.lock();
         s_->finished = true;
@@ -122,15 +179,15 @@ public:
 private:
     bool reach() {
         if (!open_) {
-            open_ = rig_open(rig_) == RIG_OK;
+            open_ = api().open(rig_) == RIG_OK;
             // Each poll asks the radio itself, so a radio that went away shows at once.
-            if (open_) rig_set_cache_timeout_ms(rig_, HAMLIB_CACHE_ALL, 0);
+            if (open_) api().setCacheTimeout(rig_, HAMLIB_CACHE_ALL, 0);
         }
         return open_;
     }
 
     void letGo() {
-        if (open_) rig_close(rig_);
+        if (open_) api().close(rig_);
         open_ = false;
     }
 
@@ -140,12 +197,12 @@ private:
         for (const Command& c : todo) {
             int e = RIG_OK;
             switch (c.kind) {
-                case Command::morse: e = rig_send_morse(rig_, RIG_VFO_CURR, c.text.c_str()); break;
-                case Command::stopMorse: e = rig_stop_morse(rig_, RIG_VFO_CURR); break;
+                case Command::morse: e = api().sendMorse(rig_, RIG_VFO_CURR, c.text.c_str()); break;
+                case Command::stopMorse: e = api().stopMorse(rig_, RIG_VFO_CURR); break;
                 case Command::morseSpeed: {
                     value_t v{};
                     v.i = c.wpm;
-                    e = rig_set_level(rig_, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, v);
+                    e = api().setLevel(rig_, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, v);
                     break;
                 }
             }
@@ -259,31 +316,34 @@ std::string radioText(RIG* r, const RadioChoice& c) {
 }  // namespace
 
 void withHamlib(const std::function<void()>& fn) {
-    std::lock_guard hamlib(hamlibMutex);
-    silenceHamlib();
+    std::lock_guard lock(hamlibMutex);
+    std::string error;
+    hamlib(error);  // loaded, and its diagnostics silenced, before fn uses it
     fn();
 }
 
 std::unique_ptr<Rig> openHamlibRig(const RadioChoice& choice, std::string& error,
                                    const HamlibTiming& timing) {
-    std::unique_lock hamlib(hamlibMutex);
-    silenceHamlib();
-    RIG* r = rig_init(static_cast<rig_model_t>(choice.hamlibModel));
+    std::unique_lock lock(hamlibMutex);
+    const Hamlib* h = hamlib(error);
+    if (h == nullptr) return nullptr;
+    RIG* r = h->init(static_cast<rig_model_t>(choice.hamlibModel));
     if (r == nullptr) {
         error = "hamlib knows no radio model " + std::to_string(choice.hamlibModel) + " (rigctl -l lists them)";
         return nullptr;
     }
     bool network = choice.hamlibModel == hamlibNetRigctl;
-    bool ok = setConf(r, "rig_pathname", choice.port) && setConf(r, "timeout", std::to_string(timing.timeoutMs)) &&
-              setConf(r, "retry", network ? "0" : "1") &&
-              (choice.baud == 0 || setConf(r, "serial_speed", std::to_string(choice.baud)));
+    bool ok = setConf(*h, r, "rig_pathname", choice.port) &&
+              setConf(*h, r, "timeout", std::to_string(timing.timeoutMs)) &&
+              setConf(*h, r, "retry", network ? "0" : "1") &&
+              (choice.baud == 0 || setConf(*h, r, "serial_speed", std::to_string(choice.baud)));
     if (!ok) {
         error = "hamlib refused the radio's port " + choice.port;
-        rig_cleanup(r);
+        h->cleanup(r);
         return nullptr;
     }
     std::string text = radioText(r, choice);
-    hamlib.unlock();
+    lock.unlock();
     return std::make_unique<HamlibRig>(r, std::move(text), timing);
 }
 
