@@ -1,9 +1,11 @@
 #include "tests/e2e/pane.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace e2e {
 
@@ -36,6 +38,23 @@ std::vector<std::string> Pane::privateEnvironment(std::string sound) const {
             "XDG_STATE_HOME=" + (server_.dir() / "state").string()};
 }
 
+namespace {
+
+// For the first ten seconds of every half hour (UTC) the logger reminds a phone operator of CW:
+// row 10 changes and the bell sounds. A program is started clear of that, so that no test
+// depends on the time of day it runs at: no test here runs half a minute.
+void clearOfTheHalfHourReminder() {
+    using namespace std::chrono;
+    constexpr long halfHour = 1800, reminder = 10 + 1, lead = 30;
+    const long into = duration_cast<seconds>(system_clock::now().time_since_epoch()).count() % halfHour;
+    long wait = 0;
+    if (into < reminder) wait = reminder - into;
+    else if (halfHour - into < lead) wait = halfHour - into + reminder;
+    if (wait > 0) std::this_thread::sleep_for(seconds(wait));
+}
+
+}  // namespace
+
 Pane::Pane(std::string term, int width, int height)
     : server_(term), work_(server_.dir() / "work"), width_(width), height_(height) {
     fs::create_directory(work_);
@@ -48,6 +67,7 @@ void Pane::run(const std::string& program, const std::string& sound, const std::
 void Pane::runIn(const fs::path& dir, const std::string& program, const std::string& sound,
                  const std::vector<std::string>& more) {
     server_.killSession();  // a program run before: a fresh pane for the next
+    clearOfTheHalfHourReminder();
     tmux_support::PaneStart s;
     s.command = tmux_support::underShell(tmux_support::quote(program));
     s.workDir = dir.string();
@@ -60,6 +80,7 @@ void Pane::runIn(const fs::path& dir, const std::string& program, const std::str
 
 void Pane::runShell() {
     server_.killSession();
+    clearOfTheHalfHourReminder();
     tmux_support::PaneStart s;
     s.command = "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i";
     s.workDir = work_.string();
