@@ -162,17 +162,17 @@ void checkAdif(std::string_view t, size_t contacts) {
         check(t[p] == '<', "an ADIF data specifier");
         const size_t close = t.find('>', p);
         check(close != std::string_view::npos, "an ADIF data specifier ends");
-        const std::string_view spec = t.substr(p + 1, close - p - 1);
+        const std::string_view tag = t.substr(p + 1, close - p - 1);
         p = close + 1;
-        if (spec == "EOR") {
+        if (tag == "EOR") {
             ++records;
             fields = 0;
             continue;
         }
-        const size_t colon = spec.find(':');
+        const size_t colon = tag.find(':');
         check(colon != std::string_view::npos && colon > 0, "an ADIF field has a name and a length");
         size_t length = 0;
-        for (char c : spec.substr(colon + 1)) {
+        for (char c : tag.substr(colon + 1)) {
             check(c >= '0' && c <= '9', "an ADIF length is digits");
             length = length * 10 + static_cast<size_t>(c - '0');
         }
