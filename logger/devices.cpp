@@ -168,12 +168,7 @@ RadioLine radioHelpLine(const LoggerState& st) {
 
 Flow showDevices(LoggerState& st) {
     text::Screen& s = st.io.screen;
-    const ScreenPalette& p = st.palette;
-    setColour(st, p.white);
-    risingSweep(st, st.soundFlag);
-    text::setWindow(s, 15, 25);
-    text::clear(s);
-    drawBox(st, BoxParams{15, 1, 78, 9});
+    openLowerPanel(st);
     text::put(s, 16, 28, yellow, "Radio and CW keyer");
     text::put(s, 24, 25, yellow, "< Press any key to continue >");
     bool pressed = false;

@@ -211,11 +211,7 @@ Flow showHotKeyHelp(LoggerState& st) {
 Flow showReportHelp(LoggerState& st) {
     text::Screen& s = st.io.screen;
     const ScreenPalette& p = st.palette;
-    setColour(st, p.white);
-    risingSweep(st, st.soundFlag);
-    text::setWindow(s, 15, 25);
-    text::clear(s);
-    drawBox(st, BoxParams{15, 1, 78, 9});
+    openLowerPanel(st);
     setColour(st, visible(st, 0));
     text::put(s, 16, 25, visible(st, 0), "Report/Section HELP information");
     setColour(st, p.brightWhite);

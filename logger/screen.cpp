@@ -66,6 +66,15 @@ void drawBox(const LoggerState& st, const BoxParams& b) {
     }
 }
 
+void openLowerPanel(const LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    setColour(st, st.palette.white);
+    risingSweep(st, st.soundFlag);
+    text::setWindow(s, 15, 25);
+    text::clear(s);
+    drawBox(st, BoxParams{15, 1, 78, 9});
+}
+
 void clearBoxInterior(const LoggerState& st, const BoxParams& b) {
     for (int i = 1; i <= b.height - 1; ++i) text::blank(st.io.screen, b.top + i, b.left, b.width);
 }

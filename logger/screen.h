@@ -20,6 +20,9 @@ void toggleMonoPalette(ScreenPalette& p);
 // A single-line box in BrightWhite covering rows top..top+height, columns left..left+width.
 void drawBox(const LoggerState& st, const BoxParams& b);
 void clearBoxInterior(const LoggerState& st, const BoxParams& b);
+// The panel of rows 15-25 that the report help and the device screen open over the grid: the
+// rising sweep, the text window of those rows cleared, and its box.
+void openLowerPanel(const LoggerState& st);
 void clearRightColumn(const LoggerState& st);
 // The junctions of the main frame, then the credit panel.
 void drawFrameJunctions(const LoggerState& st);
