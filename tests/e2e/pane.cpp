@@ -185,10 +185,14 @@ bool Pane::shown(const std::string& text) {
         "the program to end", ms);
 }
 
+// A line the terminal wrapped counts as one: the shell names the program by its full path,
+// which is as long as the checkout's.
 std::string Pane::leftover() {
     std::string out;
-    for (const auto& r : screen())
-        if (r.find_first_not_of(' ') != std::string::npos && r.rfind("exit=", 0) != 0) out += r + "\n";
+    for (std::string r : tmux_support::lines(server_.capture(false, false, true))) {
+        r.erase(r.find_last_not_of(' ') + 1);
+        if (!r.empty() && r.rfind("exit=", 0) != 0) out += r + "\n";
+    }
     return out;
 }
 

@@ -72,7 +72,8 @@ public:
     // The program has ended: its status as the shell printed it.
     ::testing::AssertionResult waitExit(std::string& status, int ms = 5000);
 
-    // What the normal screen holds after the program, besides the shell's "exit=" line.
+    // What the normal screen holds after the program, besides the shell's "exit=" line: one
+    // line for each line written, however often the pane wrapped it.
     std::string leftover();
 
     void resize(int width, int height);
