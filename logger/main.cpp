@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "common/dirlock.h"
 #include "common/logfiles.h"
@@ -65,6 +67,16 @@ std::unique_ptr<radio::Rig> openRig(const radio::RadioChoice& choice, std::strin
     return radio::openHamlibRig(choice, error);
 }
 
+// The values a device could not use, in the words ALT I would give.
+std::vector<std::string> unusableValues(const conf::Settings& settings) {
+    std::vector<std::string> out;
+    std::string error;
+    radio::chooseRig(radio::rigInputs(settings), error);
+    if (!error.empty()) out.push_back(error);
+    if (cw::Setting cw = cw::settingOf(settings); cw.kind == cw::Setting::Kind::invalid) out.push_back(cw.problem);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +90,7 @@ int main(int argc, char** argv) {
     conf::Settings settings = conf::load(conf::defaultPlaces());
     if (inv.showSettings) {
         std::fputs(conf::describe(settings, presbandRadio(settings)).c_str(), stdout);
+        for (const std::string& p : unusableValues(settings)) std::printf("Not usable: %s\n", p.c_str());
         return 0;
     }
     if (!environmentUsable()) return 2;

@@ -320,7 +320,7 @@ std::string describe(const Settings& s, const std::map<std::string, std::string>
             left += "(" + std::string(k.fallback) + ")";
             from = "default";
         }
-        if (left.size() < 44) left.resize(44, ' ');
+        if (left.size() < 48) left.resize(48, ' ');
         out += left + "  " + from + "\n";
     }
     out += "Files read: ";
