@@ -66,10 +66,22 @@ void Pane::run(const std::string& program, const std::string& sound, const std::
 
 void Pane::runIn(const fs::path& dir, const std::string& program, const std::string& sound,
                  const std::vector<std::string>& more) {
+    startIn(dir, tmux_support::quote(program), sound, more);
+}
+
+void Pane::runArgs(const std::string& program, const std::vector<std::string>& args, const std::string& sound,
+                   const std::vector<std::string>& more) {
+    std::string command = tmux_support::quote(program);
+    for (const std::string& a : args) command += " " + tmux_support::quote(a);
+    startIn(work_, command, sound, more);
+}
+
+void Pane::startIn(const fs::path& dir, const std::string& command, const std::string& sound,
+                   const std::vector<std::string>& more) {
     server_.killSession();  // a program run before: a fresh pane for the next
     clearOfTheHalfHourReminder();
     tmux_support::PaneStart s;
-    s.command = tmux_support::underShell(tmux_support::quote(program));
+    s.command = tmux_support::underShell(command);
     s.workDir = dir.string();
     s.width = width_;
     s.height = height_;
