@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/rules.h"
+#include "logger/callhelp.h"
 #include "logger/callsign.h"
 #include "logger/contactrules.h"
 #include "logger/crossmode.h"
@@ -94,13 +95,19 @@ KeyOutcome askPortablePrefix(LoggerState& st, Field& f, const FieldScreen& line)
     return KeyOutcome::endField;
 }
 
-// The call-sign field's rules: the cross-mode alert may fill it; "/" asks the portable prefix.
-// Between keys the devices' news come up on row 10, and while the field is empty the log
-// follows the radio; a call begun stops a CQ being sent.
+bool hasWildcard(std::string_view call) { return call.find(callindex::anyOne) != std::string_view::npos; }
+
+// The call-sign field's rules: the cross-mode alert may fill it; "/" asks the portable prefix;
+// the call-sign help follows what is typed. Between keys the devices' news come up on row 10,
+// and while the field is empty the log follows the radio; a call begun stops a CQ being sent.
+// A call with the help's "?" in it is no call: Enter and Tab refuse it.
 class CallRules : public FieldRules {
 public:
     explicit CallRules(const FieldScreen& line) : line_(line) {}
-    void afterKey(LoggerState& st, Field& f) override { crossModeAlert(st, f); }
+    void afterKey(LoggerState& st, Field& f) override {
+        crossModeAlert(st, f);
+        followCallField(st, f.text);
+    }
     std::optional<KeyOutcome> noKey(LoggerState& st, Field& f) override {
         if (f.position == 0)
             if (std::optional<KeyOutcome> moved = followRadio(st)) return moved;
@@ -108,11 +115,23 @@ public:
         return std::nullopt;
     }
     std::optional<KeyOutcome> key(LoggerState& st, Field& f, kb::Key k) override {
+        if (k == kb::tab && f.position > 0) {
+            if (!enter(st, f)) return KeyOutcome::stay;
+            text::locate(st.io.screen, f.row, f.col + f.position);
+            text::printChar(st.io.screen, ' ');  // the marker, as Enter leaves the field
+            return KeyOutcome::endField;
+        }
         if (k != kb::character('/') || f.position == 0) return std::nullopt;
+        if (hasWildcard(f.text)) return KeyOutcome::notHot;
         return askPortablePrefix(st, f, line_);
     }
     void typed(LoggerState& st, Field& f) override {
         if (f.position == 1) stopCallingCq(st);
+    }
+    bool enter(LoggerState& st, Field& f) override {
+        if (!hasWildcard(f.text)) return true;
+        errorTone(st);
+        return false;
     }
 
 private:
@@ -132,7 +151,7 @@ std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText
         st.call = CallAnalysis{};
         return ContactEnd::askCallAgain;
     }
-    if (st.call.call.size() < 3) {
+    if (st.call.call.size() < 3 || hasWildcard(st.call.call)) {
         errorTone(st);
         st.call = CallAnalysis{};
         st.contact.received.clear();
@@ -153,24 +172,43 @@ std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText
     return std::nullopt;
 }
 
-enum class Step { done, again, restart, quit };
+enum class Step { done, again, back, restart, quit };
 
 Step stepFor(Flow f) { return f == Flow::quit ? Step::quit : Step::restart; }
 
-// Canadian or DX, and the special prefix (again after a wipe of the received report).
+// Canadian or DX, and the special prefix (again after a wipe of the received report). A call
+// the logs or the call history remember the province of needs no question: its call area is
+// the province's.
 Step classify(LoggerState& st, const FieldScreen& line) {
     st.call.typedProvinceRequired = rules::provinceMustBeTyped(st.call.call, st.call.dx);
     if (st.call.dx) return Step::done;
     classifyCall(st.call);
-    if (st.call.dx) {
+    if (st.call.dx && needsSpecialPrefix(st.call)) {
+        if (int choice = rules::callAreaChoiceOf(rememberedProvince(st, st.call.call)); choice != 0) {
+            applySpecialPrefix(st.call, choice);
+            return Step::done;
+        }
         Flow f = askSpecialPrefix(st, st.call, line);
         if (f != Flow::done) return stepFor(f);
     }
     return Step::done;
 }
 
-// The received report. again: classification and the report once more.
-Step receivedReport(LoggerState& st, const FieldScreen& line) {
+// The report the quick flow takes at the call's Enter, shown where the field would have shown it.
+FieldResult takeOffered(LoggerState& st, const std::string& report, const ReportSetup& setup) {
+    text::Screen& s = st.io.screen;
+    setColour(st, st.palette.brightWhite);
+    text::blank(s, 11, 30, receivedLength + 1);
+    const size_t rst = static_cast<size_t>(setup.reportLength);
+    text::put(s, 11, 30, 15, report.substr(0, rst));
+    text::put(s, 11, 30 + setup.reportLength, st.palette.lightGreen, report.substr(rst));
+    setColour(st, st.palette.brightWhite);
+    return FieldResult{Flow::done, report, kb::enter};
+}
+
+// The received report. again: classification and the report once more. offered: the report
+// the default Enter would give is taken without the field, where nothing is left to type.
+Step receivedReport(LoggerState& st, const FieldScreen& line, bool offered) {
     text::Screen& s = st.io.screen;
     while (true) {
         setColour(st, st.palette.white);
@@ -181,12 +219,23 @@ Step receivedReport(LoggerState& st, const FieldScreen& line) {
             text::print(s, "  ");
             setColour(st, st.palette.brightWhite);
         }
-        if (promptsShown(st)) {
-            prompt(st, "RCVD RST:<ENTER> for ");
-            text::print(s, ".");
+        ReportSetup setup = receivedReportSetup(st, st.call);
+        offerRememberedProvince(st, st.call, setup);
+        setup.oneEnter = entryStyle(st).quick;
+        setup.tab = ReportSetup::Tab::next;
+        const std::string given = offered ? offeredReport(setup) : std::string();
+        offered = false;
+        FieldResult rep;
+        if (!given.empty()) {
+            rep = takeOffered(st, given, setup);
+        } else {
+            if (promptsShown(st)) {
+                prompt(st, "RCVD RST:<ENTER> for ");
+                text::print(s, ".");
+            }
+            ReportRules rules(setup);
+            rep = editField(st, {11, 30, receivedLength, ReportChars, line, &rules});
         }
-        ReportRules rules(receivedReportSetup(st, st.call));
-        FieldResult rep = editField(st, {11, 30, receivedLength, ReportChars, line, &rules});
         if (rep.flow != Flow::done) return stepFor(rep.flow);
         if (endsWithSerialMarker(rep.text)) {
             // A wipe left "#" behind: the field is asked again, and the report typed next is
@@ -218,6 +267,7 @@ Step receivedReport(LoggerState& st, const FieldScreen& line) {
 
 // The sent report: no serial marker and no province in it. kept: the report of a contact that
 // could not be saved, in the field again (Enter saves it again) with no prompt over the notice.
+// back: Tab, to the received report.
 Step sentReport(LoggerState& st, const FieldScreen& line, std::string_view kept = {}) {
     while (true) {
         const bool again = !kept.empty();
@@ -226,12 +276,15 @@ Step sentReport(LoggerState& st, const FieldScreen& line, std::string_view kept 
         ReportSetup setup;
         setup.reportLength = reportLength(st);
         setup.prompts = !again;
+        setup.oneEnter = entryStyle(st).quick;
+        setup.tab = ReportSetup::Tab::back;
         ReportRules rules(setup);
         FieldPolicy policy{11, 42, reportLength(st), ReportChars, line, &rules};
         policy.initial = kept;
         kept = {};
         FieldResult sent = editField(st, policy);
         if (sent.flow != Flow::done) return stepFor(sent.flow);
+        if (sent.key == kb::tab) return Step::back;
         if (isWipeKey(sent.key)) continue;
         st.contact.sent = sent.text;
         entryClick(st);
@@ -311,6 +364,7 @@ Saved save(LoggerState& st) {
     st.lastSaveSeconds = plat::secondsSinceMidnight(st.io);
     st.contact = ContactInProgress{};
     st.call = CallAnalysis{};
+    noteSaved(st, rec);
     return Saved::yes;
 }
 
@@ -333,7 +387,7 @@ Flow askContactTime(LoggerState& st, const FieldScreen& line) {
 
 FieldResult askCallSign(LoggerState& st, const FieldScreen& line) {
     CallRules rules(line);
-    FieldPolicy policy{11, 20, callLength, CallSignChars, line, &rules};
+    FieldPolicy policy{11, 20, callLength, CallFieldChars, line, &rules};
     policy.blanksAfter = 11;
     st.inCallField = true;
     FieldResult r = editField(st, policy);
@@ -341,30 +395,40 @@ FieldResult askCallSign(LoggerState& st, const FieldScreen& line) {
     return r;
 }
 
-ContactEnd takeContact(LoggerState& st, const std::string& callText, const FieldScreen& line) {
+ContactEnd takeContact(LoggerState& st, const std::string& callText, kb::Key endedBy, const FieldScreen& line) {
     if (auto end = checkCall(st, callText)) return *end;
-    while (true) {
-        Step s = classify(st, line);
-        if (s == Step::done) s = receivedReport(st, line);
-        if (s == Step::again) continue;
-        if (s == Step::restart) return ContactEnd::restart;
-        if (s == Step::quit) return ContactEnd::quit;
-        break;
-    }
-    Step s = sentReport(st, line);
-    while (true) {
-        if (s == Step::restart) return ContactEnd::restart;
-        if (s == Step::quit) return ContactEnd::quit;
-        switch (save(st)) {
-            case Saved::yes: return ContactEnd::saved;
-            case Saved::logFull: return ContactEnd::restart;
-            case Saved::no: break;
+    if (endedBy == kb::enter) sendPrepared(st, prepareEnterMessage(st, EnterPoint::call));
+    bool offered = endedBy == kb::enter && entryStyle(st).quick;
+    Step s = Step::back;
+    while (s == Step::back) {
+        while (true) {
+            s = classify(st, line);
+            if (s == Step::done) s = receivedReport(st, line, offered);
+            offered = false;
+            if (s == Step::again) continue;
+            if (s == Step::restart) return ContactEnd::restart;
+            if (s == Step::quit) return ContactEnd::quit;
+            break;
         }
-        // Not on disk: the contact stays on the entry line under row 10's reason, and Enter in
-        // its sent report tries again once the operator has seen to the cause.
-        showNotice(st);
-        s = sentReport(st, line, st.contact.sent);
+        s = sentReport(st, line);
+        while (s != Step::back) {
+            if (s == Step::restart) return ContactEnd::restart;
+            if (s == Step::quit) return ContactEnd::quit;
+            // The save's message is filled in from the contact the save clears, and sent once
+            // the contact is on disk.
+            const PreparedMessage afterSave = prepareEnterMessage(st, EnterPoint::save);
+            switch (save(st)) {
+                case Saved::yes: sendPrepared(st, afterSave); return ContactEnd::saved;
+                case Saved::logFull: return ContactEnd::restart;
+                case Saved::no: break;
+            }
+            // Not on disk: the contact stays on the entry line under row 10's reason, and Enter
+            // in its sent report tries again once the operator has seen to the cause.
+            showNotice(st);
+            s = sentReport(st, line, st.contact.sent);
+        }
     }
+    return ContactEnd::restart;
 }
 
 }  // namespace logger

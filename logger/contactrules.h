@@ -37,11 +37,26 @@ struct ReportSetup {
     bool provinceTyped = false; // the VE1 message
     int messageRow = 10;        // where the VE1 message goes (row 13 in the edit)
     bool prompts = true;        // the report prompt on row 10 (none while a notice stands there)
+    // Enter in the empty field takes the default report (and the province) and goes on in one
+    // key, where nothing is left to type; otherwise the first Enter only fills it in.
+    bool oneEnter = false;
+    // Tab: to the next field, the report taken as Enter would take it in one key (next), or
+    // back to the field before (back); without it Tab is a key without meaning.
+    enum class Tab { none, next, back };
+    Tab tab = Tab::none;
 };
+
+// The report the default Enter gives this field, complete: the default signal report and
+// the province after it; empty where something is left to type (a serial number, a province).
+std::string offeredReport(const ReportSetup& setup);
 
 // The received report's setup for the call analysed: the serial number of a DX contact, the
 // province of a Canadian one, the VE1 message of a station that must type its province.
 ReportSetup receivedReportSetup(const LoggerState& st, const CallAnalysis& call);
+// Contact entry's: the province the logs or the call history remember for the call stands in
+// for the call area's, unless the station is portable now or the typed-province rule would
+// refuse it (the VE1 message is then not shown).
+void offerRememberedProvince(const LoggerState& st, const CallAnalysis& call, ReportSetup& setup);
 
 class ReportRules : public FieldRules {
 public:
@@ -56,6 +71,7 @@ public:
 
 private:
     void automaticProvince(LoggerState& st, Field& f);
+    bool accept(LoggerState& st, Field& f, bool oneKey);
     ReportSetup setup_;
     bool serialMarker_ = false;  // "-#" is in the field
 };

@@ -1,6 +1,9 @@
 #include "logger/cwkeys.h"
 
+#include <optional>
+
 #include "common/rules.h"
+#include "logger/callhelp.h"
 #include "logger/devices.h"
 #include "logger/notice.h"
 #include "logger/screen.h"
@@ -20,13 +23,38 @@ std::string operatorCall(const LoggerState& st) {
     return st.presband.operatorCall.empty() ? st.lastSignedIn : st.presband.operatorCall;
 }
 
+// The call as the other station sends it: the one typed, not the call area a special prefix or
+// a portable station's prefix put in its place for the score.
+std::string callAsHeard(const CallAnalysis& a) {
+    if (!a.savedCall.empty()) return a.savedCall;
+    if (!a.baseCall.empty()) return a.baseCall + "/" + a.portablePrefix;
+    return a.call;
+}
+
 // The call is the one being entered once the call field is done with; in the call field it is
 // what has been typed so far.
-cwfiles::Context contextOf(const LoggerState& st, const Field& f) {
-    std::string call = st.call.call;
-    if (call.empty() && st.inCallField) call = f.text.substr(0, static_cast<size_t>(f.position));
+cwfiles::Context contextOf(const LoggerState& st, std::string_view typedSoFar) {
+    std::string call = callAsHeard(st.call);
+    if (call.empty() && st.inCallField) call = std::string(typedSoFar);
     std::string me = operatorCall(st);
     return cwfiles::Context{me, call, ourProvince(me), st.contact.sent};
+}
+
+// The key's message filled in; a macro without a value is told, and nothing is to be sent.
+std::optional<std::string> expanded(LoggerState& st, int fkey, std::string_view typedSoFar) {
+    cwfiles::Expanded message = cwfiles::expand(st.keyer.messages, fkey, contextOf(st, typedSoFar));
+    if (message.ok()) return message.text;
+    errorTone(st);
+    tellNow(st, "F" + std::to_string(fkey) + ": " + message.problem);
+    return std::nullopt;
+}
+
+void send(LoggerState& st, int fkey, const std::string& text) {
+    if (text.empty()) return;  // the key was set to send nothing
+    cw::Keyer& keyer = st.io.keyer();
+    if (keyer.sending()) keyer.abort();
+    keyer.send(text);
+    st.keyer.sendingKey = fkey;
 }
 
 }  // namespace
@@ -51,18 +79,31 @@ bool keyerInUse(const LoggerState& st) { return !st.phoneLog && st.io.keyer().li
 
 KeyOutcome sendMessage(LoggerState& st, const Field& f, int fkey) {
     if (!keyerInUse(st)) return KeyOutcome::notHot;
-    cwfiles::Expanded message = cwfiles::expand(st.keyer.messages, fkey, contextOf(st, f));
-    if (!message.ok()) {
-        errorTone(st);
-        tellNow(st, "F" + std::to_string(fkey) + ": " + message.problem);
-        return KeyOutcome::stay;
-    }
-    if (message.text.empty()) return KeyOutcome::stay;  // the key was set to send nothing
-    cw::Keyer& keyer = st.io.keyer();
-    if (keyer.sending()) keyer.abort();
-    keyer.send(message.text);
-    st.keyer.sendingKey = fkey;
+    if (std::optional<std::string> text = expanded(st, fkey, std::string_view(f.text).substr(0, static_cast<size_t>(f.position))))
+        send(st, fkey, *text);
     return KeyOutcome::stay;
+}
+
+int enterKey(bool run, EnterPoint at) {
+    switch (at) {
+        case EnterPoint::emptyCall: return run ? 2 : 0;
+        case EnterPoint::call: return run ? 3 : 6;
+        case EnterPoint::save: return run ? 4 : 3;
+    }
+    return 0;
+}
+
+PreparedMessage prepareEnterMessage(LoggerState& st, EnterPoint at) {
+    const EntryStyle& style = entryStyle(st);
+    if (!style.enterSends || !keyerInUse(st)) return {};
+    const int fkey = enterKey(style.run, at);
+    if (fkey == 0) return {};
+    std::optional<std::string> text = expanded(st, fkey, {});
+    return text ? PreparedMessage{fkey, *text} : PreparedMessage{};
+}
+
+void sendPrepared(LoggerState& st, const PreparedMessage& m) {
+    if (m.fkey != 0) send(st, m.fkey, m.text);
 }
 
 KeyOutcome stopSending(LoggerState& st) {

@@ -4,6 +4,8 @@
 // on while a message is sent, and it never touches the log.
 #pragma once
 
+#include <string>
+
 #include "logger/fieldedit.h"
 #include "logger/state.h"
 
@@ -26,5 +28,20 @@ KeyOutcome changeSpeed(LoggerState& st, int direction);
 // The first character of a call typed while the CQ of F2 goes out: the CQ stops, since a
 // station answered and is being copied.
 void stopCallingCq(LoggerState& st);
+
+// The Enters of contact entry that send a message of the keyer, with a keyer in use and the
+// setting on: in Run, F2 (CQ) on an empty call field, F3 (the exchange) after a call, F4 (thanks)
+// at the save; in S&P, F6 (our call) after a call and F3 at the save.
+enum class EnterPoint { emptyCall, call, save };
+int enterKey(bool run, EnterPoint at);  // 0: that Enter sends nothing
+// A message filled in with the contact as it stands, to be sent by sendPrepared: the save's is
+// made before the save, which clears the contact. No key when the Enter sends nothing; a
+// macro without a value is told on row 10 and nothing is sent.
+struct PreparedMessage {
+    int fkey = 0;
+    std::string text;
+};
+PreparedMessage prepareEnterMessage(LoggerState& st, EnterPoint at);
+void sendPrepared(LoggerState& st, const PreparedMessage& m);
 
 }  // namespace logger

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "logger/bandmode.h"
+#include "logger/callhelp.h"
 #include "logger/contact.h"
 #include "logger/crossmode.h"
 #include "logger/cwkeys.h"
@@ -41,7 +42,17 @@ KeyOutcome loadAndRestart(LoggerState& st) {
     return KeyOutcome::restart;
 }
 
-KeyOutcome help(LoggerState& st, Field&) { return fromFlow(showHotKeyHelp(st), KeyOutcome::stay); }
+// A panel over the lower right box gives it back with what the entry line's pass draws there,
+// before the next key is waited for.
+KeyOutcome afterPanel(LoggerState& st, Flow f) {
+    if (f == Flow::done) {
+        drawDeviceStatus(st);
+        drawCallHelp(st);
+    }
+    return fromFlow(f, KeyOutcome::stay);
+}
+
+KeyOutcome help(LoggerState& st, Field&) { return afterPanel(st, showHotKeyHelp(st)); }
 
 KeyOutcome nextColour(LoggerState& st, Field&) {
     applyColourPalette(st.palette);
@@ -109,7 +120,7 @@ KeyOutcome otherMode(LoggerState& st, Field&) {
 // Ctrl-W, Ctrl-X and Del abandon the contact; a report field's rules make them wipe the report.
 KeyOutcome abandon(LoggerState&, Field&) { return KeyOutcome::restart; }
 
-KeyOutcome interfaces(LoggerState& st, Field&) { return fromFlow(showDevices(st), KeyOutcome::stay); }
+KeyOutcome interfaces(LoggerState& st, Field&) { return afterPanel(st, showDevices(st)); }
 
 template <int fkey>
 KeyOutcome message(LoggerState& st, Field& f) {
@@ -117,10 +128,15 @@ KeyOutcome message(LoggerState& st, Field& f) {
 }
 
 KeyOutcome stopCw(LoggerState& st, Field&) { return stopSending(st); }
+
+KeyOutcome runOrSp(LoggerState& st, Field&) {
+    switchRunMode(st);
+    return KeyOutcome::stay;
+}
 KeyOutcome slower(LoggerState& st, Field&) { return changeSpeed(st, -1); }
 KeyOutcome faster(LoggerState& st, Field&) { return changeSpeed(st, +1); }
 
-constexpr std::array<HotKey, 30> entryKeys = {{
+constexpr std::array<HotKey, 31> entryKeys = {{
     {kb::f1, help},       {kb::altH, help},     {kb::altC, nextColour}, {kb::altM, mono},
     {kb::altO, signIn},   {kb::altP, printer},  {kb::altS, sound},      {kb::altT, clock},
     {kb::altK, killLast}, {kb::altL, listLog},  {kb::altQ, quit},       {kb::altW, wipe},
@@ -129,16 +145,17 @@ constexpr std::array<HotKey, 30> entryKeys = {{
     {kb::altI, interfaces},
     {kb::f2, message<2>}, {kb::f3, message<3>}, {kb::f4, message<4>},   {kb::f5, message<5>},
     {kb::f6, message<6>}, {kb::f7, message<7>}, {kb::esc, stopCw},      {kb::f9, slower},
-    {kb::f10, faster},
+    {kb::f10, faster},    {kb::altR, runOrSp},
 }};
 
 // The entry line as its fields see it: every command key of the hot-key help, and on each pass
-// the clock, the band title, the half-hour reminder (which beeps once per field) and the state
-// of the radio and the keyer.
+// the clock, the band title, the half-hour reminder (which beeps once per field), the state
+// of the radio and the keyer, the call-sign help and the rate.
 FieldScreen entryLineScreen() {
     return FieldScreen{entryKeys, [reminded = false](LoggerState& st, const Field&) mutable {
                            drawEntryLinePass(st, reminded);
                            drawDeviceStatus(st);
+                           drawCallHelp(st);
                        }};
 }
 
@@ -235,6 +252,12 @@ void entryLoop(LoggerState& st) {
             continue;
         }
         if (field.text.empty()) {
+            // In Run, Enter on the empty call field calls CQ, and the field waits for the answer.
+            if (PreparedMessage cq = prepareEnterMessage(st, EnterPoint::emptyCall); cq.fkey != 0) {
+                sendPrepared(st, cq);
+                at = Point::callField;
+                continue;
+            }
             twoToneAlert(st);
             st.contact.received.clear();
             at = Point::restart;
@@ -258,7 +281,7 @@ void entryLoop(LoggerState& st) {
                 continue;
             case Command::none: break;
         }
-        switch (takeContact(st, field.text, line)) {
+        switch (takeContact(st, field.text, field.key, line)) {
             case ContactEnd::saved: at = Point::nextContact; break;
             case ContactEnd::restart: at = Point::restart; break;
             case ContactEnd::askCallAgain: at = Point::callField; break;

@@ -6,6 +6,7 @@
 
 #include "common/rules.h"
 #include "logger/bandmode.h"
+#include "logger/callhelp.h"
 #include "logger/help.h"
 #include "logger/input.h"
 #include "logger/screen.h"
@@ -69,6 +70,7 @@ bool removeLastContact(LoggerState& st) {
     st.tally = tally;
     st.presband = pb;
     st.nextContact = last;
+    noteRemoved(st, rec.value);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/rules.h"
 #include "common/strings.h"
+#include "logger/callhelp.h"
 #include "logger/callsign.h"
 #include "logger/contactrules.h"
 #include "logger/displays.h"
@@ -229,6 +230,8 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     st.presband = pb;
     if (static_cast<int>(st.callList.size()) <= n) st.callList.resize(n + 1);
     st.callList[n] = call.substr(0, logfiles::callField.width);
+    noteRemoved(st, old);
+    noteSaved(st, rec);
     refreshMainScreen(st);
     drawMultiplierGrid(st);
 }
@@ -274,6 +277,7 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     for (int k = n; k < last; ++k) st.callList[k] = st.callList[k + 1];
     st.callList[last].clear();
     st.nextContact = last;
+    noteRemoved(st, old);
 }
 
 // The edit for the new call sign (empty: the call stays): the analysis, the new report and

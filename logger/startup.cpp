@@ -2,6 +2,7 @@
 
 #include "common/rules.h"
 #include "logger/bandmode.h"
+#include "logger/callhelp.h"
 #include "logger/cwkeys.h"
 #include "logger/entry.h"
 #include "logger/notice.h"
@@ -81,6 +82,7 @@ ExitStatus startLogger(plat::Platform& io) {
     // The radio's settings may come from Presband.dat, so the radio opens once the log is loaded.
     openRadio(st);
     setUpKeyer(st);
+    setUpCallHelp(st);
     entryLoop(st);
     if (st.fatal != FileError::none) return fatalExit(st);
     return ExitStatus{0, st.exitMessage};

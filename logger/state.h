@@ -4,6 +4,7 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,8 +100,12 @@ struct DeviceNews {
     std::deque<std::string> waiting;
 };
 
+// The call-sign help's own state (logger/callhelp.h).
+struct CallHelp;
+
 struct LoggerState {
-    explicit LoggerState(plat::Platform& platform) : io(platform), dir(platform.dataDir()) {}
+    explicit LoggerState(plat::Platform& platform);
+    ~LoggerState();
 
     plat::Platform& io;
     std::string dir;  // the data directory
@@ -155,6 +160,7 @@ struct LoggerState {
     RadioUse radio;
     KeyerUse keyer;
     DeviceNews deviceNews;
+    std::unique_ptr<CallHelp> help;  // never null
     // A loading failure that ends the program ("Error" and its code), and its words naming the
     // file ("20CW.PNT is missing (error 53)").
     FileError fatal = FileError::none;

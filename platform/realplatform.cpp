@@ -185,6 +185,7 @@ public:
     radio::Rig* rig() override { return rig_.get(); }
     std::string userConfigDir() const override { return userdirs::configDir(); }
     std::string userStateDir() const override { return userdirs::stateDir(); }
+    std::string userDataDir() const override { return userdirs::dataDir(); }
 
     void discardTypeahead() override;
 

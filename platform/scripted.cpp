@@ -118,6 +118,14 @@ bool ScriptedPlatform::print(std::string_view bytes) {
     return true;
 }
 
+std::future<void> ScriptedPlatform::runAside(std::function<void()> work) {
+    ++asideRuns;
+    work();
+    std::promise<void> done;
+    done.set_value();
+    return done.get_future();
+}
+
 bool ScriptedPlatform::openRig(const radio::RadioChoice& choice, std::string& error) {
     if (!rigRefusal.empty()) {
         error = rigRefusal;

@@ -67,6 +67,8 @@ public:
     // The user's directories; empty: none.
     std::string configDir;
     std::string stateDir;
+    std::string dataHome;  // userDataDir
+    int asideRuns = 0;     // calls of runAside
 
     std::string row(int r) const { return text::rowText(screen, r); }
     std::string row(int r, int from, int to) const { return text::rowText(screen, r, from, to); }
@@ -95,6 +97,8 @@ public:
     radio::Rig* rig() override { return rigOpened ? &scriptedRig : nullptr; }
     std::string userConfigDir() const override { return configDir; }
     std::string userStateDir() const override { return stateDir; }
+    std::string userDataDir() const override { return dataHome; }
+    std::future<void> runAside(std::function<void()> work) override;
 
 private:
     struct Step {

@@ -24,6 +24,10 @@ const std::vector<Known> known = {
      "where the tones go: audio[:DEVICE], wav:FILE, bell or off"},
     {"printer.output", "KESTREL_PRINTER", "kestrel-print.txt in the contest directory",
      "the file or printer device that printed lines are appended to"},
+    {"entry.flow", "KESTREL_ENTRY_FLOW", "quick",
+     "the keys per contact: quick (the call, Enter, Enter) or classic (two Enters per report)"},
+    {"entry.enter_sends", "KESTREL_ENTER_SENDS", "on",
+     "whether Enter sends the keyer's F-key messages (Run: F2 F3 F4, S&P: F6 F3): on or off"},
 };
 
 namespace {

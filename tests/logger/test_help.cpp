@@ -184,7 +184,7 @@ TEST(ReportHelp, CoversTheGridAndGivesItBack) {
     EXPECT_EQ(rig.io.row(14), top);
     EXPECT_EQ(screenRow(rig.io, 16, 2, 6), "PH/CW");
     EXPECT_EQ(screenRow(rig.io, 21, 2, 9), " 20*  X_");
-    EXPECT_EQ(screenRow(rig.io, 18, 58, 75), "Kestrel is kept by");
+    EXPECT_EQ(screenRow(rig.io, 19, 54, 78), rep(25));  // the box is the call help's again
 }
 
 namespace {

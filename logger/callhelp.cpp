@@ -1,0 +1,591 @@
+#include "logger/callhelp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <future>
+
+#include "common/rules.h"
+#include "common/strings.h"
+#include "logger/scoring.h"
+#include "logger/screen.h"
+#include "platform/format.h"
+
+namespace logger {
+
+// ---- The logs and the rate ----------------------------------------------------------------------
+
+void WorkedCalls::add(std::string_view call, int log, int province) {
+    const int id = index_.add(call);
+    if (id >= static_cast<int>(logs_.size())) {
+        logs_.resize(static_cast<size_t>(id) + 1, 0);
+        province_.resize(static_cast<size_t>(id) + 1, -1);
+    }
+    if (log >= 0 && log < 32) logs_[static_cast<size_t>(id)] |= uint32_t(1) << log;
+    if (province >= 0) province_[static_cast<size_t>(id)] = static_cast<int8_t>(province);
+}
+
+void WorkedCalls::setInLog(std::string_view call, int log, bool in) {
+    const int id = index_.find(call);
+    if (id < 0 || log < 0 || log >= 32) return;
+    const uint32_t bit = uint32_t(1) << log;
+    logs_[static_cast<size_t>(id)] = in ? logs_[static_cast<size_t>(id)] | bit : logs_[static_cast<size_t>(id)] & ~bit;
+}
+
+void ContactTimes::add(int minute) { minutes_.insert(std::upper_bound(minutes_.begin(), minutes_.end(), minute), minute); }
+
+void ContactTimes::remove(int minute) {
+    auto it = std::lower_bound(minutes_.begin(), minutes_.end(), minute);
+    if (it != minutes_.end() && *it == minute) minutes_.erase(it);
+}
+
+namespace {
+
+constexpr int minutesPerDay = 24 * 60;
+
+int age(int minute, int now) { return ((now - minute) % minutesPerDay + minutesPerDay) % minutesPerDay; }
+
+// The ages of the n most recent contacts, youngest first: back from now, then on from
+// before midnight.
+std::vector<int> youngest(const std::vector<int>& sorted, int now, size_t n) {
+    std::vector<int> ages;
+    auto split = std::upper_bound(sorted.begin(), sorted.end(), now);
+    for (auto it = split; it != sorted.begin() && ages.size() < n;) ages.push_back(age(*--it, now));
+    for (auto it = sorted.end(); it != split && ages.size() < n;) ages.push_back(age(*--it, now));
+    return ages;
+}
+
+}  // namespace
+
+int ContactTimes::lastHour(int now) const {
+    int n = 0;
+    for (int a : youngest(minutes_, now, minutes_.size())) {
+        if (a >= 60) break;
+        ++n;
+    }
+    return n;
+}
+
+int ContactTimes::lastTenPerHour(int now) const {
+    std::vector<int> ages = youngest(minutes_, now, 10);
+    if (ages.size() < 2) return 0;
+    return static_cast<int>(ages.size()) * 60 / std::max(ages.back(), 1);
+}
+
+int minuteOf(std::string_view t) {
+    auto digit = [&](size_t i) { return i < t.size() && t[i] >= '0' && t[i] <= '9'; };
+    if (t.size() < 5 || !digit(0) || !digit(1) || t[2] != ':' || !digit(3) || !digit(4)) return -1;
+    const int h = (t[0] - '0') * 10 + (t[1] - '0'), m = (t[3] - '0') * 10 + (t[4] - '0');
+    if (h > 23 || m > 59) return -1;
+    return h * 60 + m;
+}
+
+// ---- What the help works out ------------------------------------------------------------------
+
+int provinceFor(std::string_view call, int remembered) {
+    if (remembered >= 0) return remembered;
+    // The save's rule on the report the default Enter would give.
+    return rules::provinceOf(call, "", "599-" + std::string(rules::insertedProvinceText(call)));
+}
+
+namespace {
+
+bool inLog(uint32_t logs, int log) { return log >= 0 && log < 32 && (logs >> log & 1u) != 0; }
+
+bool byCall(const ListedCall& a, const ListedCall& b) { return a.call < b.call; }
+
+}  // namespace
+
+CallFacts lookUp(const Lookups& in, std::string_view typed, size_t atMost) {
+    CallFacts f;
+    if (typed.size() < 3) return f;
+    f.typed = true;
+    const bool wild = typed.find(callindex::anyOne) != std::string_view::npos;
+    const callindex::CallIndex* logs = in.worked ? &in.worked->index() : nullptr;
+    auto logged = [&](std::string_view call) { return logs ? logs->find(call) : -1; };
+    auto listed = [&](const std::vector<ListedCall>& list, std::string_view call) {
+        return std::any_of(list.begin(), list.end(), [&](const ListedCall& c) { return c.call == call; });
+    };
+
+    if (logs) {
+        for (int id : logs->containing(typed, atMost))
+            f.partial.push_back({logs->call(id), true, inLog(in.worked->logsOf(id), in.currentLog)});
+        std::sort(f.partial.begin(), f.partial.end(), byCall);
+    }
+    // The database's calls after the logs', those the logs hold left out: at most as many of
+    // them as the logs' matches are looked at in addition.
+    if (in.database && f.partial.size() < atMost) {
+        const size_t fromLogs = f.partial.size();
+        for (int id : in.database->containing(typed, atMost)) {
+            const std::string& call = in.database->call(id);
+            if (logged(call) >= 0) continue;
+            if (f.partial.size() == atMost) break;
+            f.partial.push_back({call, false, false});
+        }
+        std::sort(f.partial.begin() + static_cast<long>(fromLogs), f.partial.end(), byCall);
+    }
+    if (wild) return f;
+
+    const int id = logged(typed);
+    const bool inDatabase = in.database && in.database->find(typed) >= 0;
+    if (id < 0 && !inDatabase) {
+        if (logs)
+            for (callindex::Neighbour n : logs->oneAway(typed, atMost))
+                if (!listed(f.partial, logs->call(n.id)))
+                    f.oneAway.push_back({logs->call(n.id), true, inLog(in.worked->logsOf(n.id), in.currentLog), n.at});
+        if (in.database)
+            for (callindex::Neighbour n : in.database->oneAway(typed, atMost)) {
+                const std::string& call = in.database->call(n.id);
+                if (f.oneAway.size() == atMost) break;
+                if (logged(call) < 0 && !listed(f.partial, call)) f.oneAway.push_back({call, false, false, n.at});
+            }
+    }
+    int remembered = -1;
+    if (id >= 0) {
+        f.workedIn = in.worked->logsOf(id);
+        remembered = in.worked->provinceOf(id);
+    }
+    if (in.history)
+        if (const callfiles::HistoryEntry* h = in.history->find(typed)) {
+            f.history = *h;
+            if (remembered < 0) remembered = h->province;
+        }
+    if (rules::isCallSign(typed)) {
+        // A province remembered for a call outside Canada's blocks counts for nothing.
+        f.province = provinceFor(typed, rules::inCanadianCallBlocks(typed) ? remembered : -1);
+        if (f.province >= 0 && in.tally) f.needed = in.tally->province[static_cast<size_t>(f.province)] == 0;
+    }
+    return f;
+}
+
+// ---- The help in the logger ----------------------------------------------------------------
+
+namespace {
+
+// How one of the two files stands.
+struct FileState {
+    enum class Kind { reading, none, read, refused };
+    Kind kind = Kind::reading;
+    std::string where;  // "MASTER.SCP", "your MASTER.SCP"; both for a history read twice
+    int calls = 0;
+};
+
+// What the work aside reads; the key loop looks at it only once the work is done.
+struct Aside {
+    std::string contestDir;
+    std::string userDir;
+    callindex::CallIndex database;
+    FileState databaseState;
+    callfiles::History history;
+    FileState historyState;
+    std::vector<std::string> notices;  // for row 10, one each
+};
+
+// A text cut to the box: the 24 columns from 55 to 78.
+constexpr int boxCol = 55;
+constexpr int boxWidth = 24;
+constexpr int firstRow = 16;
+constexpr int boxRows = 6;
+constexpr int rateRow = 24;
+constexpr size_t listLimit = 24;  // more calls than the box can ever show
+
+enum class Role { label, logged, databaseOnly, dupe, near, mark, plain, good, note };
+
+struct Segment {
+    std::string text;
+    Role role;
+};
+using Row = std::vector<Segment>;
+
+}  // namespace
+
+// The module's state, the one member of LoggerState it needs.
+struct CallHelp {
+    EntryStyle style;
+    WorkedCalls worked;
+    ContactTimes times;
+
+    std::shared_ptr<Aside> aside;
+    std::future<void> reading;
+    callindex::CallIndex database;
+    callfiles::History history;
+    FileState databaseState;
+    FileState historyState;
+
+    // Bumped by whatever changes what a text looks up.
+    uint64_t generation = 1;
+    std::string shownFor;
+    uint64_t shownGeneration = 0;
+    int shownLog = -2;
+    std::vector<Row> rows;
+};
+
+// Out of line, where the help's state is a complete type.
+LoggerState::LoggerState(plat::Platform& platform)
+    : io(platform), dir(platform.dataDir()), help(std::make_unique<CallHelp>()) {}
+LoggerState::~LoggerState() = default;
+
+namespace {
+
+std::string withCount(std::string_view label, int n) {
+    return std::string(label) + " " + std::to_string(n) + (n == 1 ? " call" : " calls");
+}
+
+// Of a call from a stored record: the province it counted for, unless it was portable then.
+int rememberedOf(const logfiles::ContactRecord& r, const rules::PointValues& v) {
+    if (rules::storedCallArea(r).source == rules::AreaSource::portablePrefix) return rules::noProvince;
+    return rules::storedProvince(r, v);
+}
+
+// ---- Reading the files aside --------------------------------------------------------------------
+
+std::string linesSkipped(std::string_view where, int n) {
+    return std::string(where) + ": " + std::to_string(n) + (n == 1 ? " bad line" : " bad lines") + " skipped";
+}
+
+struct Place {
+    std::string dir;
+    std::string label;  // how the operator is told of a file there
+};
+
+std::vector<Place> placesOf(const Aside& a, std::string_view name) {
+    std::vector<Place> places;
+    if (!a.contestDir.empty()) places.push_back({a.contestDir, std::string(name)});
+    if (!a.userDir.empty()) places.push_back({a.userDir, "your " + std::string(name)});
+    return places;
+}
+
+// The first database found (the contest directory's, else the user's).
+void readDatabase(Aside& a) {
+    a.databaseState.kind = FileState::Kind::none;
+    for (const Place& p : placesOf(a, callfiles::databaseFileName)) {
+        callfiles::FileRead r = callfiles::readFile(p.dir, callfiles::databaseFileName);
+        if (r.status == callfiles::FileRead::Status::missing) continue;
+        if (r.status == callfiles::FileRead::Status::refused) {
+            a.notices.push_back(p.label + " not read: " + r.why);
+            a.databaseState = {FileState::Kind::refused, p.label, 0};
+            continue;
+        }
+        callfiles::Database d = callfiles::parseDatabase(r.text);
+        for (const std::string& call : d.calls) a.database.add(call);
+        if (d.badLines > 0) a.notices.push_back(linesSkipped(p.label, d.badLines));
+        a.databaseState = {FileState::Kind::read, p.label, static_cast<int>(d.calls.size())};
+        return;
+    }
+}
+
+// Both histories: where both have a line for a call, the contest directory's counts.
+void readHistory(Aside& a) {
+    a.historyState.kind = FileState::Kind::none;
+    bool any = false;
+    for (const Place& p : placesOf(a, callfiles::historyFileName)) {
+        callfiles::FileRead r = callfiles::readFile(p.dir, callfiles::historyFileName);
+        if (r.status == callfiles::FileRead::Status::missing) continue;
+        if (r.status == callfiles::FileRead::Status::refused) {
+            a.notices.push_back(p.label + " not read: " + r.why);
+            if (!any) a.historyState = {FileState::Kind::refused, p.label, 0};
+            continue;
+        }
+        callfiles::History h = callfiles::parseHistory(r.text);
+        if (!h.problem.empty()) {
+            a.notices.push_back(p.label + " not used: " + h.problem);
+            continue;
+        }
+        if (h.badLines > 0) a.notices.push_back(linesSkipped(p.label, h.badLines));
+        a.history = any ? callfiles::overlay(std::move(a.history), h) : std::move(h);
+        a.historyState.where = any ? std::string(callfiles::historyFileName) + " (both)" : p.label;
+        any = true;
+    }
+    if (any) a.historyState = {FileState::Kind::read, a.historyState.where, static_cast<int>(a.history.entries.size())};
+}
+
+void readAside(Aside& a) {
+    readDatabase(a);
+    readHistory(a);
+}
+
+// Between keys: the files, once read, become the help's.
+void takeUp(LoggerState& st, CallHelp& h) {
+    if (!h.reading.valid() || h.reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    try {
+        h.reading.get();
+        Aside& a = *h.aside;
+        h.database = std::move(a.database);
+        h.history = std::move(a.history);
+        h.databaseState = a.databaseState;
+        h.historyState = a.historyState;
+        for (std::string& n : a.notices) st.deviceNews.waiting.push_back(std::move(n));
+    } catch (const std::exception&) {
+        h.databaseState = h.historyState = FileState{FileState::Kind::none, "", 0};
+        st.deviceNews.waiting.push_back("Call help: the call files could not be read");
+    }
+    h.aside.reset();
+    ++h.generation;
+}
+
+// ---- The box's rows -------------------------------------------------------------------------
+
+std::string fileLine(const FileState& f, std::string_view name) {
+    switch (f.kind) {
+        case FileState::Kind::reading: return "Reading " + std::string(name);
+        case FileState::Kind::none: return "No " + std::string(name);
+        case FileState::Kind::refused: return std::string(name) + " not read";
+        case FileState::Kind::read: break;
+    }
+    return withCount(name, f.calls);
+}
+
+std::vector<Row> idleRows(const CallHelp& h) {
+    std::vector<Row> rows(boxRows);
+    rows[1] = {{fileLine(h.databaseState, callfiles::databaseFileName), Role::note}};
+    rows[2] = {{fileLine(h.historyState, callfiles::historyFileName), Role::note}};
+    rows[3] = {{withCount("Logs", h.worked.index().size()), Role::note}};
+    return rows;
+}
+
+int width(const Row& r) {
+    int w = 0;
+    for (const Segment& s : r) w += static_cast<int>(s.text.size());
+    return w;
+}
+
+// The calls packed into rows of the box, a blank between them; no call is split.
+void pack(std::vector<Row>& rows, const std::vector<ListedCall>& calls, size_t lastRow, bool near) {
+    Row row;
+    for (const ListedCall& c : calls) {
+        Row token;
+        const Role role = c.dupe ? Role::dupe : near ? Role::near : c.logged ? Role::logged : Role::databaseOnly;
+        if (c.mark >= 0) {
+            const size_t at = static_cast<size_t>(c.mark);
+            token.push_back({c.call.substr(0, at), role});
+            // A character dropped at the end is marked on the blank after the call.
+            token.push_back({at < c.call.size() ? c.call.substr(at, 1) : " ", Role::mark});
+            if (at + 1 < c.call.size()) token.push_back({c.call.substr(at + 1), role});
+        } else {
+            token.push_back({c.call + (c.dupe ? "*" : ""), role});
+        }
+        const int needed = width(token) + (row.empty() ? 0 : 1);
+        if (width(row) + needed > boxWidth) {
+            if (!row.empty()) rows.push_back(std::move(row));
+            row.clear();
+            if (rows.size() > lastRow) return;
+        }
+        if (!row.empty()) row.push_back({" ", Role::plain});
+        for (Segment& s : token) row.push_back(std::move(s));
+    }
+    if (!row.empty() && rows.size() <= lastRow) rows.push_back(std::move(row));
+}
+
+Row workedRow(const LoggerState& st, uint32_t logs) {
+    Row row{{"Wkd", Role::label}};
+    for (int i = 0; i < static_cast<int>(st.bandList.size()) && i < 32; ++i) {
+        if (!inLog(logs, i)) continue;
+        std::string base = logfiles::baseName(st.bandList[static_cast<size_t>(i)]);
+        if (width(row) + 1 + static_cast<int>(base.size()) > boxWidth) {
+            row.push_back({"+", Role::label});
+            break;
+        }
+        row.push_back({" ", Role::plain});
+        row.push_back({base, i == st.bandPosition - 1 ? Role::dupe : Role::logged});
+    }
+    return row;
+}
+
+std::vector<Row> factRows(const LoggerState& st, const CallFacts& f) {
+    std::vector<Row> rows;
+    if (f.workedIn != 0) rows.push_back(workedRow(st, f.workedIn));
+    if (f.province >= 0) {
+        std::string prov(rules::provinceTexts[static_cast<size_t>(f.province)].current);
+        if (f.needed)
+            rows.push_back({{prov, Role::logged}, {" new multiplier", Role::good}});
+        else
+            rows.push_back({{prov, Role::logged}, {" worked on " + st.base, Role::plain}});
+    }
+    if (f.history && (!f.history->name.empty() || !f.history->userText.empty())) {
+        Row r{{f.history->name, Role::logged}};
+        if (!f.history->userText.empty()) r.push_back({(f.history->name.empty() ? "" : " ") + f.history->userText, Role::databaseOnly});
+        rows.push_back(std::move(r));
+    }
+    const size_t lists = boxRows - 1;
+    if (f.partial.empty()) {
+        rows.push_back({{"no match", Role::plain}});
+    } else {
+        // The partial list leaves a row for the calls one away, when there are any.
+        pack(rows, f.partial, f.oneAway.empty() ? lists : lists - 1, false);
+    }
+    if (rows.size() <= lists) pack(rows, f.oneAway, lists, true);
+    rows.resize(boxRows);
+    return rows;
+}
+
+Lookups lookupsOf(const LoggerState& st, const CallHelp& h) {
+    Lookups in;
+    in.database = &h.database;
+    in.history = &h.history;
+    in.worked = &h.worked;
+    in.currentLog = st.bandPosition - 1;
+    in.tally = &st.tally;
+    return in;
+}
+
+void tellBadSetting(LoggerState& st, const conf::Value& v, std::string_view kept) {
+    st.deviceNews.waiting.push_back(v.fromEnvironment() ? v.label() + " not understood: " + std::string(kept)
+                                                        : v.badNotice(kept));
+}
+
+EntryStyle styleOf(LoggerState& st) {
+    EntryStyle style;
+    if (const conf::Value& v = st.io.settings.get("entry.flow")) {
+        const std::string t = strings::upper(*v);
+        if (t == "CLASSIC")
+            style.quick = false;
+        else if (t != "QUICK")
+            tellBadSetting(st, v, "quick flow");
+    }
+    if (const conf::Value& v = st.io.settings.get("entry.enter_sends")) {
+        const std::string t = strings::upper(*v);
+        if (t == "OFF")
+            style.enterSends = false;
+        else if (t != "ON")
+            tellBadSetting(st, v, "Enter sends");
+    }
+    return style;
+}
+
+}  // namespace
+
+void setUpCallHelp(LoggerState& st) {
+    CallHelp& h = *st.help;
+    h.style = styleOf(st);
+    const rules::PointValues values = rules::pointValues(st.presband);
+    for (size_t i = 0; i < st.bandList.size() && i < 32; ++i) {
+        const std::string& name = st.bandList[i];
+        if (!logfiles::exists(st.dir, name)) continue;
+        Result<std::vector<logfiles::ContactRecord>> records = logfiles::readAllContacts(st.dir, name);
+        if (!records.ok()) continue;  // the log's own loading says what is wrong with it
+        for (const logfiles::ContactRecord& r : records.value) {
+            if (logfiles::isErased(r)) continue;
+            const std::string call = logfiles::trimRight(r.call);
+            if (call.empty()) continue;
+            h.worked.add(call, static_cast<int>(i), rememberedOf(r, values));
+            if (int m = minuteOf(r.time); m >= 0) h.times.add(m);
+        }
+    }
+    h.aside = std::make_shared<Aside>();
+    h.aside->contestDir = st.dir;
+    h.aside->userDir = st.io.userDataDir();
+    h.reading = st.io.runAside([a = h.aside] { readAside(*a); });
+    ++h.generation;
+    h.rows = idleRows(h);
+}
+
+const EntryStyle& entryStyle(const LoggerState& st) {
+    static const EntryStyle standard;
+    return st.help ? st.help->style : standard;
+}
+
+void switchRunMode(LoggerState& st) {
+    CallHelp& h = *st.help;
+    h.style.run = !h.style.run;
+}
+
+void followCallField(LoggerState& st, std::string_view typed) {
+    CallHelp& h = *st.help;
+    takeUp(st, h);
+    const int log = st.bandPosition - 1;
+    if (typed == h.shownFor && h.shownGeneration == h.generation && h.shownLog == log) return;
+    h.shownFor = std::string(typed);
+    h.shownGeneration = h.generation;
+    h.shownLog = log;
+    if (typed.size() < 3) {
+        h.rows = idleRows(h);
+        return;
+    }
+    h.rows = factRows(st, lookUp(lookupsOf(st, h), typed, listLimit));
+}
+
+void drawCallHelp(const LoggerState& st) {
+    if (!st.help) return;
+    const CallHelp& h = *st.help;
+    text::Screen& s = st.io.screen;
+    const ScreenPalette& p = st.palette;
+    const uint8_t fg = s.fg, bg = s.bg;
+    const int row = s.row, col = s.col;
+    auto colourOf = [&](Role r) {
+        switch (r) {
+            case Role::label: return p.lightCyan;
+            case Role::logged: return p.brightWhite;
+            case Role::databaseOnly: return p.cyan;
+            case Role::dupe: return p.lightRed;
+            case Role::near: return p.white;
+            case Role::good: return p.lightGreen;
+            case Role::note: return p.cyan;
+            case Role::plain:
+            case Role::mark: break;
+        }
+        return p.white;
+    };
+    for (int i = 0; i < boxRows; ++i) {
+        setColour(st, p.white);
+        text::blank(s, firstRow + i, boxCol - 1, boxWidth + 1);
+        if (i >= static_cast<int>(h.rows.size())) continue;
+        int c = boxCol;
+        for (const Segment& seg : h.rows[static_cast<size_t>(i)]) {
+            const int room = boxCol + boxWidth - c;
+            if (room <= 0) break;
+            const std::string t = seg.text.substr(0, static_cast<size_t>(room));
+            if (seg.role == Role::mark)
+                text::colours(s, static_cast<uint8_t>(p.background), static_cast<uint8_t>(p.brightWhite));
+            else
+                setColour(st, colourOf(seg.role));
+            text::locate(s, firstRow + i, c);
+            text::print(s, t);
+            c += static_cast<int>(t.size());
+        }
+    }
+    // The rate, and the mode the Enters send for.
+    const int now = minuteOf(plat::hoursMinutes(st.io));
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "Rate%4d/h 10:%4d/h", h.times.lastHour(now), h.times.lastTenPerHour(now));
+    setColour(st, p.white);
+    text::blank(s, rateRow, boxCol - 1, boxWidth + 1);
+    text::put(s, rateRow, boxCol, p.lightCyan, rate);
+    text::put(s, rateRow, boxCol + boxWidth - 3, p.brightWhite, h.style.run ? "RUN" : "S&P");
+    text::colours(s, fg, bg);
+    text::locate(s, row, col);
+}
+
+int rememberedProvince(const LoggerState& st, std::string_view call) {
+    if (!st.help || !rules::inCanadianCallBlocks(call)) return rules::noProvince;
+    const CallHelp& h = *st.help;
+    if (int id = h.worked.index().find(call); id >= 0 && h.worked.provinceOf(id) >= 0) return h.worked.provinceOf(id);
+    if (const callfiles::HistoryEntry* e = h.history.find(call)) return e->province;
+    return rules::noProvince;
+}
+
+void noteSaved(LoggerState& st, const logfiles::ContactRecord& rec) {
+    CallHelp& h = *st.help;
+    h.worked.add(logfiles::trimRight(rec.call), st.bandPosition - 1, rememberedOf(rec, rules::pointValues(st.presband)));
+    if (int m = minuteOf(rec.time); m >= 0) h.times.add(m);
+    ++h.generation;
+}
+
+void noteRemoved(LoggerState& st, const logfiles::ContactRecord& rec) {
+    CallHelp& h = *st.help;
+    const std::string call = logfiles::trimRight(rec.call);
+    h.worked.setInLog(call, st.bandPosition - 1, findDupe(st.callList, st.nextContact - 1, call) != 0);
+    if (int m = minuteOf(rec.time); m >= 0) h.times.remove(m);
+    ++h.generation;
+}
+
+std::vector<std::string> callHelpFileLines(const LoggerState& st) {
+    if (!st.help) return {};
+    const CallHelp& h = *st.help;
+    auto line = [](const FileState& f, std::string_view name) {
+        if (f.kind == FileState::Kind::read) return withCount(f.where, f.calls);
+        return fileLine(f, name);
+    };
+    return {line(h.databaseState, callfiles::databaseFileName), line(h.historyState, callfiles::historyFileName)};
+}
+
+}  // namespace logger
