@@ -302,7 +302,7 @@ FileRead readFile(const std::string& dir, std::string_view name) {
     else if (S_ISDIR(st.st_mode))
         why = "a directory, not a file";
     else if (S_ISFIFO(st.st_mode))
-        why = "a FIFO (named pipe), not a file";
+        why = "a FIFO, not a file";
     else if (!S_ISREG(st.st_mode))
         why = "not a plain file";
     else if (static_cast<uint64_t>(st.st_size) > maxFileBytes)

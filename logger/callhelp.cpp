@@ -102,14 +102,19 @@ CallFacts lookUp(const Lookups& in, std::string_view typed, size_t atMost) {
     f.typed = true;
     const bool wild = typed.find(callindex::anyOne) != std::string_view::npos;
     const callindex::CallIndex* logs = in.worked ? &in.worked->index() : nullptr;
-    auto logged = [&](std::string_view call) { return logs ? logs->find(call) : -1; };
+    // A call whose contacts were all taken out of the logs is in the index, but in no log.
+    auto inSomeLog = [&](int id) { return in.worked->logsOf(id) != 0; };
+    auto logged = [&](std::string_view call) {
+        const int id = logs ? logs->find(call) : -1;
+        return id >= 0 && inSomeLog(id) ? id : -1;
+    };
     auto listed = [&](const std::vector<ListedCall>& list, std::string_view call) {
         return std::any_of(list.begin(), list.end(), [&](const ListedCall& c) { return c.call == call; });
     };
 
     if (logs) {
         for (int id : logs->containing(typed, atMost))
-            f.partial.push_back({logs->call(id), true, inLog(in.worked->logsOf(id), in.currentLog)});
+            if (inSomeLog(id)) f.partial.push_back({logs->call(id), true, inLog(in.worked->logsOf(id), in.currentLog)});
         std::sort(f.partial.begin(), f.partial.end(), byCall);
     }
     // The database's calls after the logs', those the logs hold left out: at most as many of
@@ -131,7 +136,7 @@ CallFacts lookUp(const Lookups& in, std::string_view typed, size_t atMost) {
     if (id < 0 && !inDatabase) {
         if (logs)
             for (callindex::Neighbour n : logs->oneAway(typed, atMost))
-                if (!listed(f.partial, logs->call(n.id)))
+                if (inSomeLog(n.id) && !listed(f.partial, logs->call(n.id)))
                     f.oneAway.push_back({logs->call(n.id), true, inLog(in.worked->logsOf(n.id), in.currentLog), n.at});
         if (in.database)
             for (callindex::Neighbour n : in.database->oneAway(typed, atMost)) {
@@ -429,8 +434,7 @@ Lookups lookupsOf(const LoggerState& st, const CallHelp& h) {
 }
 
 void tellBadSetting(LoggerState& st, const conf::Value& v, std::string_view kept) {
-    st.deviceNews.waiting.push_back(v.fromEnvironment() ? v.label() + " not understood: " + std::string(kept)
-                                                        : v.badNotice(kept));
+    st.deviceNews.waiting.push_back(v.badNotice(kept));
 }
 
 EntryStyle styleOf(LoggerState& st) {
@@ -558,7 +562,8 @@ void drawCallHelp(const LoggerState& st) {
 int rememberedProvince(const LoggerState& st, std::string_view call) {
     if (!st.help || !rules::inCanadianCallBlocks(call)) return rules::noProvince;
     const CallHelp& h = *st.help;
-    if (int id = h.worked.index().find(call); id >= 0 && h.worked.provinceOf(id) >= 0) return h.worked.provinceOf(id);
+    if (int id = h.worked.index().find(call); id >= 0 && h.worked.logsOf(id) != 0 && h.worked.provinceOf(id) >= 0)
+        return h.worked.provinceOf(id);
     if (const callfiles::HistoryEntry* e = h.history.find(call)) return e->province;
     return rules::noProvince;
 }

@@ -104,10 +104,13 @@ bool hasWildcard(std::string_view call) { return call.find(callindex::anyOne) !=
 class CallRules : public FieldRules {
 public:
     explicit CallRules(const FieldScreen& line) : line_(line) {}
-    void afterKey(LoggerState& st, Field& f) override {
-        crossModeAlert(st, f);
+    // The help follows each key before the terminal is brought up to date and the next key
+    // awaited, so that it never lags a key behind.
+    void beforeKey(LoggerState& st, Field& f) override {
         followCallField(st, f.text);
+        drawCallHelp(st);
     }
+    void afterKey(LoggerState& st, Field& f) override { crossModeAlert(st, f); }
     std::optional<KeyOutcome> noKey(LoggerState& st, Field& f) override {
         if (f.position == 0)
             if (std::optional<KeyOutcome> moved = followRadio(st)) return moved;
