@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_P(Keys, EveryHotKeyAndCommandWord) {
-    p.run(KESTREL_PATH);
+    p.run(KESTREL_PATH, "off", {classicFlow});
     ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
     ASSERT_TRUE(p.passFirstStart("VE3KEY"));
     ASSERT_TRUE(callFieldEmpty());

@@ -53,7 +53,7 @@ void expectUntouched(Pane& p, const std::string& name, const Planted& planted) {
 
 TEST_F(Links, ALinkInADataFilesPlaceIsNeverFollowed) {
     Pane p("tmux-256color");
-    p.run(KESTREL_PATH);
+    p.run(KESTREL_PATH, "off", {classicFlow});
     ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
     ASSERT_TRUE(p.passFirstStart("VE3ABC"));
     ASSERT_TRUE(quit(p));
