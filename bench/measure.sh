@@ -25,6 +25,8 @@ cmake --build "$build" --target bench_logger bench_tallyup bench_terminal bench_
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-measure-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# The logger measured reads no call files of whoever runs this, and takes contacts in the quick flow.
+export XDG_DATA_HOME="$work/data" KESTREL_ENTRY_FLOW=quick
 
 wants() { [[ " $only " == *" $1 "* ]]; }
 
@@ -51,9 +53,11 @@ summarise() {  # name file
 
 kestrel="$build/kestrel"
 drive="$build/bench/bench_ptydrive"
-full="$work/full"      # every log 1000 contacts
+full="$work/full"      # every log 1000 contacts and a call database of 50 000 calls
+nodb="$work/nodb"      # the same logs without the database
 room="$work/room"      # the current log 1000 - 50, so that contacts can be saved
-"$build/bench/bench_logset" "$full" 1000
+"$build/bench/bench_logset" "$full" 1000 1000 50000
+"$build/bench/bench_logset" "$nodb" 1000
 echo
 echo "== the real logger on an 80 x 25 pty, 16 logs x 1000 contacts ($reps runs each)"
 
@@ -63,6 +67,15 @@ for ((i = 0; i < reps; i++)); do
 done
 for f in keystroke_char_cpu keystroke_char_bytes keystroke_backspace_cpu keystroke_backspace_bytes; do
   summarise "$f" "$work/keys.txt"
+done
+# The call-sign help with the logs alone, for the database's share of the figures above.
+: >"$work/keys-nodb.txt"
+for ((i = 0; i < reps; i++)); do
+  (cd "$nodb" && "$drive" keys 10 "$key_pause" -- "$kestrel") >>"$work/keys-nodb.txt"
+done
+sed -E 's/^keystroke_/keystroke_nodb_/' "$work/keys-nodb.txt" >"$work/keys-nodb-named.txt"
+for f in keystroke_nodb_char_cpu keystroke_nodb_backspace_cpu; do
+  summarise "$f" "$work/keys-nodb-named.txt"
 done
 
 : >"$work/contact.txt"
@@ -78,9 +91,18 @@ for ((i = 0; i < reps; i++)); do
   rm -rf "$room" && "$build/bench/bench_logset" "$room" 1000 950
   (cd "$room" && "$drive" memory -- "$kestrel") >>"$work/memory.txt"
 done
-sed -E 's/.*rss_after_contact=[[:space:]]*([0-9]+) kB.*hwm=[[:space:]]*([0-9]+) kB.*/\1 \2/' "$work/memory.txt" | sort -n |
-  awk '{r[NR]=$1; if ($2>h) h=$2} END {printf "%-28s median of %d runs %8d kB (%d .. %d kB); highest VmHWM %d kB\n",
-       "resident_memory", NR, r[int((NR+1)/2)], r[1], r[NR], h}'
+memory() {  # name file
+  sed -E 's/.*rss_after_contact=[[:space:]]*([0-9]+) kB.*hwm=[[:space:]]*([0-9]+) kB.*/\1 \2/' "$2" | sort -n |
+    awk -v name="$1" '{r[NR]=$1; if ($2>h) h=$2} END {printf "%-28s median of %d runs %8d kB (%d .. %d kB); highest VmHWM %d kB\n",
+         name, NR, r[int((NR+1)/2)], r[1], r[NR], h}'
+}
+memory resident_memory "$work/memory.txt"
+: >"$work/memory-db.txt"
+for ((i = 0; i < reps; i++)); do
+  rm -rf "$room" && "$build/bench/bench_logset" "$room" 1000 950 50000
+  (cd "$room" && "$drive" memory -- "$kestrel") >>"$work/memory-db.txt"
+done
+memory resident_memory_database "$work/memory-db.txt"
 
 echo "   idle: $idle_runs loggers side by side, $idle_seconds s each"
 for ((i = 0; i < idle_runs; i++)); do

@@ -41,11 +41,28 @@ public:
     // at most limit of them.
     std::vector<Neighbour> oneAway(std::string_view call, size_t limit) const;
 
+    // Each call's forms with one character dropped indexed, so that oneAway finds the calls
+    // added so far in a few lookups, whatever their number; those added since are compared one
+    // by one. A set read once (a call database) is frozen when read; one that grows (the logs)
+    // now and then. The calls since the last freeze:
+    void freeze();
+    int sinceFreeze() const { return size() - frozen_; }
+
 private:
     void grow();
+    void tailNeighbours(std::string_view call, int fromId, std::vector<Neighbour>& found) const;
+    void keyedNeighbours(std::string_view call, std::vector<Neighbour>& found) const;
+    int frozen_ = 0;                  // calls [0, frozen_) have their dropped forms indexed
+    int keyBits_ = 8;
+    std::vector<uint32_t> keyStart_;  // by the top bits of a dropped form's hash: its first key
+    std::vector<uint64_t> keys_;      // hash << 32 | id, bucket by bucket
     void place(int id);
     std::vector<std::string> calls_;
-    std::vector<int32_t> slots_;  // open addressing, id + 1; 0 is empty
+    // Open addressing: a byte of each slot's hash (0: empty) in an array small enough to stay
+    // in the cache between keys, so that the hundreds of lookups of the calls one away touch
+    // the calls themselves only where that byte matches; and the slot's id.
+    std::vector<uint8_t> tags_;
+    std::vector<int32_t> slots_;
     // The calls each three characters in a row occur in, by the code of the three.
     std::unordered_map<uint32_t, std::vector<int32_t>> grams_;
 };

@@ -17,6 +17,8 @@ namespace logger {
 
 void WorkedCalls::add(std::string_view call, int log, int province) {
     const int id = index_.add(call);
+    // A few milliseconds every few hundred new calls keep the calls one away quick to find.
+    if (index_.sinceFreeze() > std::max(256, index_.size() / 8)) index_.freeze();
     if (id >= static_cast<int>(logs_.size())) {
         logs_.resize(static_cast<size_t>(id) + 1, 0);
         province_.resize(static_cast<size_t>(id) + 1, -1);
@@ -58,12 +60,13 @@ std::vector<int> youngest(const std::vector<int>& sorted, int now, size_t n) {
 }  // namespace
 
 int ContactTimes::lastHour(int now) const {
-    int n = 0;
-    for (int a : youngest(minutes_, now, minutes_.size())) {
-        if (a >= 60) break;
-        ++n;
-    }
-    return n;
+    auto between = [&](int from, int to) {
+        return static_cast<int>(std::upper_bound(minutes_.begin(), minutes_.end(), to) -
+                                std::lower_bound(minutes_.begin(), minutes_.end(), from));
+    };
+    const int from = now - 59;  // ages 0 to 59 minutes
+    if (from >= 0) return between(from, now);
+    return between(0, now) + between(from + minutesPerDay, minutesPerDay - 1);
 }
 
 int ContactTimes::lastTenPerHour(int now) const {
@@ -81,6 +84,15 @@ int minuteOf(std::string_view t) {
 }
 
 // ---- What the help works out ------------------------------------------------------------------
+
+DatabaseIndex indexDatabase(std::string_view text) {
+    DatabaseIndex d;
+    callfiles::Database parsed = callfiles::parseDatabase(text);
+    for (const std::string& call : parsed.calls) d.index.add(call);
+    d.index.freeze();
+    d.badLines = parsed.badLines;
+    return d;
+}
 
 int provinceFor(std::string_view call, int remembered) {
     if (remembered >= 0) return remembered;
@@ -271,10 +283,10 @@ void readDatabase(Aside& a) {
             a.databaseState = {FileState::Kind::refused, p.label, 0};
             continue;
         }
-        callfiles::Database d = callfiles::parseDatabase(r.text);
-        for (const std::string& call : d.calls) a.database.add(call);
+        DatabaseIndex d = indexDatabase(r.text);
         if (d.badLines > 0) a.notices.push_back(linesSkipped(p.label, d.badLines));
-        a.databaseState = {FileState::Kind::read, p.label, static_cast<int>(d.calls.size())};
+        a.databaseState = {FileState::Kind::read, p.label, d.index.size()};
+        a.database = std::move(d.index);
         return;
     }
 }
@@ -475,6 +487,7 @@ void setUpCallHelp(LoggerState& st) {
             if (int m = minuteOf(r.time); m >= 0) h.times.add(m);
         }
     }
+    h.worked.freeze();
     h.aside = std::make_shared<Aside>();
     h.aside->contestDir = st.dir;
     h.aside->userDir = st.io.userDataDir();

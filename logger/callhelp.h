@@ -38,6 +38,8 @@ public:
     uint32_t logsOf(int id) const { return logs_[static_cast<size_t>(id)]; }
     int provinceOf(int id) const { return province_[static_cast<size_t>(id)]; }
     const callindex::CallIndex& index() const { return index_; }
+    // The calls as they are now made quick to search one character away (after loading).
+    void freeze() { index_.freeze(); }
 
 private:
     callindex::CallIndex index_;
@@ -92,6 +94,13 @@ struct Lookups {
 };
 // at most: the calls each list may hold.
 CallFacts lookUp(const Lookups& in, std::string_view typed, size_t atMost);
+
+// The call database's text as the help looks in it: its calls indexed, the lines left out counted.
+struct DatabaseIndex {
+    callindex::CallIndex index;
+    int badLines = 0;
+};
+DatabaseIndex indexDatabase(std::string_view text);
 
 // The province a call counts for as the save would count it, by the contest rules: the one
 // remembered (the logs', else the history's) when there is one, else its call area's.

@@ -175,18 +175,16 @@ std::string letters(int n) {
     return s;
 }
 
-// A Canadian contact on a CW log takes the call and five Enters (report and province filled
-// in, sent report); the pass after the last one redraws the main screen.
+// A Canadian contact on a CW log takes the call and two Enters in the quick flow (the reports
+// as offered, then the save); the pass after the last one redraws the main screen.
 void typeContact(Child& c, int i, std::vector<double>* us, std::vector<double>* bytes) {
     std::string call = "VE3Y" + letters(i);
     for (char ch : call) {
         c.type(std::string(1, ch));
         c.drain(1000, 3);
     }
-    for (int k = 0; k < 4; ++k) {
-        c.type("\r");
-        c.drain(1000, 20);
-    }
+    c.type("\r");
+    c.drain(1000, 20);
     int64_t before = c.cpuNs();
     c.type("\r");
     size_t n = c.drain(2000, 50);

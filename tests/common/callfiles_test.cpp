@@ -221,6 +221,15 @@ TEST(CallIndex, PartialWildcardAndOneAway) {
         EXPECT_EQ(calls(index.containing(p.pattern, p.limit, &more)), p.calls);
         EXPECT_EQ(more, p.more);
     }
+    // The calls one away the same, whether they are looked up one by one, in the dropped forms
+    // of a frozen set, or in both (calls added after the freeze).
+    callindex::CallIndex frozen = index, mixed;
+    frozen.freeze();
+    for (const char* c : {"VE3ABC", "VE3ABD", "VA3ABC", "VE3XYZ"}) mixed.add(c);
+    mixed.freeze();
+    for (const char* c : {"K1ABC", "VE3AB", "VE3AAB", "W1AW", "VE3XXYZ"}) mixed.add(c);
+    frozen.add("VE3XXYZ");
+    index.add("VE3XXYZ");
     struct Near {
         const char* typed;
         const char* found;  // call@position of the difference, in the order added
@@ -228,14 +237,17 @@ TEST(CallIndex, PartialWildcardAndOneAway) {
         {"VE3ABX", "VE3ABC@5 VE3ABD@5 VE3AB@5"},  // changed, changed, dropped at the end
         {"VE3AC", "VE3ABC@4 VE3AB@4"},            // added; changed
         {"VE3XXYZ", "VE3XYZ@3"},                  // the doubled letter dropped, listed once
+        {"VE3XYZ", "VE3XXYZ@4"},                  // a doubled letter added, marked at its second
         {"VA3ABD", "VE3ABD@1 VA3ABC@5"},
         {"W1AW", ""},                             // the call itself is no neighbour
     };
     for (const Near& n : near) {
         SCOPED_TRACE(n.typed);
-        std::vector<std::string> found;
-        for (callindex::Neighbour x : index.oneAway(n.typed, 10))
-            found.push_back(index.call(x.id) + "@" + std::to_string(x.at));
-        EXPECT_EQ(joined(found), n.found);
+        for (const callindex::CallIndex* in : {&index, &frozen, &mixed}) {
+            std::vector<std::string> found;
+            for (callindex::Neighbour x : in->oneAway(n.typed, 10))
+                found.push_back(in->call(x.id) + "@" + std::to_string(x.at));
+            EXPECT_EQ(joined(found), n.found) << (in == &index ? "looked up" : in == &frozen ? "frozen" : "mixed");
+        }
     }
 }
