@@ -23,15 +23,21 @@ void WorkedCalls::add(std::string_view call, int log, int province) {
         logs_.resize(static_cast<size_t>(id) + 1, 0);
         province_.resize(static_cast<size_t>(id) + 1, -1);
     }
-    if (log >= 0 && log < 32) logs_[static_cast<size_t>(id)] |= uint32_t(1) << log;
+    uint32_t& logs = logs_[static_cast<size_t>(id)];
+    if (log >= 0 && log < 32) {
+        if (logs == 0) ++inSomeLog_;
+        logs |= uint32_t(1) << log;
+    }
     if (province >= 0) province_[static_cast<size_t>(id)] = static_cast<int8_t>(province);
 }
 
 void WorkedCalls::setInLog(std::string_view call, int log, bool in) {
     const int id = index_.find(call);
     if (id < 0 || log < 0 || log >= 32) return;
-    const uint32_t bit = uint32_t(1) << log;
-    logs_[static_cast<size_t>(id)] = in ? logs_[static_cast<size_t>(id)] | bit : logs_[static_cast<size_t>(id)] & ~bit;
+    uint32_t& logs = logs_[static_cast<size_t>(id)];
+    const bool before = logs != 0;
+    logs = in ? logs | uint32_t(1) << log : logs & ~(uint32_t(1) << log);
+    inSomeLog_ += (logs != 0) - before;
 }
 
 void ContactTimes::add(int minute) { minutes_.insert(std::upper_bound(minutes_.begin(), minutes_.end(), minute), minute); }
@@ -356,7 +362,7 @@ std::vector<Row> idleRows(const CallHelp& h) {
     std::vector<Row> rows(boxRows);
     rows[1] = {{fileLine(h.databaseState, callfiles::databaseFileName), Role::note}};
     rows[2] = {{fileLine(h.historyState, callfiles::historyFileName), Role::note}};
-    rows[3] = {{withCount("Logs", h.worked.index().size()), Role::note}};
+    rows[3] = {{withCount("Logs", h.worked.inSomeLog()), Role::note}};
     return rows;
 }
 

@@ -36,6 +36,7 @@ public:
     // After a contact left log: whether the call is still in it.
     void setInLog(std::string_view call, int log, bool in);
     uint32_t logsOf(int id) const { return logs_[static_cast<size_t>(id)]; }
+    int inSomeLog() const { return inSomeLog_; }  // the calls still in a log
     int provinceOf(int id) const { return province_[static_cast<size_t>(id)]; }
     const callindex::CallIndex& index() const { return index_; }
     // The calls as they are now made quick to search one character away (after loading).
@@ -45,6 +46,7 @@ private:
     callindex::CallIndex index_;
     std::vector<uint32_t> logs_;
     std::vector<int8_t> province_;
+    int inSomeLog_ = 0;
 };
 
 // The times of the contacts (minutes of the day), for the rate.

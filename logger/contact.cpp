@@ -400,8 +400,10 @@ FieldResult askCallSign(LoggerState& st, const FieldScreen& line) {
 
 ContactEnd takeContact(LoggerState& st, const std::string& callText, kb::Key endedBy, const FieldScreen& line) {
     if (auto end = checkCall(st, callText)) return *end;
-    if (endedBy == kb::enter) sendPrepared(st, prepareEnterMessage(st, EnterPoint::call));
-    bool offered = endedBy == kb::enter && entryStyle(st).quick;
+    // A portable station's call ends with the Enter of its prefix's question.
+    const bool byEnter = endedBy == kb::enter || endedBy == kb::character('/');
+    if (byEnter) sendPrepared(st, prepareEnterMessage(st, EnterPoint::call));
+    bool offered = byEnter && entryStyle(st).quick;
     Step s = Step::back;
     while (s == Step::back) {
         while (true) {

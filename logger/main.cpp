@@ -29,7 +29,10 @@ constexpr std::string_view summary =
     "  KESTREL_RIG=rigctld[:HOST:PORT]|MODEL:DEVICE[:BAUD]|none  the radio, through hamlib;\n"
     "      unset: the radio of Presband.dat, if any (KESTREL_RIG_DEVICE for its serial device)\n"
     "  KESTREL_RIG_FOLLOW=on|off  whether the log follows the radio's band and mode (on)\n"
-    "  KESTREL_CW=cwdaemon[:HOST[:PORT]]|rig|off  the CW keyer for F2-F7 (default off)\n";
+    "  KESTREL_CW=cwdaemon[:HOST[:PORT]]|rig|off  the CW keyer for F2-F7 (default off)\n"
+    "  KESTREL_ENTRY_FLOW=quick|classic  a contact in the call and two Enters, or two Enters a\n"
+    "      report (quick)\n"
+    "  KESTREL_ENTER_SENDS=on|off  whether Enter sends the keyer's messages (on)\n";
 
 // A variable of the environment that names no radio or keyer ends the program before it takes
 // the terminal, saying which: nothing is guessed. A bad line of kestrel.conf is told on row 10

@@ -31,7 +31,7 @@ Planted plantLink(Pane& p, const std::string& name) {
 // The logger started on a contest whose name is a link to a file outside.
 ::testing::AssertionResult startWithLink(Pane& p, const std::string& name, Planted& planted) {
     planted = plantLink(p, name);
-    p.run(KESTREL_PATH);
+    p.run(KESTREL_PATH, "off", {classicFlow});
     return p.waitShown("TOTAL SCORE");
 }
 

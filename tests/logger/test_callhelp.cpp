@@ -209,6 +209,8 @@ TEST(CallHelpBox, FollowsTheTypingAndTheLog) {
         EXPECT_EQ(p.cell(17, 55).fg, 3);  // only in the database again
         EXPECT_EQ(screenRow(p, 24, 55, 78), "Rate   1/h 10:   0/h S&P");
     });
+    s.io.press(kb::altW);
+    s.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(Station::box(p, 19), "Logs 1 call             "); });
     s.run();
 }
 
@@ -246,6 +248,7 @@ TEST(QuickFlow, KeysPerContact) {
         {"Tab back from the sent report", "VE3XYZ\r\t559\r\r", "VE3XYZ", "559-ONT", "599"},
         {"Tab on to the sent report, typed", "VE3XYZ\t\t579\r", "VE3XYZ", "599-ONT", "579"},
         {"a call with ? is refused, the field kept", "VE3X?\r\bYZ\r\r", "VE3XYZ", "599-ONT", "599"},
+        {"a portable station: its prefix's Enter takes the call", "VE3XYZ/VE7\r\r", "VE3XYZ", "599-BC/VE7", "599"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
