@@ -24,6 +24,14 @@ const std::vector<Known> known = {
      "where the tones go: audio[:DEVICE], wav:FILE, bell or off"},
     {"printer.output", "KESTREL_PRINTER", "kestrel-print.txt in the contest directory",
      "the file or printer device that printed lines are appended to"},
+    {"station.broker", "KESTREL_STATION", "none: this position logs alone",
+     "the station's MQTT broker: mqtt[s]://[USER@]HOST[:PORT][/STATION] or none"},
+    {"station.station", "", "the STATION of the broker's address", "the station's name in the topics: letters, digits, -"},
+    {"station.position", "KESTREL_POSITION", "none (a broker needs one)", "this position's name: run, mult, pos3"},
+    {"station.user", "", "the USER of the broker's address, else none", "the user the broker knows this position by"},
+    {"station.password_file", "", "none", "the file that holds the broker's password (mode 0600)", true},
+    {"station.ca_file", "", "the system's authorities (mqtts)", "the authority that signed the broker's certificate; TLS on"},
+    {"station.contest", "", "canada-day-YYYY or winter-YYYY by the date", "the contest's name in the topics"},
 };
 
 namespace {
