@@ -165,6 +165,12 @@ bool Contact::sameAs(const Contact& o) const {
     return a == b;
 }
 
+bool Contact::sameRecord(const Contact& o) const {
+    if (position != o.position || log != o.log || record != o.record || deleted != o.deleted) return false;
+    return deleted || (call == o.call && received == o.received && sent == o.sent && time == o.time &&
+                       frequency == o.frequency && points == o.points);
+}
+
 std::string encode(const Contact& c) {
     json j = {{"version", payloadVersion}, {"position", c.position}, {"log", c.log},  {"record", c.record},
               {"rev", c.rev},              {"utc", c.utc},           {"id", c.id},    {"deleted", c.deleted}};

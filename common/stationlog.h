@@ -86,6 +86,8 @@ struct Contact {
     std::string mode() const;  // "CW" or "PH", from the log
     // Equal apart from the revision: a copy the broker holds needs no new message.
     bool sameAs(const Contact& o) const;
+    // The same slot holding the same record (or both tombstones), whatever else was learnt of it.
+    bool sameRecord(const Contact& o) const;
     bool operator==(const Contact&) const = default;
 };
 

@@ -5,6 +5,7 @@
 
 #include "common/rules.h"
 #include "logger/callsign.h"
+#include "logger/changes.h"
 #include "logger/contactrules.h"
 #include "logger/crossmode.h"
 #include "logger/cwkeys.h"
@@ -16,6 +17,7 @@
 #include "logger/radio.h"
 #include "logger/scoring.h"
 #include "logger/screen.h"
+#include "logger/station.h"
 #include "logger/writes.h"
 #include "platform/format.h"
 
@@ -70,6 +72,8 @@ KeyOutcome askPortablePrefix(LoggerState& st, Field& f, const FieldScreen& line)
     if (int dupe = findDupe(st.callList, st.nextContact - 1, base)) {
         return showDupe(st, dupe, true) == Flow::quit ? KeyOutcome::quit : KeyOutcome::restart;
     }
+    if (const stationlog::Contact* other = stationDupe(st, base))
+        return showStationDupe(st, *other, true) == Flow::quit ? KeyOutcome::quit : KeyOutcome::restart;
     risingSweep(st, st.soundFlag);
     text::put(s, 10, 6, 30, "What Prefix is " + base + " portable in?? IE: VE3 etc");
     errorTone(st);
@@ -149,6 +153,7 @@ std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText
     if (int dupe = findDupe(st.callList, st.nextContact - 1, st.call.call)) {
         return endFor(showDupe(st, dupe, false));
     }
+    if (const stationlog::Contact* other = stationDupe(st, st.call.call)) return endFor(showStationDupe(st, *other, false));
     risingSweep(st, st.soundFlag);
     return std::nullopt;
 }
@@ -311,6 +316,7 @@ Saved save(LoggerState& st) {
     st.lastSaveSeconds = plat::secondsSinceMidnight(st.io);
     st.contact = ContactInProgress{};
     st.call = CallAnalysis{};
+    contactChanged(st, ContactChange{ChangeKind::saved, file, {{n, rec}}});
     return Saved::yes;
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/rules.h"
 #include "logger/bandmode.h"
+#include "logger/changes.h"
 #include "logger/help.h"
 #include "logger/input.h"
 #include "logger/screen.h"
@@ -69,6 +70,7 @@ bool removeLastContact(LoggerState& st) {
     st.tally = tally;
     st.presband = pb;
     st.nextContact = last;
+    contactChanged(st, ContactChange{ChangeKind::deleted, file, {{last, logfiles::decodeContact(logfiles::RecordBytes{})}}});
     return true;
 }
 
@@ -165,6 +167,7 @@ Flow eraseAll(LoggerState& st) {
     text::put(s, 12, 24, st.palette.brightWhite, "All DATA files have been deleted");
     st.io.present();
     std::vector<std::string> left = deleteDataFiles(st);
+    contactChanged(st, ContactChange{ChangeKind::erasedAll, {}, {}});
     st.exitMessage = left.empty() ? "All DATA files have been deleted" : "Some DATA files could not be deleted";
     if (!left.empty()) showUndeleted(st, left);
     return Flow::quit;

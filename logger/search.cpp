@@ -8,6 +8,7 @@
 #include "common/rules.h"
 #include "common/strings.h"
 #include "logger/callsign.h"
+#include "logger/changes.h"
 #include "logger/contactrules.h"
 #include "logger/displays.h"
 #include "logger/fieldedit.h"
@@ -229,6 +230,7 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     st.presband = pb;
     if (static_cast<int>(st.callList.size()) <= n) st.callList.resize(n + 1);
     st.callList[n] = call.substr(0, logfiles::callField.width);
+    contactChanged(st, ContactChange{ChangeKind::edited, file, {{n, rec}}});
     refreshMainScreen(st);
     drawMultiplierGrid(st);
 }
@@ -274,6 +276,14 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     for (int k = n; k < last; ++k) st.callList[k] = st.callList[k + 1];
     st.callList[last].clear();
     st.nextContact = last;
+    // Every slot from the erased one to the former last holds something else now.
+    ContactChange change{ChangeKind::erased, file, {}};
+    for (int k = n; k <= last; ++k) {
+        logfiles::RecordBytes bytes{};
+        std::copy_n(after.begin() + static_cast<std::ptrdiff_t>(size * (k - 1)), size, bytes.begin());
+        change.slots.push_back({k, logfiles::decodeContact(bytes)});
+    }
+    contactChanged(st, change);
 }
 
 // The edit for the new call sign (empty: the call stays): the analysis, the new report and

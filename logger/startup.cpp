@@ -8,6 +8,7 @@
 #include "logger/radio.h"
 #include "logger/repair.h"
 #include "logger/screen.h"
+#include "logger/station.h"
 #include "logger/writes.h"
 
 namespace logger {
@@ -81,6 +82,7 @@ ExitStatus startLogger(plat::Platform& io) {
     // The radio's settings may come from Presband.dat, so the radio opens once the log is loaded.
     openRadio(st);
     setUpKeyer(st);
+    openStation(st);
     entryLoop(st);
     if (st.fatal != FileError::none) return fatalExit(st);
     return ExitStatus{0, st.exitMessage};

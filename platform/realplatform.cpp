@@ -145,7 +145,8 @@ private:
 
 class RealPlatform final : public Platform {
 public:
-    RealPlatform(TerminalFds fds, RigOpener rigs) : fds_(fds), rigs_(std::move(rigs)) {}
+    RealPlatform(TerminalFds fds, RigOpener rigs, StationOpener stations)
+        : fds_(fds), rigs_(std::move(rigs)), stations_(std::move(stations)) {}
     ~RealPlatform() override { closeDevices(); }
 
     bool start(std::string& error) {
@@ -183,6 +184,12 @@ public:
     cw::Keyer& keyer() override { return *keyer_; }
     bool openRig(const radio::RadioChoice& choice, std::string& error) override;
     radio::Rig* rig() override { return rig_.get(); }
+    bool openStation(const station::Choice& choice, std::string& error) override {
+        if (!stations_) return Platform::openStation(choice, error);
+        station_ = stations_(choice, error);
+        return station_ != nullptr;
+    }
+    station::StationLink* station() override { return station_.get(); }
     std::string userConfigDir() const override { return userdirs::configDir(); }
     std::string userStateDir() const override { return userdirs::stateDir(); }
 
@@ -217,6 +224,8 @@ private:
     std::unique_ptr<cw::Keyer> keyer_;
     RigOpener rigs_;
     std::unique_ptr<radio::Rig> rig_;
+    StationOpener stations_;
+    std::unique_ptr<station::StationLink> station_;
 };
 
 bool RealPlatform::openRig(const radio::RadioChoice& choice, std::string& error) {
@@ -345,6 +354,8 @@ void RealPlatform::closeDevices() {
     // The keyer may key through the radio: it stops first.
     keyer_.reset();
     rig_.reset();
+    // What the station link still has to send goes out for a moment, after the terminal is back.
+    station_.reset();
     if (sound_) sound_->close(signals.stop ? 0 : soundDrainMs);
     handlers_.uninstall();
 }
@@ -411,8 +422,8 @@ void reraiseStopSignal() {
 }
 
 std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds, RigOpener rigs,
-                                               std::optional<conf::Settings> settings) {
-    auto p = std::make_unique<RealPlatform>(fds, std::move(rigs));
+                                               std::optional<conf::Settings> settings, StationOpener stations) {
+    auto p = std::make_unique<RealPlatform>(fds, std::move(rigs), std::move(stations));
     p->settings = settings ? std::move(*settings) : conf::load(conf::defaultPlaces());
     if (!p->start(error)) return nullptr;
     return p;

@@ -173,6 +173,21 @@ Setup chooseStation(const conf::Settings& s, int year, int month, int day, const
     return out;
 }
 
+std::string variableProblem(const conf::Settings& s) {
+    const conf::Value& broker = s.get("station.broker");
+    if (broker && !broker->empty() && *broker != "none") {
+        std::string why;
+        std::optional<Address> a = parseAddress(*broker, why);
+        if (!a) return broker.label() + ": " + why;
+        if (!a->station.empty())
+            if (std::string p = stationlog::nameProblem("station", a->station); !p.empty()) return broker.label() + ": " + p;
+    }
+    const conf::Value& position = s.get("station.position");
+    if (position && !position->empty())
+        if (std::string p = stationlog::nameProblem("position", *position); !p.empty()) return position.label() + ": " + p;
+    return {};
+}
+
 std::string upNews(int positions, int contacts) {
     return "Station link up: " + thousands(positions) + (positions == 1 ? " position, " : " positions, ") +
            thousands(contacts) + (contacts == 1 ? " contact" : " contacts");
@@ -253,6 +268,13 @@ void OwnSlots::heard(const stationlog::Contact& c) {
 stationlog::Contact OwnSlots::outgoing(stationlog::Contact c, const stationlog::Contact* held, int64_t nowMs) {
     if (c.rev <= 0) c.rev = nowMs;
     if (held != nullptr && c.rev <= held->rev) c.rev = held->rev + 1;
+    // What the files do not know of the same contact (its save's time, its id) stays as the
+    // broker has it.
+    if (held != nullptr && !held->deleted && !c.deleted && held->call == c.call) {
+        if (c.utc.empty()) c.utc = held->utc;
+        if (c.id.empty()) c.id = held->id;
+        if (c.operatorCall.empty()) c.operatorCall = held->operatorCall;
+    }
     return c;
 }
 
@@ -262,7 +284,7 @@ std::vector<stationlog::Contact> OwnSlots::difference(int64_t nowMs) {
         auto held = broker_.find(key);
         const stationlog::Contact* h = held == broker_.end() ? nullptr : &held->second;
         if (h == nullptr && c.deleted) continue;
-        if (h != nullptr && h->sameAs(c)) continue;
+        if (h != nullptr && h->sameRecord(c)) continue;
         c = outgoing(c, h, nowMs);
         broker_[key] = c;
         out.push_back(c);
@@ -289,7 +311,7 @@ std::optional<stationlog::Contact> OwnSlots::toSend(const std::string& log, int 
     if (it == files_.end()) return std::nullopt;
     auto held = broker_.find(key);
     const stationlog::Contact* h = held == broker_.end() ? nullptr : &held->second;
-    if (h != nullptr && h->sameAs(it->second)) return std::nullopt;
+    if (h != nullptr && h->sameRecord(it->second)) return std::nullopt;
     if (h == nullptr && it->second.deleted) return std::nullopt;
     it->second = outgoing(it->second, h, nowMs);
     broker_[key] = it->second;

@@ -42,6 +42,9 @@ struct Setup {
 // ca_file, contest) and KESTREL_STATION (mqtt[s]://[USER@]HOST[:PORT][/STATION]) and
 // KESTREL_POSITION. The contest is the setting's or else that of the UTC date given.
 Setup chooseStation(const conf::Settings& s, int year, int month, int day, const std::string& dir);
+// Why KESTREL_STATION or KESTREL_POSITION of these settings cannot be used ("" when they can, or
+// are not set): an address that cannot be read, a name with other than letters, digits and -.
+std::string variableProblem(const conf::Settings& s);
 
 enum class Link {
     connecting,  // the first attempt has not finished
