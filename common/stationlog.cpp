@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <ctime>
 
 #include "common/rules.h"
 
@@ -296,7 +297,7 @@ Contact contactOf(std::string_view position, std::string_view log, int n, const 
 
 std::string encode(const Status& s) {
     return json{{"version", payloadVersion}, {"position", s.position}, {"log", s.log},
-                {"contacts", s.contacts},    {"online", s.online}}
+                {"contacts", s.contacts},    {"online", s.online},     {"utc", s.utc}}
         .dump();
 }
 
@@ -309,14 +310,42 @@ std::optional<Status> decodeStatus(std::string_view bytes, std::string_view posi
     int64_t version = 0, contacts = 0;
     if (!integer(j, "version", payloadVersion, payloadVersion, version, problem) ||
         !text(j, "position", maxNameLength, s.position, problem) || !text(j, "log", 5, s.log, problem) ||
-        !integer(j, "contacts", 0, 100 * logfiles::maxRecords, contacts, problem))
+        !integer(j, "contacts", 0, 100 * logfiles::maxRecords, contacts, problem) ||
+        !text(j, "utc", 20, s.utc, problem, false))
         return std::nullopt;
+    if (!s.utc.empty() && !utcForm(s.utc)) return std::nullopt;
     auto online = j.find("online");
     if (online == j.end() || !online->is_boolean()) return std::nullopt;
     if (s.position != position || (!s.log.empty() && !isLogName(s.log))) return std::nullopt;
     s.contacts = static_cast<int>(contacts);
     s.online = online->get<bool>();
     return s;
+}
+
+int64_t utcMillis(std::string_view utc) {
+    if (!utcForm(utc)) return 0;
+    std::tm tm{};
+    auto number = [&](size_t at, size_t len) {
+        int v = 0;
+        std::from_chars(utc.data() + at, utc.data() + at + len, v);
+        return v;
+    };
+    tm.tm_year = number(0, 4) - 1900;
+    tm.tm_mon = number(5, 2) - 1;
+    tm.tm_mday = number(8, 2);
+    tm.tm_hour = number(11, 2);
+    tm.tm_min = number(14, 2);
+    tm.tm_sec = number(17, 2);
+    return static_cast<int64_t>(timegm(&tm)) * 1000;
+}
+
+std::string utcText(int64_t ms) {
+    std::time_t t = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
 }
 
 // ---- What is known of the slots -----------------------------------------------------------------

@@ -116,10 +116,16 @@ struct Status {
     std::string log;      // the log it is on, "20CW"; empty when it left
     int contacts = 0;     // its contacts in all logs
     bool online = true;   // false: the broker's word that its link went away
+    std::string utc;      // when it was said, "2027-07-01T18:00:05Z"
     bool operator==(const Status&) const = default;
 };
 std::string encode(const Status& s);
 std::optional<Status> decodeStatus(std::string_view bytes, std::string_view position);
+
+// Milliseconds since 1970 of a "YYYY-MM-DDTHH:MM:SSZ" text; 0 for any other text.
+int64_t utcMillis(std::string_view utc);
+// The text of such a time.
+std::string utcText(int64_t ms);
 
 // ---- What is known of the slots -----------------------------------------------------------------
 

@@ -180,14 +180,17 @@ void drawTitleBlock(const LoggerState& st) {
     setColour(st, p.brightWhite);
     std::string year = numtext::zeroPadded(plat::now(st.io).year % 100, 2);
     text::put(s, 3, 37, p.brightWhite, std::string(noticeText) + year);
-    text::put(s, 4, 35, p.brightWhite, creditText);
-    text::put(s, 8, 34, p.brightWhite, "  " + std::string(version::logger.substr(0, 14)) + "  ");
-    // With a station, which figures the score box and the grid show (ALT N).
+    // With a station, the credit's line says which figures the score box and the grid show
+    // (ALT N); the credit stays in the lower right.
     if (std::string_view which = figuresTitle(st); !which.empty()) {
         std::string line(17, ' ');
-        line.replace((line.size() - which.size()) / 2, which.size(), which);
-        text::put(s, 7, 35, p.lightCyan, line);
+        const std::string words = std::string(which) + " figures";
+        line.replace((line.size() - words.size()) / 2, words.size(), words);
+        text::put(s, 4, 35, p.lightCyan, line);
+    } else {
+        text::put(s, 4, 35, p.brightWhite, creditText);
     }
+    text::put(s, 8, 34, p.brightWhite, "  " + std::string(version::logger.substr(0, 14)) + "  ");
     drawBandTitle(st);
 }
 

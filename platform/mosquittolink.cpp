@@ -435,7 +435,7 @@ public:
     void announce(const stationlog::Status& st) override {
         std::vector<Outgoing> out;
         std::lock_guard lock(s_->m);
-        s_->core.announce(st, out);
+        s_->core.announce(st, wallMs(), out);
         if (out.empty()) return;
         s_->outbox.insert(s_->outbox.end(), out.begin(), out.end());
         s_->wake();

@@ -186,6 +186,7 @@ public:
     radio::Rig* rig() override { return rig_.get(); }
     bool openStation(const station::Choice& choice, std::string& error) override {
         if (!stations_) return Platform::openStation(choice, error);
+        station_.reset();
         station_ = stations_(choice, error);
         return station_ != nullptr;
     }

@@ -129,6 +129,7 @@ bool ScriptedPlatform::openRig(const radio::RadioChoice& choice, std::string& er
 
 bool ScriptedPlatform::openStation(const station::Choice& choice, std::string& error) {
     stationOpened = choice;
+    stationLink.reset();  // a program started again leaves before it comes back
     if (stationOpener)
         stationLink = stationOpener(choice, error);
     else if (stationBroker != nullptr)

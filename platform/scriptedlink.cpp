@@ -86,7 +86,7 @@ void ScriptedLink::publish(std::vector<stationlog::Contact> slots) {
 
 void ScriptedLink::announce(const stationlog::Status& s) {
     std::vector<Outgoing> out;
-    core_.announce(s, out);
+    core_.announce(s, clock_(), out);
     send(out);
 }
 

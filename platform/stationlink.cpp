@@ -102,16 +102,6 @@ std::optional<Address> parseAddress(std::string_view text, std::string& why) {
     return a;
 }
 
-// "2027-07-01T18:00:05Z" of the machine's clock.
-std::string utcNow(int64_t nowMs) {
-    std::time_t t = static_cast<std::time_t>(nowMs / 1000);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buf;
-}
-
 }  // namespace
 
 std::string Choice::brokerText() const {
@@ -297,7 +287,7 @@ std::vector<stationlog::Contact> OwnSlots::difference(int64_t nowMs) {
         gone.record = h.record;
         gone.id = h.id;
         gone.deleted = true;
-        gone.utc = utcNow(nowMs);
+        gone.utc = stationlog::utcText(nowMs);
         gone.rev = std::max(nowMs, h.rev + 1);
         h = gone;
         out.push_back(gone);
@@ -358,12 +348,14 @@ void Core::publish(std::vector<stationlog::Contact> slots, int64_t nowMs, std::v
     }
 }
 
-void Core::announce(const stationlog::Status& s, std::vector<Outgoing>& send) {
+void Core::announce(const stationlog::Status& s, int64_t nowMs, std::vector<Outgoing>& send) {
     stationlog::Status next = s;
     next.position = choice_.position;
     next.online = true;
+    next.utc = status_.utc;
     if (next == status_) return;
     status_ = next;
+    status_.utc = stationlog::utcText(nowMs);
     if (link_ == Link::up) send.push_back(statusMessage());
 }
 
@@ -406,6 +398,7 @@ Description Core::describe() const {
 void Core::connecting() {
     ++connects_;
     own_.forgetBroker();
+    putRight_.clear();
 }
 
 void Core::refuse(std::string why) {
@@ -425,7 +418,7 @@ void Core::message(std::string_view topic, std::string_view payload, bool retain
         Position& p = heard_[*who];
         p.log = s->online ? s->log : std::string();
         p.online = s->online;
-        if (!retained) p.lastHeardMs = nowMs;
+        p.lastHeardMs = std::max(p.lastHeardMs, retained ? stationlog::utcMillis(s->utc) : nowMs);
         return;
     }
     std::optional<stationlog::SlotTopic> slot = stationlog::slotOf(tree, topic);
@@ -433,19 +426,28 @@ void Core::message(std::string_view topic, std::string_view payload, bool retain
     stationlog::Decoded d = stationlog::decodeFor(payload, *slot);
     if (!d.contact) return refuse(slot->position + " " + slot->log + "/" + std::to_string(slot->record) + ": " + d.problem);
     if (slot->position == choice_.position) {
-        // Only this position writes its slots: anything else found there is put right.
+        // Only this position writes its slots: anything else found there is put right, once a
+        // connection; a slot written over again means another position goes by this one's name.
         own_.heard(*d.contact);
-        if (link_ == Link::up)
-            if (std::optional<stationlog::Contact> out = own_.toSend(slot->log, slot->record, nowMs))
-                send.push_back(slotMessage(*out));
+        if (link_ != Link::up) return;
+        std::optional<stationlog::Contact> out = own_.toSend(slot->log, slot->record, nowMs);
+        if (!out) return;
+        if (!putRight_.insert({slot->log, slot->record}).second) {
+            if (!twinTold_) news_.push_back("Station link: another position is named " + choice_.position);
+            twinTold_ = true;
+            return;
+        }
+        send.push_back(slotMessage(*out));
         return;
     }
     replica_.apply(*d.contact);
-    if (!retained) heard_[slot->position].lastHeardMs = nowMs;
+    int64_t& heard = heard_[slot->position].lastHeardMs;
+    heard = std::max(heard, retained ? stationlog::utcMillis(d.contact->utc) : nowMs);
 }
 
 std::vector<Outgoing> Core::synced(int64_t nowMs) {
     std::vector<Outgoing> send;
+    status_.utc = stationlog::utcText(nowMs);
     for (const stationlog::Contact& c : own_.difference(nowMs)) send.push_back(slotMessage(c));
     send.push_back(statusMessage());
     link_ = Link::up;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -178,7 +179,7 @@ public:
 
     // The logger's side.
     void publish(std::vector<stationlog::Contact> slots, int64_t nowMs, std::vector<Outgoing>& send);
-    void announce(const stationlog::Status& s, std::vector<Outgoing>& send);
+    void announce(const stationlog::Status& s, int64_t nowMs, std::vector<Outgoing>& send);
     std::vector<stationlog::Contact> takeArrived() { return replica_.takeChanged(); }
     std::vector<Position> positions() const;
     std::string takeNews();
@@ -221,6 +222,8 @@ private:
     std::string lastRefusal_;
     bool refusalTold_ = false;
     std::string problem_;
+    std::set<std::pair<std::string, int>> putRight_;  // own slots written over by another, this connection
+    bool twinTold_ = false;
     std::vector<std::string> news_;
 };
 
