@@ -334,10 +334,11 @@ bool describes(const Entry& e, const logfiles::ContactRecord& r) {
 
 // ---- The changes ----------------------------------------------------------------------------
 
-Entry saved(std::string_view call, std::string utc, const Entry* before, int64_t nowMs) {
+Entry saved(std::string_view call, std::string utc, bool timeTyped, const Entry* before, int64_t nowMs) {
     Entry e;
     e.call = storedCall(call);
     e.utc = std::move(utc);
+    if (timeTyped) e.typed = "1";
     e.rev = nextRevision({before}, nowMs);
     e.id = newId();
     e.state = live;

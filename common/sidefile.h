@@ -26,6 +26,7 @@ inline constexpr std::string_view firstLine = "kestrel-qsd 1";
 #define SIDEFILE_FIELDS(FIELD)                                                                  \
     FIELD(call)     /* the record's call sign, so that a slot used again without its line shows */ \
     FIELD(utc)      /* YYYY-MM-DDTHH:MM:SSZ, the clock's UTC at the save; empty: not known */      \
+    FIELD(typed)    /* 1: the record's time was typed, not the clock's at the save */              \
     FIELD(rev)      /* the revision, larger in every line of the record number than before */     \
     FIELD(id)       /* 32 lowercase hex digits, the contact's from its save on */                 \
     FIELD(state)    /* live, erased (the edit's erase) or deleted (the last contact deleted) */  \
@@ -125,8 +126,9 @@ bool describes(const Entry& e, const logfiles::ContactRecord& r);
 
 // ---- The changes ------------------------------------------------------------------------------
 
-// A contact saved into record n, whose line in force (a deleted contact's) was before.
-Entry saved(std::string_view call, std::string utc, const Entry* before, int64_t nowMs);
+// A contact saved into record n, whose line in force (a deleted contact's) was before;
+// timeTyped: its record's time was typed rather than read with utc.
+Entry saved(std::string_view call, std::string utc, bool timeTyped, const Entry* before, int64_t nowMs);
 // The line a contact's record has: the log's for record n when it describes r, else the one a
 // repair makes of the record alone.
 Entry lineOf(const SideLog& log, int n, const logfiles::ContactRecord& r, int64_t nowMs);

@@ -280,9 +280,13 @@ Saved save(LoggerState& st) {
     a.dx = false;
 
     text::put(st.io.screen, 10, 12, 15, "Saving " + a.call + " to disk ....standby");
-    // The record's time and the side line's UTC come from one reading of the clock.
-    if (st.contact.utc.empty()) st.contact.utc = utcNow(st);
-    if (st.contact.time.empty()) st.contact.time = st.contact.utc.substr(11, 5);
+    // The record's time and the side line's UTC come from one reading of the clock, taken at
+    // the first try; a time typed with CLOCKON stays, and the side line says it was typed.
+    if (st.contact.utc.empty()) {
+        st.contact.utc = utcNow(st);
+        st.contact.timeTyped = !st.contact.time.empty();
+        if (!st.contact.timeTyped) st.contact.time = st.contact.utc.substr(11, 5);
+    }
     logfiles::ContactRecord rec{a.call, st.contact.received, st.contact.sent, st.contact.time, frequency,
                                 static_cast<int16_t>(score.points)};
     tally.contacts += 1;
@@ -298,7 +302,7 @@ Saved save(LoggerState& st) {
     if (score.dxSerial) changes.push_back(presentBandChange(st, presband));
     changes.push_back({file, [&] { return logfiles::writeContact(dir, file, n, rec); },
                        [&] { return logfiles::writeErased(dir, file, n); }});
-    SideLine side{n, sidefile::saved(rec.call, st.contact.utc, st.side.at(n), revisionClock(st))};
+    SideLine side{n, sidefile::saved(rec.call, st.contact.utc, st.contact.timeTyped, st.side.at(n), revisionClock(st))};
     changes.push_back(sideLineChange(st, side));
     changes.push_back(pointFileChange(st, tally));
     if (ChangeOutcome out = writeTogether(changes); !out.ok()) {

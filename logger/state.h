@@ -45,6 +45,7 @@ struct ContactInProgress {
     bool printed = false;  // its printer line is out (a save tried again prints none)
     std::string frequency;  // the radio's, read at the first try of the save
     std::string utc;        // the clock's UTC at the first try of the save, for its side line
+    bool timeTyped = false;  // the time was typed (CLOCKON), not read at the save
 };
 
 // The all-band totals and the claimed score.

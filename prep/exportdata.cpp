@@ -94,7 +94,7 @@ std::string qsoTime(std::string_view stored) {
 }
 
 std::string qsoDate(const LoggedContact& c, std::string_view fallback) {
-    if (!c.side || !sidefile::validUtc(c.side->utc)) return std::string(fallback);
+    if (!c.side || !sidefile::validUtc(c.side->utc) || !c.side->typed.empty()) return std::string(fallback);
     const std::string time = logfiles::trimRight(c.record.time);
     if (std::string_view(c.side->utc).substr(11, 5) != time) return std::string(fallback);
     return c.side->utc.substr(0, 10);

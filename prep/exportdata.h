@@ -54,8 +54,8 @@ std::string logMode(std::string_view logName);
 // HH:MM gives HHMM: the first two and the last two characters, trailing blanks removed.
 std::string qsoTime(std::string_view stored);
 // The contact's date, YYYY-MM-DD: the UTC date of its save, from its side line, where the
-// record's time is the time of that save (a time typed for a contact logged later is not);
-// otherwise fallback, the contest's date of the entry answers.
+// record's time is the time of that save (not typed, and the HH:MM of that UTC); otherwise
+// fallback, the contest's date of the entry answers.
 std::string qsoDate(const LoggedContact& c, std::string_view fallback);
 
 // The radio's frequency in Hz, when the record's frequency field holds kHz text (such as
