@@ -56,10 +56,10 @@ bool usable(const std::string& dir, const std::string& name) {
 }
 
 // What a repair writes for a contact whose line is missing or another's.
-Entry repairedLine(const logfiles::ContactRecord& r, const Entry* before, int64_t nowMs) {
+Entry repairedLine(const logfiles::ContactRecord& r, const std::optional<Entry>& before, int64_t nowMs) {
     Entry e;
     e.call = r.call;
-    e.rev = nextRevision({before}, nowMs);
+    e.rev = nextRevision({revisionOf(before)}, nowMs);
     e.id = newId();
     e.state = live;
     e.repaired = "1";
@@ -106,8 +106,9 @@ std::optional<std::string> unescape(std::string_view text) {
     return out;
 }
 
-std::string encodeLine(int n, const Entry& e) {
-    std::string out = std::to_string(n);
+// The items of a line: " key=value" for each value.
+std::string encodeItems(const Entry& e) {
+    std::string out;
     for (const FieldKey& f : fieldKeys) {
         const std::string& value = e.*f.member;
         if (value.empty()) continue;
@@ -122,63 +123,83 @@ std::string encodeLine(int n, const Entry& e) {
         out += '=';
         out += escape(value);
     }
-    out += '\n';
     return out;
 }
 
-std::optional<Line> decodeLine(std::string_view line) {
-    Line out;
-    bool first = true;
+// The key=value items of a line, separated by blanks, into e; false when one is none.
+bool decodeItems(std::string_view items, Entry& e) {
     size_t pos = 0;
-    while (pos < line.size()) {
-        if (line[pos] == ' ') {
+    while (pos < items.size()) {
+        if (items[pos] == ' ') {
             ++pos;
             continue;
         }
-        size_t end = line.find(' ', pos);
-        if (end == std::string_view::npos) end = line.size();
-        const std::string_view item = line.substr(pos, end - pos);
+        size_t end = items.find(' ', pos);
+        if (end == std::string_view::npos) end = items.size();
+        const std::string_view item = items.substr(pos, end - pos);
         pos = end;
-        if (first) {
-            std::optional<int> n = recordNumber(item);
-            if (!n) return std::nullopt;
-            out.n = *n;
-            first = false;
-            continue;
-        }
         const size_t eq = item.find('=');
-        if (eq == 0 || eq == std::string_view::npos) return std::nullopt;
+        if (eq == 0 || eq == std::string_view::npos) return false;
         std::optional<std::string> key = unescape(item.substr(0, eq));
         std::optional<std::string> value = unescape(item.substr(eq + 1));
-        if (!key || !value) return std::nullopt;
+        if (!key || !value) return false;
         auto known = std::find_if(std::begin(fieldKeys), std::end(fieldKeys),
                                   [&](const FieldKey& f) { return f.key == *key; });
         if (known != std::end(fieldKeys))
-            out.entry.*known->member = std::move(*value);
+            e.*known->member = std::move(*value);
         else
-            out.entry.others.emplace_back(std::move(*key), std::move(*value));
+            e.others.emplace_back(std::move(*key), std::move(*value));
     }
-    if (first) return std::nullopt;
+    return true;
+}
+
+std::string encodeLine(int n, const Entry& e) { return std::to_string(n) + encodeItems(e) + '\n'; }
+
+std::optional<Line> decodeLine(std::string_view line) {
+    const size_t blank = std::min(line.find(' '), line.size());
+    std::optional<int> n = recordNumber(line.substr(0, blank));
+    if (!n) return std::nullopt;
+    Line out;
+    out.n = *n;
+    if (!decodeItems(line.substr(blank), out.entry)) return std::nullopt;
     return out;
 }
 
 // ---- The lines in force ---------------------------------------------------------------------
 
-const Entry* SideLog::at(int n) const {
-    if (n < 1 || n >= end() || !entries_[static_cast<size_t>(n)]) return nullptr;
-    return &*entries_[static_cast<size_t>(n)];
+std::string_view SideLog::textOf(int n) const {
+    const Span& s = spans_[static_cast<size_t>(n)];
+    return std::string_view(text_).substr(s.at, s.size);
 }
 
-void SideLog::put(int n, Entry e) {
+std::optional<Entry> SideLog::at(int n) const {
+    if (n < 1 || n >= end() || spans_[static_cast<size_t>(n)].size == none) return std::nullopt;
+    Entry e;
+    decodeItems(textOf(n), e);  // the text was encoded by put()
+    return e;
+}
+
+void SideLog::put(int n, const Entry& e) {
     if (n < 1) return;
-    if (n >= end()) entries_.resize(static_cast<size_t>(n) + 1);
-    entries_[static_cast<size_t>(n)] = std::move(e);
+    if (n >= end()) spans_.resize(static_cast<size_t>(n) + 1);
+    const std::string items = encodeItems(e);
+    spans_[static_cast<size_t>(n)] = Span{static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(items.size())};
+    text_ += items;
 }
 
 void SideLog::drop(int n) {
     if (n < 1 || n >= end()) return;
-    entries_[static_cast<size_t>(n)].reset();
-    while (entries_.size() > 1 && !entries_.back()) entries_.pop_back();
+    spans_[static_cast<size_t>(n)] = Span{};
+    while (spans_.size() > 1 && spans_.back().size == none) spans_.pop_back();
+}
+
+bool SideLog::operator==(const SideLog& o) const {
+    if (end() != o.end()) return false;
+    for (int n = 1; n < end(); ++n) {
+        const bool here = spans_[static_cast<size_t>(n)].size != none;
+        if (here != (o.spans_[static_cast<size_t>(n)].size != none) || (here && textOf(n) != o.textOf(n))) return false;
+    }
+    return true;
 }
 
 Result<Reading> parse(std::string_view bytes) {
@@ -212,7 +233,7 @@ Result<Reading> parse(std::string_view bytes) {
             continue;
         }
         if (r.value.log.at(decoded->n)) r.value.compact = false;
-        r.value.log.put(decoded->n, std::move(decoded->entry));
+        r.value.log.put(decoded->n, decoded->entry);
     }
     return r;
 }
@@ -221,7 +242,7 @@ std::string encode(const SideLog& log) {
     std::string out(firstLine);
     out += '\n';
     for (int n = 1; n < log.end(); ++n)
-        if (const Entry* e = log.at(n)) out += encodeLine(n, *e);
+        if (std::optional<Entry> e = log.at(n)) out += encodeLine(n, *e);
     return out;
 }
 
@@ -309,17 +330,19 @@ bool validId(std::string_view id) {
            std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-int64_t revisionOf(const Entry* e) {
-    if (!e || e->rev.empty() || e->rev.size() > 18) return 0;
+int64_t revisionOf(const Entry& e) {
+    if (e.rev.empty() || e.rev.size() > 18) return 0;
     int64_t v = 0;
-    auto [end, ec] = std::from_chars(e->rev.data(), e->rev.data() + e->rev.size(), v);
-    if (ec != std::errc() || end != e->rev.data() + e->rev.size() || v < 0) return 0;
+    auto [end, ec] = std::from_chars(e.rev.data(), e.rev.data() + e.rev.size(), v);
+    if (ec != std::errc() || end != e.rev.data() + e.rev.size() || v < 0) return 0;
     return v;
 }
 
-std::string nextRevision(std::initializer_list<const Entry*> before, int64_t nowMs) {
+int64_t revisionOf(const std::optional<Entry>& e) { return e ? revisionOf(*e) : 0; }
+
+std::string nextRevision(std::initializer_list<int64_t> before, int64_t nowMs) {
     int64_t rev = std::max<int64_t>(1, nowMs);
-    for (const Entry* e : before) rev = std::max(rev, revisionOf(e) + 1);
+    for (int64_t r : before) rev = std::max(rev, r + 1);
     return std::to_string(rev);
 }
 
@@ -334,54 +357,55 @@ bool describes(const Entry& e, const logfiles::ContactRecord& r) {
 
 // ---- The changes ----------------------------------------------------------------------------
 
-Entry saved(std::string_view call, std::string utc, bool timeTyped, const Entry* before, int64_t nowMs) {
+Entry saved(std::string_view call, std::string utc, bool timeTyped, const std::optional<Entry>& before,
+            int64_t nowMs) {
     Entry e;
     e.call = storedCall(call);
     e.utc = std::move(utc);
     if (timeTyped) e.typed = "1";
-    e.rev = nextRevision({before}, nowMs);
+    e.rev = nextRevision({revisionOf(before)}, nowMs);
     e.id = newId();
     e.state = live;
     return e;
 }
 
 Entry lineOf(const SideLog& log, int n, const logfiles::ContactRecord& r, int64_t nowMs) {
-    const Entry* e = log.at(n);
+    std::optional<Entry> e = log.at(n);
     if (e && describes(*e, r) && validId(e->id)) return *e;
     return repairedLine(r, e, nowMs);
 }
 
-Entry changed(const Entry& line, std::string_view call, const Entry* slotBefore, int64_t nowMs) {
+Entry changed(const Entry& line, std::string_view call, const std::optional<Entry>& slotBefore, int64_t nowMs) {
     Entry e = line;
     e.call = storedCall(call);
     e.state = live;
-    e.rev = nextRevision({slotBefore, &line}, nowMs);
+    e.rev = nextRevision({revisionOf(slotBefore), revisionOf(line)}, nowMs);
     return e;
 }
 
-Entry gone(const Entry& line, std::string_view state, const Entry* slotBefore, int64_t nowMs) {
+Entry gone(const Entry& line, std::string_view state, const std::optional<Entry>& slotBefore, int64_t nowMs) {
     Entry e = line;
     e.state = state;
-    e.rev = nextRevision({slotBefore, &line}, nowMs);
+    e.rev = nextRevision({revisionOf(slotBefore), revisionOf(line)}, nowMs);
     return e;
 }
 
 SideLog afterErase(const SideLog& log, const std::vector<logfiles::ContactRecord>& records, int n, int last,
                    int64_t nowMs) {
-    SideLog out = log;
+    // A new log rather than a copy: the text of lines no longer in force stays behind.
+    SideLog out;
     auto recordAt = [&](int k) { return k >= 1 && k <= static_cast<int>(records.size()) ? records[k - 1] : logfiles::ContactRecord{}; };
-    const Entry erasedLine = lineOf(log, n, recordAt(n), nowMs);
+    for (int k = 1; k < log.end(); ++k)
+        if (k < n || k > last)
+            if (std::optional<Entry> e = log.at(k)) out.put(k, *e);
     for (int k = n; k < last; ++k) {
         const logfiles::ContactRecord next = recordAt(k + 1);
-        if (logfiles::isErased(next)) {
-            // An erased record inside the log moves down with the others; it needs no line.
-            out.drop(k);
-            continue;
-        }
+        // An erased record inside the log moves down with the others; it needs no line.
+        if (logfiles::isErased(next)) continue;
         const Entry moved = lineOf(log, k + 1, next, nowMs);
         out.put(k, changed(moved, moved.call, log.at(k), nowMs));
     }
-    out.put(last, gone(erasedLine, erased, log.at(last), nowMs));
+    out.put(last, gone(lineOf(log, n, recordAt(n), nowMs), erased, log.at(last), nowMs));
     return out;
 }
 
@@ -390,13 +414,13 @@ bool repair(SideLog& log, const std::vector<logfiles::ContactRecord>& records, i
     const int count = static_cast<int>(records.size());
     for (int n = 1; n <= count; ++n) {
         const logfiles::ContactRecord& r = records[static_cast<size_t>(n - 1)];
-        const Entry* e = log.at(n);
+        const std::optional<Entry> e = log.at(n);
         if (logfiles::isErased(r)) {
             // A delete cut short between the record and its line: the line follows the record.
             if (e && e->state == live) {
                 Entry tomb = gone(*e, deleted, e, nowMs);
                 tomb.repaired = "1";
-                log.put(n, std::move(tomb));
+                log.put(n, tomb);
                 changedAny = true;
             }
             continue;
@@ -407,9 +431,9 @@ bool repair(SideLog& log, const std::vector<logfiles::ContactRecord>& records, i
         } else if (!validId(e->id) || revisionOf(e) == 0) {
             Entry fixed = *e;
             if (!validId(fixed.id)) fixed.id = newId();
-            fixed.rev = nextRevision({e}, nowMs);
+            fixed.rev = nextRevision({revisionOf(e)}, nowMs);
             fixed.repaired = "1";
-            log.put(n, std::move(fixed));
+            log.put(n, fixed);
             changedAny = true;
         }
     }

@@ -64,18 +64,29 @@ std::optional<Line> decodeLine(std::string_view line);
 
 // ---- The lines in force -----------------------------------------------------------------------
 
+// The lines in force of a log, held as their text (a hundred bytes or so each, where an Entry
+// takes three times that), so that the logger can hold a large log's.
 class SideLog {
 public:
-    // The line in force for record n; null when there is none.
-    const Entry* at(int n) const;
-    void put(int n, Entry e);
+    // The line in force for record n; none when there is none.
+    std::optional<Entry> at(int n) const;
+    void put(int n, const Entry& e);
     void drop(int n);
     // One past the highest record number that has a line.
-    int end() const { return static_cast<int>(entries_.size()); }
-    bool operator==(const SideLog&) const = default;
+    int end() const { return static_cast<int>(spans_.size()); }
+    bool operator==(const SideLog& o) const;
 
 private:
-    std::vector<std::optional<Entry>> entries_;  // by record number; [0] unused
+    static constexpr uint32_t none = UINT32_MAX;
+    struct Span {
+        uint32_t at = 0;
+        uint32_t size = none;
+    };
+    std::string_view textOf(int n) const;
+    // The items of each line put, one after another; a line put again leaves its old text
+    // behind, which a reading of the file does not hold.
+    std::string text_;
+    std::vector<Span> spans_;  // by record number; [0] unused
 };
 
 struct Reading {
@@ -112,11 +123,12 @@ bool validUtc(std::string_view utc);
 // 32 lowercase hex digits from the system's random source.
 std::string newId();
 bool validId(std::string_view id);
-// The revision of a line; 0 when it holds none that can be read.
-int64_t revisionOf(const Entry* e);
-// A revision larger than those of the lines given (the record number's line in force, the
-// contact's own): the larger of theirs + 1 and nowMs, the clock's milliseconds since 1970.
-std::string nextRevision(std::initializer_list<const Entry*> before, int64_t nowMs);
+// The revision of a line; 0 when it holds none that can be read, or there is no line.
+int64_t revisionOf(const Entry& e);
+int64_t revisionOf(const std::optional<Entry>& e);
+// A revision larger than the revisions given (of the record number's line in force, of the
+// contact's own line): the larger of theirs + 1 and nowMs, the clock's milliseconds since 1970.
+std::string nextRevision(std::initializer_list<int64_t> before, int64_t nowMs);
 
 // The call as a record holds it: its first nine characters, trailing blanks removed.
 std::string storedCall(std::string_view call);
@@ -128,14 +140,15 @@ bool describes(const Entry& e, const logfiles::ContactRecord& r);
 
 // A contact saved into record n, whose line in force (a deleted contact's) was before;
 // timeTyped: its record's time was typed rather than read with utc.
-Entry saved(std::string_view call, std::string utc, bool timeTyped, const Entry* before, int64_t nowMs);
+Entry saved(std::string_view call, std::string utc, bool timeTyped, const std::optional<Entry>& before,
+            int64_t nowMs);
 // The line a contact's record has: the log's for record n when it describes r, else the one a
 // repair makes of the record alone.
 Entry lineOf(const SideLog& log, int n, const logfiles::ContactRecord& r, int64_t nowMs);
 // The contact of line now under call, its id and save time kept.
-Entry changed(const Entry& line, std::string_view call, const Entry* slotBefore, int64_t nowMs);
+Entry changed(const Entry& line, std::string_view call, const std::optional<Entry>& slotBefore, int64_t nowMs);
 // The contact of line gone from the log (state erased or deleted), its id kept.
-Entry gone(const Entry& line, std::string_view state, const Entry* slotBefore, int64_t nowMs);
+Entry gone(const Entry& line, std::string_view state, const std::optional<Entry>& slotBefore, int64_t nowMs);
 // The lines after the edit's erase of record n of last from records (the log before it): the
 // later contacts a place down with their lines, the erased one's line at the former last place.
 SideLog afterErase(const SideLog& log, const std::vector<logfiles::ContactRecord>& records, int n, int last,

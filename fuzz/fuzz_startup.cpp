@@ -378,7 +378,7 @@ void checkCounts(const std::set<std::string>& before) {
         Result<sidefile::Reading> side = sidefile::read(dir, name);
         check(side.ok() && side.value.compact, "a listed log's side file reads whole after a start");
         for (size_t i = 0; i < recs.value.size(); ++i) {
-            const sidefile::Entry* e = side.value.log.at(static_cast<int>(i) + 1);
+            const std::optional<sidefile::Entry> e = side.value.log.at(static_cast<int>(i) + 1);
             check(logfiles::isErased(recs.value[i]) ? !e || sidefile::describes(*e, recs.value[i])
                                                     : e && sidefile::describes(*e, recs.value[i]),
                   "every record has a side line of its own after a start");

@@ -64,10 +64,9 @@ ContactListReading readLoggedContacts(const std::string& dir) {
         for (size_t i = 0; i < records.value.size(); ++i) {
             logfiles::ContactRecord& r = records.value[i];
             if (logfiles::isErased(r)) continue;
-            const sidefile::Entry* line = side.value.log.at(static_cast<int>(i) + 1);
-            std::optional<sidefile::Entry> kept;
-            if (line && sidefile::describes(*line, r)) kept = *line;
-            out.contacts.push_back(LoggedContact{*name, std::move(r), std::move(kept)});
+            std::optional<sidefile::Entry> line = side.value.log.at(static_cast<int>(i) + 1);
+            if (line && !sidefile::describes(*line, r)) line.reset();
+            out.contacts.push_back(LoggedContact{*name, std::move(r), std::move(line)});
         }
     }
     return out;

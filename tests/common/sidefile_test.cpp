@@ -100,7 +100,7 @@ TEST(SideFile, ReadersPassOverATornLastLineAndWhatIsNoSideLine) {
         EXPECT_EQ(r.value.compact, c.compact);
         EXPECT_EQ(r.value.log.end(), c.calls.empty() ? 0 : static_cast<int>(c.calls.size()) + 1);
         for (size_t i = 0; i < c.calls.size(); ++i) {
-            const Entry* e = r.value.log.at(static_cast<int>(i) + 1);
+            const std::optional<Entry> e = r.value.log.at(static_cast<int>(i) + 1);
             EXPECT_EQ(e ? e->call : "", c.calls[i]) << "record " << i + 1;
         }
     }
@@ -143,17 +143,17 @@ TEST(SideFile, AnAppendedLineNeverRunsOnFromAPartLine) {
     }
 }
 
+// A revision is the clock's milliseconds, but never lower than one before it of the record
+// number or of the contact, whatever the clock says.
 TEST(SideFile, RevisionsOnlyGrow) {
-    Entry old = entry("VE3AAA");
-    old.rev = "1782929109000";
-    Entry later = old;
-    later.rev = "1782929200000";
-    Entry unreadable = old;
+    const Entry line = entry("VE3AAA");  // revision 1782929109000
+    Entry higher = line;
+    higher.rev = "1782929200000";
+    Entry unreadable = line;
     unreadable.rev = "12x";
-    EXPECT_EQ(nextRevision({}, 1782929300000), "1782929300000");
-    EXPECT_EQ(nextRevision({&old}, 1782929300000), "1782929300000");
-    // A clock that went back never takes a revision back.
-    EXPECT_EQ(nextRevision({&later}, 1000), "1782929200001");
-    EXPECT_EQ(nextRevision({&old, &later}, 1782929109000), "1782929200001");
-    EXPECT_EQ(nextRevision({&unreadable, nullptr}, 5), "5");
+    EXPECT_EQ(changed(line, "VE3AAB", std::nullopt, 1782929300000).rev, "1782929300000");
+    EXPECT_EQ(changed(line, "VE3AAB", std::nullopt, 1000).rev, "1782929109001");  // the clock set back
+    EXPECT_EQ(gone(line, deleted, higher, 1782929109000).rev, "1782929200001");   // the record number's line
+    EXPECT_EQ(saved("K1A", "", false, higher, 5).rev, "1782929200001");
+    EXPECT_EQ(saved("K1A", "", false, unreadable, 5).rev, "5");
 }

@@ -203,7 +203,7 @@ void checkSideFile(const std::string& dir, const std::string& log, const std::ve
     EXPECT_LE(side.value.log.end(), static_cast<int>(records.size()) + 1) << log << ": side lines beyond the log";
     std::vector<std::string>& known = ids[log];
     for (size_t i = 0; i < records.size(); ++i) {
-        const sidefile::Entry* e = side.value.log.at(static_cast<int>(i) + 1);
+        const std::optional<sidefile::Entry> e = side.value.log.at(static_cast<int>(i) + 1);
         if (!e || !sidefile::describes(*e, records[i])) {
             ADD_FAILURE() << log << " record " << i + 1 << " (" << records[i].call << ") has no side line of its call";
             continue;

@@ -58,7 +58,7 @@ void expectFilesAgree(const TempDir& dir) {
         auto side = sidefile::read(dir.path(), name);
         ASSERT_TRUE(side.ok()) << side.problem;
         for (size_t i = 0; i < records.size(); ++i) {
-            const sidefile::Entry* e = side.value.log.at(static_cast<int>(i) + 1);
+            const std::optional<sidefile::Entry> e = side.value.log.at(static_cast<int>(i) + 1);
             if (logfiles::isErased(records[i])) {
                 EXPECT_TRUE(!e || sidefile::describes(*e, records[i])) << name << " record " << i + 1;
             } else {

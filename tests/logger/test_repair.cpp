@@ -217,7 +217,7 @@ TEST(Repair, TheSideFileIsBroughtIntoStepWithTheRecords) {
         EXPECT_LE(side.value.log.end(), static_cast<int>(records.size()) + 1) << after;
         for (int n = 1; n <= static_cast<int>(records.size()); ++n) {
             SCOPED_TRACE("record " + std::to_string(n));
-            const sidefile::Entry* e = side.value.log.at(n);
+            const std::optional<sidefile::Entry> e = side.value.log.at(n);
             if (!e) {
                 EXPECT_TRUE(logfiles::isErased(records[n - 1]));
                 continue;

@@ -31,7 +31,7 @@ int lineCount(const TempDir& dir) {
 void expectInStep(const TempDir& dir, const sidefile::SideLog& lines) {
     auto records = logfiles::readAllContacts(dir.path(), log).value;
     for (size_t i = 0; i < records.size(); ++i) {
-        const sidefile::Entry* e = lines.at(static_cast<int>(i) + 1);
+        const std::optional<sidefile::Entry> e = lines.at(static_cast<int>(i) + 1);
         if (!e) {
             EXPECT_TRUE(logfiles::isErased(records[i])) << "record " << i + 1 << " has no line";
             continue;
@@ -102,7 +102,7 @@ TEST(SideFile, EveryChangeOfARecordKeepsItsLineInStep) {
     const std::string idA = saved.at(1)->id, idB = saved.at(2)->id, idC = saved.at(3)->id;
 
     // The edit: one more line; the contact keeps its id and the time of its save.
-    const sidefile::Entry* edited = seen[1].lines.at(2);
+    const std::optional<sidefile::Entry> edited = seen[1].lines.at(2);
     EXPECT_EQ(seen[1].count, 4);
     EXPECT_EQ(edited->call, "VE7XYZ");
     EXPECT_EQ(edited->id, idB);
@@ -123,7 +123,7 @@ TEST(SideFile, EveryChangeOfARecordKeepsItsLineInStep) {
     for (int n = 1; n <= 3; ++n) EXPECT_GT(sidefile::revisionOf(erased.at(n)), sidefile::revisionOf(seen[1].lines.at(n)));
 
     // ALT K: the deleted contact's line stays at its record number, under its id.
-    const sidefile::Entry* deleted = seen[3].lines.at(2);
+    const std::optional<sidefile::Entry> deleted = seen[3].lines.at(2);
     EXPECT_EQ(seen[3].count, 4);
     EXPECT_EQ(deleted->state, "deleted");
     EXPECT_EQ(deleted->id, idC);
@@ -131,7 +131,7 @@ TEST(SideFile, EveryChangeOfARecordKeepsItsLineInStep) {
     EXPECT_EQ(seen[3].lines.at(3)->id, idA);
 
     // A new contact in the deleted one's record: a new id, a higher revision.
-    const sidefile::Entry* reused = seen[4].lines.at(2);
+    const std::optional<sidefile::Entry> reused = seen[4].lines.at(2);
     EXPECT_EQ(reused->call, "VE4DDD");
     EXPECT_EQ(reused->state, "live");
     EXPECT_TRUE(sidefile::validId(reused->id));
