@@ -160,6 +160,66 @@ std::string_view currentAbbreviation(std::string_view text) {
     return p == noProvince ? std::string_view{} : provinceTexts[p].current;
 }
 
+namespace {
+
+bool isLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The call itself, without "/" parts: prefix, digits, suffix.
+bool isBaseCall(std::string_view c) {
+    // The suffix: the letters at the end.
+    size_t end = c.size();
+    size_t suffix = end;
+    while (suffix > 0 && isLetter(c[suffix - 1])) --suffix;
+    if (end - suffix < 1 || end - suffix > 5) return false;
+    // The digits before it.
+    size_t digits = suffix;
+    while (digits > 0 && isDigit(c[digits - 1])) --digits;
+    if (digits == suffix) return false;
+    // What stands before them: A, AB, 1A (4U1UN) or 1AB (3DA0RS). A prefix of a letter and a
+    // digit (S5, E2) leaves one letter here, its digit joining the call's own (S50A).
+    std::string_view p = c.substr(0, digits);
+    if (p.size() == 1) return isLetter(p[0]);
+    if (p.size() == 2) return isLetter(p[1]) && (isLetter(p[0]) || isDigit(p[0]));
+    if (p.size() == 3) return isDigit(p[0]) && isLetter(p[1]) && isLetter(p[2]);
+    return false;
+}
+
+// What may stand before a "/": a country's or a call area's prefix (F, W1, VE2, KH6, 3DA0).
+bool isPrefixPart(std::string_view p) {
+    if (p.empty() || p.size() > 4) return false;
+    bool letter = false;
+    for (char c : p) {
+        if (!isLetter(c) && !isDigit(c)) return false;
+        letter = letter || isLetter(c);
+    }
+    return letter;
+}
+
+// What may stand after a "/": a call area, a portable or operating mark (VE3, QRP, MM, P, 4).
+bool isMarkPart(std::string_view p) {
+    if (p.empty() || p.size() > 4) return false;
+    return std::all_of(p.begin(), p.end(), [](char c) { return isLetter(c) || isDigit(c); });
+}
+
+}  // namespace
+
+bool isCallSign(std::string_view call) {
+    if (call.size() < 3) return false;
+    const size_t first = call.find('/');
+    if (first == std::string_view::npos) return isBaseCall(call);
+    const size_t second = call.find('/', first + 1);
+    if (second != std::string_view::npos) {
+        if (call.find('/', second + 1) != std::string_view::npos) return false;
+        return isPrefixPart(call.substr(0, first)) && isBaseCall(call.substr(first + 1, second - first - 1)) &&
+               isMarkPart(call.substr(second + 1));
+    }
+    std::string_view before = call.substr(0, first), after = call.substr(first + 1);
+    // VE2/W1AW or W1AW/VE2: whichever side is the call itself.
+    if (isBaseCall(after) && isPrefixPart(before)) return true;
+    return isBaseCall(before) && isMarkPart(after);
+}
+
 bool inCanadianCallBlocks(std::string_view call) {
     if (call.size() < 2) return false;
     const std::string two = strings::upper(call.substr(0, 2));

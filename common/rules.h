@@ -81,6 +81,15 @@ inline constexpr CallBlock canadianCallBlocks[] = {
 // True for a call sign in one of Canada's blocks (any letter case).
 bool inCanadianCallBlocks(std::string_view call);
 
+// ---- What is a call sign -----------------------------------------------------------------------
+
+// True for a plausible amateur call sign in capitals: a prefix (one or two letters, a letter
+// and a digit, or a digit and one or two letters), one or more digits and a suffix of one to
+// five letters (W1AW, 4U1UN, 3DA0RS, K1A, VE150CAN); optionally a prefix before a "/" (VE2/W1AW)
+// and, after a "/", a portable or operating mark of one to four letters and digits (VA3ABC/QRP,
+// VE7ABC/VE3, VE0ABC/MM, W1AW/4). What the save takes and what a stored record must be.
+bool isCallSign(std::string_view call);
+
 // Position 1-29 of the call's first three characters in canadianPrefixes, 0 if none.
 int canadianPrefixPosition(std::string_view call);
 // A maritime mobile station (VE0): in the Canadian table, yet DX for the exchange.

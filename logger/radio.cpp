@@ -39,8 +39,9 @@ void openRadio(LoggerState& st) {
         if (!st.io.openRig(*setup.radio, error)) error = "No radio: " + error;
     }
     if (error.empty()) return;
+    // ALT I gives the whole reason; row 10 the short form of a bad setting.
     st.radio.problem = error;
-    st.deviceNews.waiting.push_back(error);
+    st.deviceNews.waiting.push_back(setup.notice.empty() ? error : setup.notice);
 }
 
 std::optional<KeyOutcome> followRadio(LoggerState& st) {

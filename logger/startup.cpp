@@ -37,6 +37,17 @@ ExitStatus fatalExit(LoggerState& st) {
     return ExitStatus{1, message};
 }
 
+// The kestrel.conf lines left out go up on row 10 with the devices' news, the first few by file
+// and line; --settings lists them all.
+void tellSettingsProblems(LoggerState& st) {
+    constexpr size_t named = 3;
+    const std::vector<std::string>& problems = st.io.settings.problems();
+    for (size_t i = 0; i < problems.size() && i < named; ++i) st.deviceNews.waiting.push_back(problems[i]);
+    if (problems.size() > named)
+        st.deviceNews.waiting.push_back(std::to_string(problems.size() - named) +
+                                        " more settings lines not used: kestrel --settings lists them");
+}
+
 }  // namespace
 
 ExitStatus startLogger(plat::Platform& io) {
@@ -70,6 +81,7 @@ ExitStatus startLogger(plat::Platform& io) {
         tell(st, Urgency::warning, recounted[0] + " was unreadable: recounted from its log.");
     else if (!recounted.empty())
         tell(st, Urgency::warning, std::to_string(recounted.size()) + " point files were unreadable: recounted.");
+    tellSettingsProblems(st);
     // The radio's settings may come from Presband.dat, so the radio opens once the log is loaded.
     openRadio(st);
     setUpKeyer(st);

@@ -61,7 +61,7 @@ bool parseAddress(std::string_view text, Setting& s) {
 
 int clampWpm(int wpm) { return std::clamp(wpm, minWpm, maxWpm); }
 
-Setting parseSetting(const char* value) {
+Setting parseSetting(const char* value, std::string_view label) {
     Setting s;
     std::string_view v = value == nullptr ? std::string_view() : std::string_view(value);
     if (v.empty() || sameIgnoringCase(v, "off")) return s;
@@ -82,11 +82,17 @@ Setting parseSetting(const char* value) {
     // Raw bytes from the environment never reach the screen: only what is printable, cut short.
     std::string shown;
     for (char c : v.substr(0, 20)) shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
-    s.problem = "KESTREL_CW=" + shown + " is not cwdaemon[:HOST:PORT] or rig";
+    s.problem = std::string(label) + "=" + shown + " is not cwdaemon[:HOST:PORT] or rig";
     return s;
 }
 
-Setting settingFromEnvironment() { return parseSetting(std::getenv("KESTREL_CW")); }
+Setting settingOf(const conf::Settings& s) {
+    const conf::Value& v = s.get("keyer.cw");
+    if (!v) return Setting{};
+    Setting k = parseSetting(v->c_str(), v.label());
+    if (k.kind == Setting::Kind::invalid) k.notice = v.badNotice("no keyer");
+    return k;
+}
 
 std::unique_ptr<Keyer> openKeyer(const Setting& setting, const RigKeyerMaker& rig) {
     switch (setting.kind) {
@@ -102,10 +108,11 @@ std::unique_ptr<Keyer> openKeyer(const Setting& setting, const RigKeyerMaker& ri
         case Setting::Kind::invalid:
             break;
     }
-    return std::make_unique<NoKeyer>(setting.problem);
+    return std::make_unique<NoKeyer>(setting.problem, setting.notice);
 }
 
-NoKeyer::NoKeyer(std::string reason) : reason_(std::move(reason)), notice_(reason_) {}
+NoKeyer::NoKeyer(std::string reason, std::string notice)
+    : reason_(std::move(reason)), notice_(notice.empty() ? reason_ : std::move(notice)) {}
 
 std::string NoKeyer::takeNotice() { return std::exchange(notice_, {}); }
 

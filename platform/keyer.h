@@ -2,7 +2,7 @@
 // speed and may abort; it never makes them wait. It says how its link stands, and gives a
 // text for the operator once whenever that changes.
 //
-// Environment: KESTREL_CW
+// The keyer.cw setting (KESTREL_CW overrides kestrel.conf):
 //   unset, empty or "off"     no keyer; sending does nothing
 //   "cwdaemon[:HOST[:PORT]]"  Debian's cwdaemon over UDP, default localhost:6789
 //                             (an IPv6 address in brackets: cwdaemon:[::1]:6789)
@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/settings.h"
 
 namespace cw {
 
@@ -65,9 +67,12 @@ struct Setting {
     std::string host = "localhost";
     int port = 6789;
     std::string problem;  // for invalid: what the operator is told
+    std::string notice;   // for invalid: the short form for row 10, when problem is too long
 };
-Setting parseSetting(const char* value);
-Setting settingFromEnvironment();
+// label names the setting in a problem: its variable, or its file and line.
+Setting parseSetting(const char* value, std::string_view label = "KESTREL_CW");
+// The keyer.cw setting (KESTREL_CW overrides kestrel.conf).
+Setting settingOf(const conf::Settings& s);
 
 // Makes the keyer of the radio's own keyer, given by the radio's side; null or empty when
 // there is none. hamlib's morse calls (rig_send_morse, rig_stop_morse, the KEYSPD level,
@@ -81,7 +86,7 @@ std::unique_ptr<Keyer> openKeyer(const Setting& setting, const RigKeyerMaker& ri
 // Sends nothing. reason, when given, is its first notice and its description.
 class NoKeyer final : public Keyer {
 public:
-    explicit NoKeyer(std::string reason = {});
+    explicit NoKeyer(std::string reason = {}, std::string notice = {});
     void send(std::string_view) override {}
     void setSpeed(int wpm) override { wpm_ = clampWpm(wpm); }
     int speed() const override { return wpm_; }

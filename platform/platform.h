@@ -13,6 +13,7 @@
 #include "platform/rig.h"
 #include "platform/rigsettings.h"
 #include "platform/screen.h"
+#include "platform/settings.h"
 
 namespace plat {
 
@@ -25,6 +26,9 @@ public:
     virtual ~Platform() = default;
 
     text::Screen screen;
+    // The settings in force (kestrel.conf and the environment), given by the program before
+    // the platform starts its devices; a test sets them itself.
+    conf::Settings settings;
 
     // Brings the terminal up to date with the model, then waits at most timeoutMs for a key.
     // Pasted text comes as characters with kb::Key::pasted set, never as other keys.
@@ -66,10 +70,10 @@ public:
     // The current directory as the user would see it, for reports.
     virtual std::string currentDirectory() const = 0;
 
-    // The radio. Its settings as the environment gives them (KESTREL_RIG and the others of
+    // The radio. Its settings as the settings give them (radio.rig and the others of
     // platform/rigsettings.h); the program adds Presband.dat's and opens the radio they choose,
     // which the platform then owns until it closes. rig() is null while no radio is open.
-    virtual radio::RigInputs rigSettings() const { return {}; }
+    radio::RigInputs rigSettings() const { return radio::rigInputs(settings); }
     virtual bool openRig(const radio::RadioChoice& choice, std::string& error);
     virtual radio::Rig* rig() { return nullptr; }
 

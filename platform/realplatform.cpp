@@ -149,11 +149,11 @@ public:
     ~RealPlatform() override { closeDevices(); }
 
     bool start(std::string& error) {
-        sound_ = std::make_unique<snd::Output>(snd::parseSetting(std::getenv("KESTREL_SOUND")));
-        const char* printer = std::getenv("KESTREL_PRINTER");
-        printerNamed_ = printer != nullptr && *printer != '\0';
-        printer_ = printerNamed_ ? printer : defaultPrinter;
-        keyer_ = cw::openKeyer(cw::settingFromEnvironment(),
+        sound_ = std::make_unique<snd::Output>(snd::settingOf(settings));
+        const conf::Value& printer = settings.get("printer.output");
+        printerNamed_ = printer && !printer->empty();
+        printer_ = printerNamed_ ? *printer : std::string(defaultPrinter);
+        keyer_ = cw::openKeyer(cw::settingOf(settings),
                                [this] { return std::make_unique<cw::RigKeyer>([this] { return rig(); }); });
         if (!handlers_.install(error)) return false;
         term_ = term::Terminal::open(fds_.in, fds_.out, error);
@@ -181,7 +181,6 @@ public:
     std::string dataDir() const override { return "."; }
     std::string currentDirectory() const override;
     cw::Keyer& keyer() override { return *keyer_; }
-    radio::RigInputs rigSettings() const override { return radio::rigEnvironment(); }
     bool openRig(const radio::RadioChoice& choice, std::string& error) override;
     radio::Rig* rig() override { return rig_.get(); }
     std::string userConfigDir() const override { return userdirs::configDir(); }
@@ -411,8 +410,10 @@ void reraiseStopSignal() {
     _exit(128 + sig);  // should the signal not end the process after all
 }
 
-std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds, RigOpener rigs) {
+std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds, RigOpener rigs,
+                                               std::optional<conf::Settings> settings) {
     auto p = std::make_unique<RealPlatform>(fds, std::move(rigs));
+    p->settings = settings ? std::move(*settings) : conf::load(conf::defaultPlaces());
     if (!p->start(error)) return nullptr;
     return p;
 }

@@ -4,7 +4,7 @@
 // is given back before the stop; on SIGCONT raw mode and the whole screen come back (a job
 // continued in the background waits for the foreground).
 //
-// Environment:
+// Settings (platform/settings.h; each from kestrel.conf or its environment variable):
 //   KESTREL_SOUND    where the tones go: audio[:DEVICE], wav:FILE, bell or off; unset, the
 //                    sound card when one opens, else the bell (platform/sound.h). The bell
 //                    rings for alert tones of 3 ticks or more, at most once in 0.4 s.
@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -38,7 +39,10 @@ using RigOpener = std::function<std::unique_ptr<radio::Rig>(const radio::RadioCh
 // Takes over the terminal. On failure returns null and says why in error.
 // Destroying the platform restores the terminal. Only one can be open at a time.
 std::unique_ptr<Platform> openTerminalPlatform(std::string& error);
-std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds, RigOpener rigs = {});
+// The devices follow settings; without them, the settings files and the environment of the
+// current directory are read.
+std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds, RigOpener rigs = {},
+                                               std::optional<conf::Settings> settings = std::nullopt);
 
 // After a terminate, hang-up or interrupt signal ended the program: ends the process by that
 // signal (its default action), so that whoever started it sees why it ended. Call it last,

@@ -30,10 +30,10 @@ constexpr std::array<PresbandRadio, 3> presbandRadios = {{
     {hamlibFt1000d, 0},
 }};
 
-std::optional<std::string> environmentValue(const char* name) {
-    const char* v = std::getenv(name);
-    if (v == nullptr || *v == '\0') return std::nullopt;
-    return std::string(v);
+// What chose the radio, for ALT I: the variable, or the settings file and its line.
+std::string originOf(const std::string& label) {
+    const size_t colon = label.find(": ");
+    return colon == std::string::npos ? label : label.substr(0, colon);
 }
 
 // A value as the operator typed it, made safe for the screen and short enough for one row.
@@ -65,24 +65,24 @@ std::vector<std::string_view> splitAtColons(std::string_view s) {
 }
 
 // "rigctld" or "rigctld:HOST:PORT"; HOST may itself hold colons (an IPv6 address).
-std::optional<RadioChoice> rigctldChoice(std::string_view value, std::string& error) {
-    RadioChoice c{hamlibNetRigctl, defaultRigctld, 0, "KESTREL_RIG"};
+std::optional<RadioChoice> rigctldChoice(std::string_view value, const std::string& label, std::string& error) {
+    RadioChoice c{hamlibNetRigctl, defaultRigctld, 0, originOf(label)};
     if (value == rigctldWord) return c;
     std::string_view address = value.substr(rigctldWord.size() + 1);
     size_t colon = address.rfind(':');
     std::optional<int> port;
     if (colon != std::string_view::npos && colon > 0) port = wholeNumber(address.substr(colon + 1));
     if (!port || *port < 1 || *port > 65535) {
-        error = "KESTREL_RIG=" + shown(value) + ": expected rigctld:HOST:PORT (a port from 1 to 65535)";
+        error = label + "=" + shown(value) + ": expected rigctld:HOST:PORT (a port from 1 to 65535)";
         return std::nullopt;
     }
     c.port = std::string(address);
     return c;
 }
 
-std::optional<RadioChoice> serialChoice(std::string_view value, std::string& error) {
+std::optional<RadioChoice> serialChoice(std::string_view value, const std::string& label, std::string& error) {
     std::vector<std::string_view> parts = splitAtColons(value);
-    const std::string named = "KESTREL_RIG=" + shown(value) + ": ";
+    const std::string named = label + "=" + shown(value) + ": ";
     if (parts.size() < 2 || parts.size() > 3 || parts[1].empty()) {
         error = named + "expected " + std::string(rigForms);
         return std::nullopt;
@@ -92,7 +92,7 @@ std::optional<RadioChoice> serialChoice(std::string_view value, std::string& err
         error = named + shown(parts[0]) + " is not a hamlib model number (rigctl -l lists them)";
         return std::nullopt;
     }
-    RadioChoice c{*model, std::string(parts[1]), 0, "KESTREL_RIG"};
+    RadioChoice c{*model, std::string(parts[1]), 0, originOf(label)};
     if (parts.size() == 3) {
         std::optional<int> baud = wholeNumber(parts[2]);
         bool known = false;
@@ -106,10 +106,10 @@ std::optional<RadioChoice> serialChoice(std::string_view value, std::string& err
     return c;
 }
 
-std::optional<RadioChoice> environmentChoice(std::string_view value, std::string& error) {
-    if (value == rigctldWord || value.starts_with(std::string(rigctldWord) + ":"))
-        return rigctldChoice(value, error);
-    return serialChoice(value, error);
+std::optional<RadioChoice> settingChoice(const conf::Value& v, std::string& error) {
+    const std::string label = v.label();
+    if (*v == rigctldWord || v->starts_with(std::string(rigctldWord) + ":")) return rigctldChoice(*v, label, error);
+    return serialChoice(*v, label, error);
 }
 
 std::optional<RadioChoice> presbandChoice(const RigInputs& in, std::string& error) {
@@ -136,11 +136,11 @@ std::optional<RadioChoice> presbandChoice(const RigInputs& in, std::string& erro
 
 }  // namespace
 
-RigInputs rigEnvironment() {
+RigInputs rigInputs(const conf::Settings& s) {
     RigInputs in;
-    in.rig = environmentValue("KESTREL_RIG");
-    in.device = environmentValue("KESTREL_RIG_DEVICE");
-    in.follow = environmentValue("KESTREL_RIG_FOLLOW");
+    in.rig = s.get("radio.rig");
+    in.device = s.get("radio.device");
+    in.follow = s.get("radio.follow");
     return in;
 }
 
@@ -151,13 +151,15 @@ RigSetup chooseRig(const RigInputs& in, std::string& error) {
         if (*in.follow == "off" || *in.follow == "OFF") {
             setup.follow = false;
         } else if (*in.follow != "on" && *in.follow != "ON") {
-            error = "KESTREL_RIG_FOLLOW=" + shown(*in.follow) + ": expected on or off";
+            error = in.follow.label() + "=" + shown(*in.follow) + ": expected on or off";
+            setup.notice = in.follow.badNotice("no radio");
             return setup;
         }
     }
     if (in.rig && *in.rig == "none") return setup;
-    std::optional<RadioChoice> choice = in.rig ? environmentChoice(*in.rig, error) : presbandChoice(in, error);
+    std::optional<RadioChoice> choice = in.rig ? settingChoice(in.rig, error) : presbandChoice(in, error);
     if (error.empty()) setup.radio = std::move(choice);
+    else setup.notice = in.rig ? in.rig.badNotice("no radio") : error;
     return setup;
 }
 

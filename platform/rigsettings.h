@@ -1,16 +1,19 @@
-// Which radio the logger reaches, from the environment or, without KESTREL_RIG, from the radio
-// settings of Presband.dat:
+// Which radio the logger reaches, from the settings (platform/settings.h: kestrel.conf's
+// [radio] section, each key overridden by its environment variable) or, without a radio set
+// there, from the radio settings of Presband.dat:
 //
-//   KESTREL_RIG         "rigctld" (hamlib's network daemon on localhost:4532), "rigctld:HOST:PORT",
+//   rig, KESTREL_RIG         "rigctld" (hamlib's network daemon on localhost:4532), "rigctld:HOST:PORT",
 //                       "MODEL:DEVICE[:BAUD]" (a hamlib model number, as `rigctl -l` lists them,
 //                       and a serial device), or "none"
-//   KESTREL_RIG_DEVICE  the serial device for the radio of Presband.dat instead of COM n's
+//   device, KESTREL_RIG_DEVICE  the serial device for the radio of Presband.dat instead of COM n's
 //                       /dev/ttyS(n-1)
-//   KESTREL_RIG_FOLLOW  "on" (default) or "off": whether the logger follows the radio's band
+//   follow, KESTREL_RIG_FOLLOW  "on" (default) or "off": whether the logger follows the radio's band
 #pragma once
 
 #include <optional>
 #include <string>
+
+#include "platform/settings.h"
 
 namespace radio {
 
@@ -27,28 +30,30 @@ struct RadioChoice {
     int hamlibModel = 0;
     std::string port;    // HOST:PORT of a rigctld, else a serial device
     int baud = 0;        // 0: the backend's own speed
-    std::string origin;  // what chose the radio, for the operator: "KESTREL_RIG", "Presband.dat"
+    // What chose the radio, for the operator: "KESTREL_RIG", "kestrel.conf line 3", "Presband.dat".
+    std::string origin;
     bool operator==(const RadioChoice&) const = default;
 };
 
 struct RigSetup {
     std::optional<RadioChoice> radio;  // none: the logger works without a radio
     bool follow = true;
+    std::string notice;  // a bad setting in its short form for row 10
 };
 
 struct RigInputs {
-    std::optional<std::string> rig;  // KESTREL_RIG, KESTREL_RIG_DEVICE, KESTREL_RIG_FOLLOW
-    std::optional<std::string> device;
-    std::optional<std::string> follow;
+    conf::Value rig;  // radio.rig, radio.device, radio.follow
+    conf::Value device;
+    conf::Value follow;
     double presbandModel = 0;  // Presband.dat: radio model index (0 none, 1 TS-850, 2 IC-731, 3 FT-1000)
     double comPort = 0;        // and COM port number
 };
 
-// The three settings of the process's environment; an empty one counts as unset.
-RigInputs rigEnvironment();
+// The three radio settings.
+RigInputs rigInputs(const conf::Settings& s);
 
-// The radio the inputs name. On a bad setting, error names the setting and its value, and the
-// setup has no radio; nothing is guessed.
+// The radio the inputs name. On a bad setting, error names the setting (its variable, or its
+// file and line) and its value, and the setup has no radio; nothing is guessed.
 RigSetup chooseRig(const RigInputs& in, std::string& error);
 
 }  // namespace radio

@@ -59,9 +59,8 @@ public:
     int typeaheadDiscards = 0;  // calls of discardTypeahead
     std::string discardedKeys;  // the characters of the keys they threw away
     cw::ScriptedKeyer cwKeyer;
-    // The radio: the settings rigSettings gives, the twin a test tunes and takes away, what
+    // The radio (its settings are in settings): the twin a test tunes and takes away, what
     // the program asked openRig for, and a refusal to give when it asks (empty: it opens).
-    radio::RigInputs rigInputs;
     radio::ScriptedRig scriptedRig;
     std::optional<radio::RadioChoice> rigOpened;
     std::string rigRefusal;
@@ -92,7 +91,6 @@ public:
     std::string dataDir() const override { return dir_; }
     std::string currentDirectory() const override { return dir_; }
     cw::Keyer& keyer() override { return cwKeyer; }
-    radio::RigInputs rigSettings() const override { return rigInputs; }
     bool openRig(const radio::RadioChoice& choice, std::string& error) override;
     radio::Rig* rig() override { return rigOpened ? &scriptedRig : nullptr; }
     std::string userConfigDir() const override { return configDir; }

@@ -42,6 +42,13 @@ Setting parseSetting(const char* text) {
     return s;
 }
 
+Setting settingOf(const conf::Settings& settings) {
+    const conf::Value& v = settings.get("sound.tones");
+    Setting s = parseSetting(v ? v->c_str() : nullptr);
+    if (v && !v.fromEnvironment()) s.unknownNotice = v.badNotice("tones ring the bell");
+    return s;
+}
+
 Output::Output(const Setting& s) : kind_(s.kind) {
     std::string error;
     switch (s.kind) {
@@ -51,7 +58,7 @@ Output::Output(const Setting& s) : kind_(s.kind) {
         case Setting::bell:
             return;
         case Setting::unknown:
-            notice_ = "KESTREL_SOUND not understood: tones ring the bell";
+            notice_ = s.unknownNotice;
             return;
         case Setting::wav:
             if (auto sink = WavSink::create(s.target, error)) {

@@ -1,4 +1,4 @@
-// Where the programs' tones go, chosen by the KESTREL_SOUND setting:
+// Where the programs' tones go, chosen by the sound.tones setting (KESTREL_SOUND):
 //   audio[:DEVICE]  the sound card (ALSA's "default" device unless named)
 //   wav:FILE        the same samples into a WAV file, for tests or to hear later
 //   bell            alert tones of 3 ticks or more ring the terminal bell
@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/settings.h"
 #include "platform/toneplayer.h"
 
 namespace snd {
@@ -22,8 +23,12 @@ enum class Route { samples, bell, off };
 struct Setting {
     enum Kind { automatic, audio, wav, bell, off, unknown } kind = automatic;
     std::string target;  // the ALSA device or the WAV file
+    // What the operator is told of a setting not understood.
+    std::string unknownNotice = "KESTREL_SOUND not understood: tones ring the bell";
 };
 Setting parseSetting(const char* text);
+// The sound.tones setting (KESTREL_SOUND overrides kestrel.conf).
+Setting settingOf(const conf::Settings& s);
 
 // The stand-in for the terminal bell where tones are samples: short, and lower than ErrorTone.
 inline constexpr double bellHz = 800;

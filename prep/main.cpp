@@ -12,17 +12,28 @@ constexpr std::string_view summary =
     "contest in the logger's directory: it asks for the entry information, shows the claimed\n"
     "score and writes the mail-in files there: <call>.log (Cabrillo 3.0, the one to upload),\n"
     "<call>.adi (ADIF), <call>.cbr (Cabrillo 2.0) and the summary <call>.sum. The frequencies\n"
-    "the logger took from the radio go into the .log and .adi files.\n\n"
-    "Environment:\n"
+    "the logger took from the radio go into the .log and .adi files. It works in DIRECTORY when\n"
+    "one is named, else in the current directory.\n\n"
+    "Settings: the [sound] section of kestrel.conf (man kestrel), or:\n"
     "  KESTREL_SOUND=audio[:DEVICE]|wav:FILE|bell|off  its beeps: on the sound card (the default\n"
     "      when one opens, else the bell), into a WAV file, as terminal bells, or none\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto status = cli::handleArguments(argc, argv, {"tallyup", version::tallyup, summary})) return *status;
+    const cli::Invocation inv = cli::parseArguments(argc, argv, {"tallyup", version::tallyup, summary});
+    if (inv.exitStatus) return *inv.exitStatus;
     std::string error;
-    auto io = plat::openTerminalPlatform(error);
+    if (!cli::enterDirectory(inv.directory, error)) {
+        std::fprintf(stderr, "tallyup: %s\n", error.c_str());
+        return 1;
+    }
+    conf::Settings settings = conf::load(conf::defaultPlaces());
+    if (inv.showSettings) {
+        std::fputs(conf::describe(settings).c_str(), stdout);
+        return 0;
+    }
+    auto io = plat::openTerminalPlatform(error, plat::TerminalFds{}, {}, std::move(settings));
     if (!io) {
         std::fprintf(stderr, "tallyup: %s\n", error.c_str());
         return 1;

@@ -255,3 +255,22 @@ TEST(TypedProvince, EndingsTheRuleAccepts) {
     EXPECT_TRUE(callAreaChoice(9).provinceTyped);
     EXPECT_FALSE(callAreaChoice(2).provinceTyped);
 }
+
+TEST(IsCallSign, PlausibleFormsAndNonsense) {
+    struct Case {
+        const char* call;
+        bool callSign;
+    } cases[] = {
+        {"W1AW", true},       {"VE3ABC", true},     {"4U1UN", true},      {"3DA0RS", true},
+        {"K1A", true},        {"E2A", true},        {"XM3A", true},       {"CY0X", true},
+        {"VY0ERC", true},     {"S50A", true},       {"2E0ABC", true},     {"VE150CAN", true},
+        {"VE2/W1AW", true},   {"VA3ABC/QRP", true}, {"VE7ABC/VE3", true}, {"VE0ABC/MM", true},
+        {"W1AW/4", true},     {"KH6/W1AW/P", true}, {"VE3RAC", true},     {"VO1AA", true},
+        // A carried call with another typed onto it, and the like.
+        {"VE8NTVY0N", false}, {"VE3", false},       {"ABCDEF", false},    {"123456", false},
+        {"VE3ABCDEFG", false}, {"VE3ABC/", false},  {"/VE3", false},      {"VE3/VE3", false},
+        {"W1AW/QRPP1", false}, {"A1", false},       {"ve3abc", false},    {"VE3*AB", false},
+        {"VE3 AB", false},    {"W1AW//P", false},   {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rules::isCallSign(c.call), c.callSign) << c.call;
+}

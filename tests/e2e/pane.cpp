@@ -66,10 +66,22 @@ void Pane::run(const std::string& program, const std::string& sound, const std::
 
 void Pane::runIn(const fs::path& dir, const std::string& program, const std::string& sound,
                  const std::vector<std::string>& more) {
+    startIn(dir, tmux_support::quote(program), sound, more);
+}
+
+void Pane::runArgs(const std::string& program, const std::vector<std::string>& args, const std::string& sound,
+                   const std::vector<std::string>& more) {
+    std::string command = tmux_support::quote(program);
+    for (const std::string& a : args) command += " " + tmux_support::quote(a);
+    startIn(work_, command, sound, more);
+}
+
+void Pane::startIn(const fs::path& dir, const std::string& command, const std::string& sound,
+                   const std::vector<std::string>& more) {
     server_.killSession();  // a program run before: a fresh pane for the next
     clearOfTheHalfHourReminder();
     tmux_support::PaneStart s;
-    s.command = tmux_support::underShell(tmux_support::quote(program));
+    s.command = tmux_support::underShell(command);
     s.workDir = dir.string();
     s.width = width_;
     s.height = height_;
@@ -173,10 +185,14 @@ bool Pane::shown(const std::string& text) {
         "the program to end", ms);
 }
 
+// A line the terminal wrapped counts as one: the shell names the program by its full path,
+// which is as long as the checkout's.
 std::string Pane::leftover() {
     std::string out;
-    for (const auto& r : screen())
-        if (r.find_first_not_of(' ') != std::string::npos && r.rfind("exit=", 0) != 0) out += r + "\n";
+    for (std::string r : tmux_support::lines(server_.capture(false, false, true))) {
+        r.erase(r.find_last_not_of(' ') + 1);
+        if (!r.empty() && r.rfind("exit=", 0) != 0) out += r + "\n";
+    }
     return out;
 }
 

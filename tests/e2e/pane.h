@@ -44,6 +44,9 @@ public:
     // The same in another directory: the work directory of another pane, say.
     void runIn(const fs::path& dir, const std::string& program, const std::string& sound = "off",
                const std::vector<std::string>& more = {});
+    // The same with arguments after the program.
+    void runArgs(const std::string& program, const std::vector<std::string>& args, const std::string& sound = "off",
+                 const std::vector<std::string>& more = {});
     // An interactive shell with job control in a new pane, its prompt "$ ", for the tests that
     // stop and continue a program as an operator's shell does.
     void runShell();
@@ -69,7 +72,8 @@ public:
     // The program has ended: its status as the shell printed it.
     ::testing::AssertionResult waitExit(std::string& status, int ms = 5000);
 
-    // What the normal screen holds after the program, besides the shell's "exit=" line.
+    // What the normal screen holds after the program, besides the shell's "exit=" line: one
+    // line for each line written, however often the pane wrapped it.
     std::string leftover();
 
     void resize(int width, int height);
@@ -78,6 +82,8 @@ public:
     std::string tty() { return format("#{pane_tty}"); }
 
 private:
+    void startIn(const fs::path& dir, const std::string& command, const std::string& sound,
+                 const std::vector<std::string>& more);
     bool shown(const std::string& text);
     std::vector<std::string> privateEnvironment(std::string sound) const;
 

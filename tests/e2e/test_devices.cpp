@@ -355,3 +355,48 @@ TEST(DeviceSettings, ASettingThatCannotBeReadStopsTheStartAndIsNamed) {
 }
 
 }  // namespace e2e
+
+namespace e2e {
+
+// kestrel.conf: a line the logger cannot use is named on row 10 and its device stays off, where
+// the same value in the environment stops the start; --settings says where each value came from.
+TEST(DeviceSettings, ABadSettingsLineIsNamedOnRowTenAndTheLoggerStarts) {
+    Pane p("tmux-256color");
+    writeFile(p.file("kestrel.conf"), "[keyer]\ncw = morse\n[radio]\nfollow = on\n");
+    fs::create_directories(p.configDir());
+    writeFile(p.configDir() / "kestrel.conf", "[radio]\nfollow = off\nrgi = rigctld\n");
+    // --settings shows the user's file under "~" when it is in the home directory.
+    const std::string home = p.configDir().parent_path().parent_path().string();
+    p.run(KESTREL_PATH, "off", {"HOME=" + home});
+    ASSERT_TRUE(p.passFirstStart("VE3OP"));
+    EXPECT_TRUE(p.waitShown("your kestrel.conf line 3: unknown key rgi", 8000));
+    EXPECT_TRUE(p.waitShown("kestrel.conf line 2: bad cw: no keyer", 12000));
+    quit(p);
+
+    const std::string env = "cd " + tmux_support::quote(p.work().string()) + " && HOME=" + tmux_support::quote(home) +
+                            " XDG_CONFIG_HOME=" + tmux_support::quote(p.configDir().parent_path().string()) +
+                            " KESTREL_RIG=rigctld ";
+    tmux_support::ShellResult r = tmux_support::run(env + tmux_support::quote(KESTREL_PATH) + " --settings");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("radio.rig = rigctld"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("KESTREL_RIG\n"), std::string::npos) << r.out;
+    // The contest's file overrides the user's, key by key.
+    EXPECT_NE(r.out.find("radio.follow = on"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("kestrel.conf line 4\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("keyer.cw = morse"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Not used: your kestrel.conf line 3: unknown key rgi"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("your kestrel.conf (~/config/kestrel/kestrel.conf)"), std::string::npos) << r.out;
+}
+
+// "kestrel DIR" works in DIR, creating it, and nowhere else.
+TEST(DeviceSettings, TheLoggerWorksInTheDirectoryNamed) {
+    Pane p("tmux-256color");
+    p.runArgs(KESTREL_PATH, {"contests/first"});
+    ASSERT_TRUE(p.passFirstStart("VE3OP"));
+    quit(p);
+    EXPECT_TRUE(fs::exists(p.work() / "contests" / "first" / "BandList.dat"));
+    EXPECT_TRUE(fs::exists(p.work() / "contests" / "first" / "40PH.BND"));
+    EXPECT_EQ(listing(p.work()), "contests\n");
+}
+
+}  // namespace e2e

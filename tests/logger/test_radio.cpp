@@ -20,7 +20,7 @@ constexpr const char* noAnswer = "Radio not answering: logging without frequency
 struct Station : LoggerRig {
     explicit Station(const std::string& current = "40PH.BND") {
         writeFreshFileSet(dir, current);
-        io.rigInputs.rig = "rigctld";
+        io.settings.set("radio.rig", "rigctld");
     }
     logger::ExitStatus run() {
         io.press(kb::altQ);
@@ -124,7 +124,7 @@ TEST(RadioFollowing, WaitsWhileAContactIsTypedAndCanBeTurnedOff) {
     EXPECT_EQ(s.currentFile(), "40CW.BND");
 
     Station off("20CW.BND");
-    off.io.rigInputs.follow = "off";
+    off.io.settings.set("radio.follow", "off");
     off.io.scriptedRig.tune(7'030'000, "CW");
     off.io.idle(3);
     off.io.press(kb::pgUp);  // the operator's own band keys still work

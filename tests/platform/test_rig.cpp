@@ -170,15 +170,18 @@ struct SetupCase {
     const char* errorMentions = nullptr;  // non-null: the setting is refused, naming this
 };
 
-std::optional<std::string> unset;
+const conf::Value unset;
+conf::Value rigVar(const char* v) { return conf::environmentValue("radio.rig", v); }
+conf::Value deviceVar(const char* v) { return conf::environmentValue("radio.device", v); }
+conf::Value followVar(const char* v) { return conf::environmentValue("radio.follow", v); }
 
 std::vector<SetupCase> setupCases() {
     using radio::RadioChoice;
     using radio::RigInputs;
     const RadioChoice none{};
-    auto env = [](const char* v) { return RigInputs{std::string(v), unset, unset, 0, 0}; };
-    auto presband = [](double model, double com, std::optional<std::string> device = unset) {
-        return RigInputs{unset, device, unset, model, com};
+    auto env = [](const char* v) { return RigInputs{rigVar(v), unset, unset, 0, 0}; };
+    auto presband = [](double model, double com, const char* device = nullptr) {
+        return RigInputs{unset, device ? deviceVar(device) : unset, unset, model, com};
     };
     return {
         {"no radio anywhere", presband(0, 1), std::nullopt},
@@ -199,8 +202,8 @@ std::vector<SetupCase> setupCases() {
         {"empty device", env("2009:"), none, "MODEL:DEVICE[:BAUD]"},
         {"too many parts", env("2009:/dev/a:4800:8N1"), none, "MODEL:DEVICE[:BAUD]"},
         {"control bytes are not shown", env("\x1b[2J"), none, "\"?[2J\""},
-        {"none overrides Presband.dat", RigInputs{std::string("none"), unset, unset, 1, 1}, std::nullopt},
-        {"KESTREL_RIG overrides Presband.dat", RigInputs{std::string("rigctld"), unset, unset, 3, 2},
+        {"none overrides Presband.dat", RigInputs{rigVar("none"), unset, unset, 1, 1}, std::nullopt},
+        {"KESTREL_RIG overrides Presband.dat", RigInputs{rigVar("rigctld"), unset, unset, 3, 2},
          RadioChoice{2, "localhost:4532", 0, "KESTREL_RIG"}},
         {"TS-850 on COM 1", presband(1, 1), RadioChoice{2009, "/dev/ttyS0", 0, "Presband.dat"}},
         {"IC-731 on COM 2", presband(2, 2), RadioChoice{3019, "/dev/ttyS1", 1200, "Presband.dat"}},
@@ -230,11 +233,11 @@ TEST(RigSettings, WhichRadio) {
 }
 
 TEST(RigSettings, Following) {
-    auto withFollow = [](std::optional<std::string> v, std::string& error) {
-        return radio::chooseRig(radio::RigInputs{std::string("rigctld"), unset, v, 0, 0}, error);
+    auto withFollow = [](const char* v, std::string& error) {
+        return radio::chooseRig(radio::RigInputs{rigVar("rigctld"), unset, v ? followVar(v) : unset, 0, 0}, error);
     };
     std::string error;
-    EXPECT_TRUE(withFollow(unset, error).follow);
+    EXPECT_TRUE(withFollow(nullptr, error).follow);
     EXPECT_TRUE(withFollow("on", error).follow);
     EXPECT_FALSE(withFollow("off", error).follow);
     EXPECT_FALSE(withFollow("OFF", error).follow);
@@ -244,18 +247,20 @@ TEST(RigSettings, Following) {
     EXPECT_FALSE(bad.radio.has_value());
 }
 
-TEST(RigSettings, FromTheEnvironmentWhereEmptyIsUnset) {
-    setenv("KESTREL_RIG", "rigctld:10.0.0.5:4532", 1);
-    setenv("KESTREL_RIG_DEVICE", "", 1);
-    setenv("KESTREL_RIG_FOLLOW", "off", 1);
-    radio::RigInputs in = radio::rigEnvironment();
-    unsetenv("KESTREL_RIG");
-    unsetenv("KESTREL_RIG_DEVICE");
-    unsetenv("KESTREL_RIG_FOLLOW");
-    EXPECT_EQ(in.rig, "rigctld:10.0.0.5:4532");
-    EXPECT_EQ(in.device, std::nullopt);
-    EXPECT_EQ(in.follow, "off");
-    EXPECT_EQ(radio::rigEnvironment().rig, std::nullopt);
+TEST(RigSettings, AFileLineIsNamedByItsFileAndLine) {
+    std::string error;
+    auto choose = [&](const char* text) {
+        conf::Settings settings;
+        settings.readText(text, conf::Source::contestFile, "kestrel.conf");
+        return radio::chooseRig(radio::rigInputs(settings), error);
+    };
+    choose("[radio]\nfollow = sometimes\nrig = rigctld\n");
+    EXPECT_EQ(error, "kestrel.conf line 2: follow=\"sometimes\": expected on or off");
+    EXPECT_FALSE(choose("# the shack\n[radio]\nrig = 2009\n").radio.has_value());
+    EXPECT_NE(error.find("kestrel.conf line 3: rig=\"2009\": expected"), std::string::npos) << error;
+    radio::RigSetup s = choose("[radio]\nrig = rigctld:shack:4532\n");
+    ASSERT_TRUE(s.radio.has_value()) << error;
+    EXPECT_EQ(s.radio->origin, "kestrel.conf line 2");
 }
 
 }  // namespace

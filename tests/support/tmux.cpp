@@ -348,8 +348,9 @@ void Server::paste(const std::string& bytes) {
     tmux("paste-buffer -p -d -b p -t k");
 }
 
-std::string Server::capture(bool escapes, bool trailing) {
-    return tmux(std::string("capture-pane -p") + (escapes ? " -e" : "") + (trailing ? " -N" : "") + " -t k");
+std::string Server::capture(bool escapes, bool trailing, bool joined) {
+    return tmux(std::string("capture-pane -p") + (escapes ? " -e" : "") + (trailing ? " -N" : "") + (joined ? " -J" : "") +
+                " -t k");
 }
 
 std::string Server::format(const std::string& f) {

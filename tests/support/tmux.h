@@ -103,8 +103,9 @@ public:
     // Pastes bytes into the pane as a terminal does: inside the bracketed-paste markers when
     // the program asked for bracketed paste, else as they are (tmux turns LF into CR).
     void paste(const std::string& bytes);
-    // The pane's text; with escapes its colours and attributes, with trailing its blanks.
-    std::string capture(bool escapes = false, bool trailing = false);
+    // The pane's text; with escapes its colours and attributes, with trailing its blanks, with
+    // joined a line the terminal wrapped at the pane's edge as one line.
+    std::string capture(bool escapes = false, bool trailing = false, bool joined = false);
     std::vector<std::string> rows(bool escapes = false) { return lines(capture(escapes)); }
     std::string format(const std::string& f);
     void resize(int width, int height);
