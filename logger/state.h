@@ -11,6 +11,7 @@
 
 #include "common/cwfiles.h"
 #include "common/logfiles.h"
+#include "common/sidefile.h"
 #include "logger/palette.h"
 #include "logger/tables.h"
 #include "platform/keys.h"
@@ -44,6 +45,8 @@ struct ContactInProgress {
     std::string sent;
     bool printed = false;  // its printer line is out (a save tried again prints none)
     std::string frequency;  // the radio's, read at the first try of the save
+    std::string utc;        // the clock's UTC at the first try of the save, for its side line
+    bool timeTyped = false;  // the time was typed (CLOCKON), not read at the save
 };
 
 // The all-band totals and the claimed score.
@@ -117,6 +120,7 @@ struct LoggerState {
     std::vector<std::string> bandList;
     logfiles::PointTally tally;
     std::vector<std::string> callList;  // by contact number; [0] unused
+    sidefile::SideLog side;             // the current log's side lines in force
     int nextContact = 1;                // contacts in the current file + 1
 
     int bandPosition = 0;     // the current log's BandList position, 0 if it is not listed

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/rules.h"
+#include "common/sidefile.h"
 #include "logger/scoring.h"
 #include "logger/screen.h"
 #include "platform/format.h"
@@ -18,7 +19,6 @@ struct StationView {
     std::string problem;  // why there is no link although the settings name a broker
     stationlog::Table others;
     std::set<std::pair<std::string, int>> ownSlots;  // log, record: what the link was given
-    std::map<std::pair<std::string, int>, std::string> savedAt;  // the UTC of saves of this run
     std::set<std::string> sharing;  // "position@log" of the others on this position's log
     std::deque<std::string> news;
     std::string announcedLog;
@@ -41,7 +41,15 @@ std::string utcOf(const plat::ClockReading& t) {
 
 std::string wanted(std::string_view call) { return logfiles::trimRight(call).substr(0, logfiles::callField.width); }
 
-// This position's slots of one log as its file holds them: every record up to the last contact.
+// What the side line of a slot adds to its record: the revision, the save's time, the id.
+void addSideLine(stationlog::Contact& c, const std::optional<sidefile::Entry>& e) {
+    if (!e) return;
+    c.rev = sidefile::revisionOf(e);
+    if (!c.deleted && sidefile::validUtc(e->utc)) c.utc = e->utc;
+    if (sidefile::validId(e->id)) c.id = e->id;
+}
+
+// This position's slots of one log as its files hold them: every record up to the last contact.
 std::vector<stationlog::Contact> slotsOfLog(const LoggerState& st, const std::string& log) {
     std::vector<stationlog::Contact> out;
     Result<std::vector<logfiles::ContactRecord>> records = logfiles::readAllContacts(st.dir, log);
@@ -50,7 +58,13 @@ std::vector<stationlog::Contact> slotsOfLog(const LoggerState& st, const std::st
     for (size_t i = 0; i < records.value.size(); ++i)
         if (!logfiles::isErased(records.value[i])) last = static_cast<int>(i) + 1;
     const std::string base = logfiles::baseName(log);
-    for (int n = 1; n <= last; ++n) out.push_back(stationlog::contactOf(st.station->position, base, n, records.value[n - 1]));
+    Result<sidefile::Reading> side = sidefile::read(st.dir, log);
+    for (int n = 1; n <= last; ++n) {
+        stationlog::Contact c = stationlog::contactOf(st.station->position, base, n, records.value[n - 1]);
+        if (side.ok() && sidefile::describes(side.value.log.at(n).value_or(sidefile::Entry{}), records.value[n - 1]))
+            addSideLine(c, side.value.log.at(n));
+        out.push_back(std::move(c));
+    }
     return out;
 }
 
@@ -132,21 +146,15 @@ void stationContactChanged(LoggerState& st, const ContactChange& change) {
         }
         logfiles::removeByExtension(st.dir, stationlog::cacheExtension);
     } else {
+        // The changes are of the current log, whose side lines the logger holds.
         const std::string base = logfiles::baseName(change.log);
-        const std::string now = utcOf(plat::now(st.io));
         for (const ChangedSlot& s : change.slots) {
             stationlog::Contact c = stationlog::contactOf(v.position, base, s.record, s.contact);
-            const auto key = std::make_pair(base, s.record);
-            if (change.kind == ChangeKind::saved) v.savedAt[key] = now;
-            if (c.deleted) {
-                c.utc = now;
-                v.savedAt.erase(key);
-            } else {
-                auto at = v.savedAt.find(key);
-                c.utc = at == v.savedAt.end() ? std::string() : at->second;
-                c.operatorCall = st.presband.operatorCall;
-            }
-            v.ownSlots.insert(key);
+            addSideLine(c, st.side.at(s.record));
+            // The operator signed in logged a saved contact; an edit keeps whoever logged it.
+            if (c.deleted) c.utc = utcOf(plat::now(st.io));
+            else if (change.kind == ChangeKind::saved) c.operatorCall = st.presband.operatorCall;
+            v.ownSlots.insert({base, s.record});
             slots.push_back(std::move(c));
         }
     }

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "common/sidefile.h"
 #include "logger/startup.h"
 #include "platform/scriptedlink.h"
 #include "tests/logger/harness.h"
@@ -138,6 +139,14 @@ TEST(Station, EveryChangeOnDiskReachesTheOtherPositions) {
         EXPECT_EQ(mult.at("40CW", 2)->operatorCall, "VE3OP");
         EXPECT_EQ(mult.at("40CW", 2)->received, "599-ONT");
         EXPECT_TRUE(mult.at("40CW", 2)->utc.starts_with("2026-07-01T18:")) << mult.at("40CW", 2)->utc;
+        // The revision, the time and the id are the side line's.
+        auto side = sidefile::read(run.dir.path(), "40CW.BND");
+        ASSERT_TRUE(side.ok());
+        std::optional<sidefile::Entry> line = side.value.log.at(2);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(mult.at("40CW", 2)->rev, sidefile::revisionOf(line));
+        EXPECT_EQ(mult.at("40CW", 2)->id, line->id);
+        EXPECT_EQ(mult.at("40CW", 2)->utc, line->utc);
     });
     // An edit of record 2's call, the edit's DELETE of record 1 (the later ones move down), and
     // ALT K of the last.
