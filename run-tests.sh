@@ -7,6 +7,19 @@ cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 ./setup.sh
+# What only the tests need: the mosquitto broker they start on loopback ports, and openssl for
+# the certificates of its TLS test.
+test_packages=(mosquitto openssl)
+missing=()
+for p in "${test_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+fi
 ctest --test-dir build --output-on-failure -j "$jobs" -LE "terminal|soak"
 # The terminal tests time what a person would see; two at a time keeps a busy machine from
 # turning their time-outs into failures.

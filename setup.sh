@@ -5,10 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # The radio through hamlib (and its rigctld for the tests), the sound card through ALSA, the
-# CW keyer daemon, and trustedqsl, whose Cabrillo reader checks the logs we write.
+# CW keyer daemon, trustedqsl, whose Cabrillo reader checks the logs we write, and the station
+# link's MQTT client library and JSON parser.
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
           libbenchmark-dev tmux clang libclang-rt-14-dev
-          libhamlib-dev libhamlib-utils libasound2-dev alsa-utils cwdaemon trustedqsl)
+          libhamlib-dev libhamlib-utils libasound2-dev alsa-utils cwdaemon trustedqsl
+          libmosquitto-dev nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
