@@ -12,6 +12,7 @@
 #include "logger/frequency.h"
 #include "logger/help.h"
 #include "logger/notice.h"
+#include "logger/outward.h"
 #include "logger/printing.h"
 #include "logger/radio.h"
 #include "logger/scoring.h"
@@ -305,6 +306,7 @@ Saved save(LoggerState& st) {
     st.tally = tally;
     st.presband = presband;
     st.newMultiplier = newMultiplier;
+    contactSent(st, FedContact{st.base, rec, {}, {}, newMultiplier});
     if (static_cast<int>(st.callList.size()) <= st.nextContact) st.callList.resize(st.nextContact + 1);
     st.callList[st.nextContact] = rec.call.substr(0, logfiles::callField.width);
     st.nextContact += 1;

@@ -8,6 +8,7 @@
 #include "logger/bandmode.h"
 #include "logger/help.h"
 #include "logger/input.h"
+#include "logger/outward.h"
 #include "logger/screen.h"
 #include "logger/writes.h"
 
@@ -69,6 +70,7 @@ bool removeLastContact(LoggerState& st) {
     st.tally = tally;
     st.presband = pb;
     st.nextContact = last;
+    contactDeleted(st, FedContact{st.base, rec.value, {}, {}, false});
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "logger/fieldedit.h"
 #include "logger/help.h"
 #include "logger/input.h"
+#include "logger/outward.h"
 #include "logger/maintenance.h"
 #include "logger/recordtext.h"
 #include "logger/scoring.h"
@@ -229,6 +230,7 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     st.presband = pb;
     if (static_cast<int>(st.callList.size()) <= n) st.callList.resize(n + 1);
     st.callList[n] = call.substr(0, logfiles::callField.width);
+    contactReplaced(st, FedContact{st.base, rec, {}, {}, false}, FedContact{st.base, old, {}, {}, false});
     refreshMainScreen(st);
     drawMultiplierGrid(st);
 }
@@ -274,6 +276,7 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     for (int k = n; k < last; ++k) st.callList[k] = st.callList[k + 1];
     st.callList[last].clear();
     st.nextContact = last;
+    contactDeleted(st, FedContact{st.base, old, {}, {}, false});
 }
 
 // The edit for the new call sign (empty: the call stays): the analysis, the new report and

@@ -395,7 +395,7 @@ TEST(Menu, LayoutKeysAndQuit) {
     };
     io.check(menu);
     io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.cell(8, 22).fg, text::lightBlue); });
-    for (const char* k : {"5", "9", "0", "x"}) {
+    for (const char* k : {"6", "9", "0", "x"}) {
         io.type(k);
         io.check(menu);
     }
