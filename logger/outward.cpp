@@ -128,7 +128,7 @@ void sendRadio(LoggerState& st, int64_t now) {
     st.io.feed().send(feed::radioInfo(r));
 }
 
-// The next few contacts of a resend, in BandList order.
+// The next few contacts of a resend, in BandList order; each log is read once.
 void continueResend(LoggerState& st) {
     OutwardUse& o = st.outward;
     if (!o.resending) return;
@@ -136,28 +136,43 @@ void continueResend(LoggerState& st) {
     while (feed.queued() < resendBatch) {
         if (o.resendLog >= st.bandList.size()) {
             o.resending = false;
+            o.resendRecords.reset();
             return;
         }
         const std::string& file = st.bandList[o.resendLog];
-        Result<std::vector<logfiles::ContactRecord>> all = logfiles::readAllContacts(st.dir, file);
-        const std::string name = logfiles::baseName(file);
-        size_t sentNow = 0;
-        if (all.ok()) {
-            for (size_t i = o.resendRecord; i < all.value.size() && sentNow < resendBatch; ++i, ++sentNow) {
-                o.resendRecord = i + 1;
-                if (logfiles::isErased(all.value[i])) continue;
-                feed.send(feed::contactInfo(feedContact(st, FedContact{name, all.value[i], {}, {}, false})));
-            }
-        }
-        if (!all.ok() || o.resendRecord >= all.value.size()) {
-            ++o.resendLog;
+        if (!o.resendRecords) {
+            Result<std::vector<logfiles::ContactRecord>> all = logfiles::readAllContacts(st.dir, file);
+            Result<sidefile::Reading> side = sidefile::read(st.dir, file);
+            o.resendRecords = all.ok() ? std::move(all.value) : std::vector<logfiles::ContactRecord>{};
+            o.resendSide = side.ok() ? std::move(side.value.log) : sidefile::SideLog{};
             o.resendRecord = 0;
         }
-        if (sentNow >= resendBatch) return;
+        const std::vector<logfiles::ContactRecord>& records = *o.resendRecords;
+        const std::string name = logfiles::baseName(file);
+        for (size_t sent = 0; o.resendRecord < records.size() && sent < resendBatch; ++o.resendRecord) {
+            const logfiles::ContactRecord& r = records[o.resendRecord];
+            if (logfiles::isErased(r)) continue;
+            const int n = static_cast<int>(o.resendRecord) + 1;
+            feed.send(feed::contactInfo(feedContact(st, fedContact(name, r, o.resendSide.at(n)))));
+            ++sent;
+        }
+        if (o.resendRecord < records.size()) return;  // the rest at the next pass
+        ++o.resendLog;
+        o.resendRecords.reset();
     }
 }
 
 }  // namespace
+
+FedContact fedContact(std::string logName, const logfiles::ContactRecord& r, const std::optional<sidefile::Entry>& line,
+                      bool newMultiplier) {
+    FedContact c{std::move(logName), r, {}, {}, newMultiplier};
+    if (!line) return c;
+    // "2027-07-01T18:03:12Z" as the feed writes it, "2027-07-01 18:03:12".
+    if (line->typed != "1" && sidefile::validUtc(line->utc)) c.timestamp = line->utc.substr(0, 10) + " " + line->utc.substr(11, 8);
+    if (sidefile::validId(line->id)) c.id = line->id;
+    return c;
+}
 
 void contactSent(LoggerState& st, const FedContact& c) {
     st.outward.changed = true;
@@ -208,6 +223,7 @@ void resendLog(LoggerState& st) {
     st.outward.resending = true;
     st.outward.resendLog = 0;
     st.outward.resendRecord = 0;
+    st.outward.resendRecords.reset();
     continueResend(st);
 }
 

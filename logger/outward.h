@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/logfiles.h"
+#include "common/sidefile.h"
 #include "logger/state.h"
 
 namespace logger {
@@ -31,6 +32,11 @@ struct FedContact {
     std::string id;         // 32 hex digits; empty: none kept
     bool newMultiplier = false;
 };
+
+// The contact of a record with its side line: the save's UTC time (unless the time was typed)
+// and its identifier.
+FedContact fedContact(std::string logName, const logfiles::ContactRecord& r, const std::optional<sidefile::Entry>& line,
+                      bool newMultiplier = false);
 
 // A contact saved, edited (before gives the call and time it had) or taken out of the log.
 void contactSent(LoggerState& st, const FedContact& c);

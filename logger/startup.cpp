@@ -67,12 +67,16 @@ ExitStatus startLogger(plat::Platform& io) {
 
     const std::vector<std::string> recounted = recountUnreadablePointFiles(st.dir);
     if (loadBandMode(st) != FileError::none) return fatalExit(st);
-    if (RepairReport r = repairInterruptedSaves(st); r.repaired() || r.error != FileError::none) {
+    if (RepairReport r = repairInterruptedSaves(st); r.rewroteFiles() || r.error != FileError::none) {
         if (loadBandMode(st) != FileError::none) return fatalExit(st);
         if (r.error != FileError::none)
             reportUnsaved(st, "NOT REPAIRED", ChangeOutcome{r.error, r.failedFile, true});
-        else
+        else if (r.repaired())
             tell(st, Urgency::warning, "Repaired after an interrupted run: score recounted.");
+        else if (r.rebuiltSideFiles.size() == 1)
+            tell(st, Urgency::warning, r.rebuiltSideFiles[0] + " was unreadable: rebuilt from its log.");
+        else if (!r.rebuiltSideFiles.empty())
+            tell(st, Urgency::warning, std::to_string(r.rebuiltSideFiles.size()) + " side files were unreadable: rebuilt.");
     }
     if (recounted.size() == 1)
         tell(st, Urgency::warning, recounted[0] + " was unreadable: recounted from its log.");

@@ -48,7 +48,7 @@ void appendCabrillo3Line(std::string& out, const StationColumns& s, const Logged
     out += ' ';
     out += token(logMode(c.logName));
     out += ' ';
-    appendRight(out, s.date, 10);
+    appendRight(out, token(qsoDate(c, s.date)), 10);
     out += ' ';
     out += token(qsoTime(c.record.time));
     out += ' ';

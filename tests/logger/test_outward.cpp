@@ -90,14 +90,23 @@ TEST(Feed, AnEditReplacesAnEraseAndADeleteTakeOut) {
     s.io.press(kb::altK);          // the last one deleted
     s.io.type("Y");
     ASSERT_EQ(s.run().code, 0);
+    std::vector<XmlDoc> info = s.named("contactinfo");
+    ASSERT_EQ(info.size(), 3u);
     std::vector<XmlDoc> replaced = s.named("contactreplace");
     ASSERT_EQ(replaced.size(), 1u);
     EXPECT_EQ(replaced[0].text("call"), "VE3XYW");
     EXPECT_EQ(replaced[0].text("oldcall"), "VE3XYZ");
+    // A contact keeps its identifier and its time through an edit, and each has its own.
+    EXPECT_EQ(info[1].text("ID").size(), 32u);
+    EXPECT_EQ(replaced[0].text("ID"), info[1].text("ID"));
+    EXPECT_EQ(replaced[0].text("oldtimestamp"), info[1].text("timestamp"));
+    EXPECT_NE(info[0].text("ID"), info[1].text("ID"));
     std::vector<XmlDoc> deleted = s.named("contactdelete");
     ASSERT_EQ(deleted.size(), 2u);
     EXPECT_EQ(deleted[0].text("call"), "VE3ABC");
+    EXPECT_EQ(deleted[0].text("ID"), info[0].text("ID"));
     EXPECT_EQ(deleted[1].text("call"), "VE3QQQ");
+    EXPECT_EQ(deleted[1].text("ID"), info[2].text("ID"));
     EXPECT_EQ(deleted[1].text("band"), "7");
 }
 
