@@ -8,6 +8,7 @@
 #include "logger/bandmode.h"
 #include "logger/help.h"
 #include "logger/input.h"
+#include "logger/outward.h"
 #include "logger/screen.h"
 #include "logger/writes.h"
 
@@ -75,6 +76,7 @@ bool removeLastContact(LoggerState& st) {
     st.presband = pb;
     st.side.put(last, std::move(side.entry));
     st.nextContact = last;
+    contactDeleted(st, fedContact(st.base, rec.value, st.side.at(last)));
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "logger/fieldedit.h"
 #include "logger/help.h"
 #include "logger/input.h"
+#include "logger/outward.h"
 #include "logger/maintenance.h"
 #include "logger/recordtext.h"
 #include "logger/scoring.h"
@@ -233,7 +234,9 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     st.presband = pb;
     if (static_cast<int>(st.callList.size()) <= n) st.callList.resize(n + 1);
     st.callList[n] = call.substr(0, logfiles::callField.width);
+    const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
     st.side.put(n, std::move(side.entry));
+    contactReplaced(st, fedContact(st.base, rec, st.side.at(n)), fedContact(st.base, old, lineBefore));
     refreshMainScreen(st);
     drawMultiplierGrid(st);
 }
@@ -284,8 +287,10 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     st.callList.resize(std::max(st.callList.size(), static_cast<size_t>(last) + 1));
     for (int k = n; k < last; ++k) st.callList[k] = st.callList[k + 1];
     st.callList[last].clear();
+    const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
     st.side = side.after;
     st.nextContact = last;
+    contactDeleted(st, fedContact(st.base, old, lineBefore));
 }
 
 // The edit for the new call sign (empty: the call stays): the analysis, the new report and

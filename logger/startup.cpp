@@ -5,6 +5,7 @@
 #include "logger/cwkeys.h"
 #include "logger/entry.h"
 #include "logger/notice.h"
+#include "logger/outward.h"
 #include "logger/radio.h"
 #include "logger/repair.h"
 #include "logger/screen.h"
@@ -87,6 +88,7 @@ ExitStatus startLogger(plat::Platform& io) {
     setUpKeyer(st);
     entryLoop(st);
     if (st.fatal != FileError::none) return fatalExit(st);
+    if (!st.io.stopping()) outwardQuit(st);
     return ExitStatus{0, st.exitMessage};
 }
 
