@@ -13,6 +13,7 @@
 #include "logger/frequency.h"
 #include "logger/help.h"
 #include "logger/notice.h"
+#include "logger/outward.h"
 #include "logger/printing.h"
 #include "logger/radio.h"
 #include "logger/scoring.h"
@@ -322,11 +323,11 @@ Saved save(LoggerState& st) {
     if (static_cast<int>(st.callList.size()) <= st.nextContact) st.callList.resize(st.nextContact + 1);
     st.callList[st.nextContact] = rec.call.substr(0, logfiles::callField.width);
     st.side.put(n, std::move(side.entry));
+    contactChanged(st, ContactChange{ChangeKind::saved, file, {{n, rec, st.side.at(n)}}, std::nullopt, newMultiplier});
     st.nextContact += 1;
     st.lastSaveSeconds = plat::secondsSinceMidnight(st.io);
     st.contact = ContactInProgress{};
     st.call = CallAnalysis{};
-    contactChanged(st, ContactChange{ChangeKind::saved, file, {{n, rec}}});
     return Saved::yes;
 }
 

@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kestrel: cannot lock this directory: %s\n", dir.problem.c_str());
         return 1;
     }
-    auto io = plat::openTerminalPlatform(error, plat::TerminalFds{}, openRig, std::move(settings), openStation);
+    auto io = plat::openTerminalPlatform(error, plat::TerminalFds{}, openRig, std::move(settings),
+                                         plat::OutwardOpener{net::openFeed, net::openScoreboard}, openStation);
     if (!io) {
         std::fprintf(stderr, "kestrel: %s\n", error.c_str());
         return 1;

@@ -9,6 +9,7 @@
 #include "logger/changes.h"
 #include "logger/help.h"
 #include "logger/input.h"
+#include "logger/outward.h"
 #include "logger/screen.h"
 #include "logger/writes.h"
 
@@ -76,7 +77,9 @@ bool removeLastContact(LoggerState& st) {
     st.presband = pb;
     st.side.put(last, std::move(side.entry));
     st.nextContact = last;
-    contactChanged(st, ContactChange{ChangeKind::deleted, file, {{last, logfiles::decodeContact(logfiles::RecordBytes{})}}});
+    contactChanged(st, ContactChange{ChangeKind::deleted, file,
+                                     {{last, logfiles::decodeContact(logfiles::RecordBytes{}), st.side.at(last)}},
+                                     ChangedSlot{last, rec.value, st.side.at(last)}});
     return true;
 }
 
@@ -174,7 +177,7 @@ Flow eraseAll(LoggerState& st) {
     text::put(s, 12, 24, st.palette.brightWhite, "All DATA files have been deleted");
     st.io.present();
     std::vector<std::string> left = deleteDataFiles(st);
-    contactChanged(st, ContactChange{ChangeKind::erasedAll, {}, {}});
+    contactChanged(st, ContactChange{ChangeKind::erasedAll, {}, {}, std::nullopt});
     st.exitMessage = left.empty() ? "All DATA files have been deleted" : "Some DATA files could not be deleted";
     if (!left.empty()) showUndeleted(st, left);
     return Flow::quit;

@@ -14,6 +14,7 @@
 #include "logger/fieldedit.h"
 #include "logger/help.h"
 #include "logger/input.h"
+#include "logger/outward.h"
 #include "logger/maintenance.h"
 #include "logger/recordtext.h"
 #include "logger/scoring.h"
@@ -234,8 +235,9 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     st.presband = pb;
     if (static_cast<int>(st.callList.size()) <= n) st.callList.resize(n + 1);
     st.callList[n] = call.substr(0, logfiles::callField.width);
+    const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
     st.side.put(n, std::move(side.entry));
-    contactChanged(st, ContactChange{ChangeKind::edited, file, {{n, rec}}});
+    contactChanged(st, ContactChange{ChangeKind::edited, file, {{n, rec, st.side.at(n)}}, ChangedSlot{n, old, lineBefore}});
     refreshMainScreen(st);
     drawMultiplierGrid(st);
 }
@@ -286,14 +288,15 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     st.callList.resize(std::max(st.callList.size(), static_cast<size_t>(last) + 1));
     for (int k = n; k < last; ++k) st.callList[k] = st.callList[k + 1];
     st.callList[last].clear();
+    const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
     st.side = side.after;
     st.nextContact = last;
     // Every slot from the erased one to the former last holds something else now.
-    ContactChange change{ChangeKind::erased, file, {}};
+    ContactChange change{ChangeKind::erased, file, {}, ChangedSlot{n, old, lineBefore}};
     for (int k = n; k <= last; ++k) {
         logfiles::RecordBytes bytes{};
         std::copy_n(after.begin() + static_cast<std::ptrdiff_t>(size * (k - 1)), size, bytes.begin());
-        change.slots.push_back({k, logfiles::decodeContact(bytes)});
+        change.slots.push_back({k, logfiles::decodeContact(bytes), st.side.at(k)});
     }
     contactChanged(st, change);
 }

@@ -5,6 +5,7 @@
 #include "logger/cwkeys.h"
 #include "logger/entry.h"
 #include "logger/notice.h"
+#include "logger/outward.h"
 #include "logger/radio.h"
 #include "logger/repair.h"
 #include "logger/screen.h"
@@ -89,6 +90,7 @@ ExitStatus startLogger(plat::Platform& io) {
     openStation(st);
     entryLoop(st);
     if (st.fatal != FileError::none) return fatalExit(st);
+    if (!st.io.stopping()) outwardQuit(st);
     return ExitStatus{0, st.exitMessage};
 }
 

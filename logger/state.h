@@ -97,6 +97,19 @@ struct KeyerUse {
     bool speedNotSaved = false;         // told once: the speed could not be remembered
 };
 
+// What the feed and the scoreboard were last given (logger/outward.h).
+struct OutwardUse {
+    bool changed = false;                  // a contact changed since the last scoreboard post
+    std::optional<int64_t> lastPostMs;
+    std::string lastRadio;                 // the radio's last datagram: frequency, mode, link
+    std::optional<int64_t> lastRadioMs;
+    bool resending = false;                // RESEND under way: the next log and record,
+    size_t resendLog = 0;                  // that log read once
+    size_t resendRecord = 0;
+    std::optional<std::vector<logfiles::ContactRecord>> resendRecords;
+    sidefile::SideLog resendSide;
+};
+
 // Notices about the devices that the program itself has for row 10 (a bad setting in a file),
 // waiting to go up one at a time after the devices' own.
 struct DeviceNews {
@@ -162,6 +175,7 @@ struct LoggerState {
 
     RadioUse radio;
     KeyerUse keyer;
+    OutwardUse outward;
     DeviceNews deviceNews;
     // Null while no station is set.
     std::shared_ptr<StationView> station;

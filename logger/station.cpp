@@ -76,7 +76,7 @@ void announce(LoggerState& st, station::StationLink& link) {
     if (v.announcedLog == st.base && v.announcedContacts == contacts) return;
     v.announcedLog = st.base;
     v.announcedContacts = contacts;
-    link.announce(stationlog::Status{v.position, st.base, contacts, true});
+    link.announce(stationlog::Status{v.position, st.base, contacts, true, {}});
 }
 
 void takeArrivals(LoggerState& st, station::StationLink& link) {
@@ -146,11 +146,10 @@ void stationContactChanged(LoggerState& st, const ContactChange& change) {
         }
         logfiles::removeByExtension(st.dir, stationlog::cacheExtension);
     } else {
-        // The changes are of the current log, whose side lines the logger holds.
         const std::string base = logfiles::baseName(change.log);
         for (const ChangedSlot& s : change.slots) {
             stationlog::Contact c = stationlog::contactOf(v.position, base, s.record, s.contact);
-            addSideLine(c, st.side.at(s.record));
+            addSideLine(c, s.line);
             // The operator signed in logged a saved contact; an edit keeps whoever logged it.
             if (c.deleted) c.utc = utcOf(plat::now(st.io));
             else if (change.kind == ChangeKind::saved) c.operatorCall = st.presband.operatorCall;

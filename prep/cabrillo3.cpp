@@ -66,6 +66,8 @@ void appendCabrillo3Line(std::string& out, const StationColumns& s, const Logged
     while (out.size() > start && out.back() == ' ') out.pop_back();
 }
 
+}  // namespace
+
 std::string categoryBand(const EntryInfo& e) {
     if (e.multiOperator() || e.bandClass != "S") return "ALL";
     return token(e.singleBand) + "M";
@@ -96,6 +98,8 @@ std::string operators(const EntryInfo& e) {
             if (!token(o).empty()) out += " " + token(o);
     return out;
 }
+
+namespace {
 
 std::string wholeNumber(double v) {
     char buf[64];

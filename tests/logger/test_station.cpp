@@ -214,7 +214,7 @@ TEST(Station, AltIHasAPageForTheStation) {
     station::ScriptedBroker broker;
     Other mult(broker, "mult");
     mult.link.publish({slot("20CW", 1, "VE7AAA", "599BC")});
-    mult.link.announce({"mult", "20CW", 1, true});
+    mult.link.announce({"mult", "20CW", 1, true, {}});
     Position run(broker);
     run.io.press(kb::altI);
     run.io.check([&](plat::ScriptedPlatform&) { EXPECT_NE(run.row(24).find("PgDn: the station"), std::string::npos); });
@@ -236,7 +236,7 @@ TEST(Station, AltIHasAPageForTheStation) {
 TEST(Station, PositionsOnOneLogAndTheLinkGoingAndComingAreTold) {
     station::ScriptedBroker broker;
     Other mult(broker, "mult");
-    mult.link.announce({"mult", "40CW", 0, true});
+    mult.link.announce({"mult", "40CW", 0, true, {}});
     Position run(broker);
     run.expectNotice("Position mult is on 40CW too");
     run.io.check([&](plat::ScriptedPlatform&) { broker.stop(); });

@@ -224,7 +224,7 @@ TEST(StationLink, PositionsSeeEachOthersContactsEditsAndDeletes) {
     EXPECT_GT(seen.at("run", "20CW", 1)->rev, firstRev);
 
     // The other side's whereabouts.
-    run->announce({"run", "20CW", 1, true});
+    run->announce({"run", "20CW", 1, true, {}});
     ASSERT_TRUE(waitFor([&] {
         auto ps = mult->positions();
         return ps.size() == 1 && ps[0].log == "20CW" && ps[0].online && ps[0].contacts == 1 && ps[0].lastHeardMs > 0;
