@@ -128,13 +128,14 @@ void openStation(LoggerState& st) {
 bool stationSet(const LoggerState& st) { return linkOf(st) != nullptr; }
 
 void stationContactChanged(LoggerState& st, const ContactChange& change) {
+    // The others' caches go with the rest of the contest's files, station or none.
+    if (change.kind == ChangeKind::erasedAll) logfiles::removeByExtension(st.dir, stationlog::cacheExtension);
     station::StationLink* link = linkOf(st);
     if (link == nullptr) return;
     StationView& v = *st.station;
     std::vector<stationlog::Contact> slots;
     if (change.kind == ChangeKind::erasedAll) {
-        // Every slot the broker holds of this position becomes a tombstone; the others' caches
-        // go with the rest of the contest's files.
+        // Every slot the broker holds of this position becomes a tombstone.
         for (const auto& [log, record] : v.ownSlots) {
             stationlog::Contact gone;
             gone.position = v.position;
@@ -144,7 +145,6 @@ void stationContactChanged(LoggerState& st, const ContactChange& change) {
             gone.utc = utcOf(plat::now(st.io));
             slots.push_back(gone);
         }
-        logfiles::removeByExtension(st.dir, stationlog::cacheExtension);
     } else {
         const std::string base = logfiles::baseName(change.log);
         for (const ChangedSlot& s : change.slots) {
