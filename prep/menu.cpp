@@ -35,7 +35,7 @@ void drawMenu(const Tallyup& t) {
     if (noName) say(s, 6, 22, Colour::brightWhite + Colour::blink, "1.");
     say(s, 7, 22, Colour::brightWhite, "2. Calculate and display results.");
     say(s, 8, 22, t.score.points != 0 ? Colour::brightWhite : Colour::lightBlue, "3. Create Mail-in Files.");
-    say(s, 9, 22, Colour::brightWhite, "4. QUIT and exit to DOS.");
+    say(s, 9, 22, Colour::brightWhite, "4. QUIT and exit to the shell.");
     say(s, 10, 33, Colour::brightWhite, "< Select 1 - 4 >");
     say(s, 22, 30, Colour::brightWhite, e.chiefName + " - " + e.chiefCall);
     say(s, 23, 30, Colour::brightWhite, e.street);

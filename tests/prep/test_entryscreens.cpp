@@ -384,7 +384,7 @@ TEST(Menu, LayoutKeysAndQuit) {
         EXPECT_EQ(p.cell(6, 22).fg, text::lightBlue);
         EXPECT_EQ(p.row(7, 22, 54), "2. Calculate and display results.");
         EXPECT_EQ(p.row(8, 22, 45), "3. Create Mail-in Files.");
-        EXPECT_EQ(p.row(9, 22, 45), "4. QUIT and exit to DOS.");
+        EXPECT_EQ(p.row(9, 22, 51), "4. QUIT and exit to the shell.");
         EXPECT_EQ(p.row(10, 33, 48), "< Select 1 - 4 >");
         EXPECT_EQ(p.row(22, 30, 48), "John Smith - VE3ABC");
         EXPECT_EQ(p.row(23, 30, 39), "12 Main St");
