@@ -330,6 +330,9 @@ TEST(EntryScreens, SingleOperatorHasNoOperatorsAndEmptyFieldsRepeat) {
     EXPECT_EQ(s.io.row(10), std::string(80, ' '));
     EXPECT_EQ(s.io.row(2, 22, 57), "Single Operator All Bands High Power");
     EXPECT_EQ(s.io.row(4, 2, 30), "[Chief Operation Information]");
+    // A screen of several fields says how its form is finished.
+    EXPECT_EQ(logfiles::trimRight(s.io.row(23)),
+              " Enter: next field. Enter on the last field, or Ctrl-F10, finishes the form.");
 }
 
 TEST(EntryScreens, AddressScreenRepeatsUntilComplete) {
