@@ -92,9 +92,17 @@ std::string noLogsHere(const std::string& dir) {
 std::optional<LogsDate> logsDate(const std::string& dir) {
     Result<std::vector<std::string>> list = logfiles::readBandList(dir);
     if (!list.ok()) return std::nullopt;
-    std::optional<int64_t> newest;
-    for (const std::string& entry : list.value)
-        if (std::optional<int64_t> t = logfiles::modifiedSeconds(dir, entry); t && (!newest || *t > *newest)) newest = t;
+    // A log that holds contacts was written in the contest; an empty one may be from any day
+    // the logger started, and counts only when no log holds a contact.
+    std::optional<int64_t> newest, newestEmpty;
+    for (const std::string& entry : list.value) {
+        std::optional<int64_t> t = logfiles::modifiedSeconds(dir, entry);
+        if (!t) continue;
+        Result<std::string> start = logfiles::readFileStart(dir, entry, 1);
+        std::optional<int64_t>& kept = start.ok() && !start.value.empty() ? newest : newestEmpty;
+        if (!kept || *t > *kept) kept = t;
+    }
+    if (!newest) newest = newestEmpty;
     if (!newest) return std::nullopt;
     const time_t when = static_cast<time_t>(*newest);
     struct tm utc {};

@@ -40,8 +40,8 @@ std::optional<std::string> logName(std::string_view entry);
 std::string noLogsHere(const std::string& dir);
 
 // The date of the contest's logs, in UTC: the day on which the newest of the contact files that
-// BandList names was last written, since their records hold the time of day only. Nothing
-// when there is none.
+// BandList names and that hold a contact was last written (of the empty ones when none does),
+// since their records hold the time of day only. Nothing when there is none.
 struct LogsDate {
     int year = 0, month = 0, day = 0;
 };

@@ -176,11 +176,14 @@ TEST(RememberedAnswers, TheFileTextReadsBack) {
 
 namespace {
 
-// A contest directory with one log of one contact, last written on the date given.
+// A contest directory with a log of one contact, last written on the date given, and an empty
+// log written later (a logger started again after the contest, say), which dates nothing.
 void logsWrittenOn(const TempDir& d, int year, int month, int day) {
-    d.write("BandList.Dat", bandList({"40CW.BND"}));
+    d.write("BandList.Dat", bandList({"40CW.BND", "40PH.BND"}));
     d.write("40CW.BND", record("VE3XYZ", "599-ONT", "599", "14:05", 10));
     writtenOn(d, "40CW.BND", year, month, day);
+    d.write("40PH.BND", "");
+    writtenOn(d, "40PH.BND", 2027, 1, 2);
 }
 
 }  // namespace
