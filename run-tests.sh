@@ -15,9 +15,11 @@ test_packages=(
   cwdaemon           # the CW keyer daemon
   libbenchmark-dev   # bench/
   libclang-rt-14-dev # the fuzzers' sanitizer runtime
+  libexpat1-dev      # XML read back, for the feed and the scoreboard
   libgmock-dev
   libgtest-dev
   libhamlib-utils    # rigctld
+  librsvg2-bin       # rsvg-convert, which refuses a rate chart that is not well-formed
   tmux               # the terminal tests drive the programs in tmux
   trustedqsl         # its Cabrillo and ADIF readers check the files tallyup writes
 )

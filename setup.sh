@@ -16,6 +16,7 @@ program_packages=(
   cmake
   g++
   libasound2-dev     # the sound card, through ALSA
+  libcurl4-openssl-dev # the scoreboard's HTTP posts, through libcurl
   libhamlib-dev      # the radio: hamlib's headers, and the library opened when a radio is set
   libncurses-dev     # the terminal
   ninja-build
