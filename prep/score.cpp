@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "common/logfiles.h"
 #include "common/rules.h"
+#include "common/sidefile.h"
 #include "platform/format.h"
 #include "prep/display.h"
 #include "prep/strings.h"
@@ -89,9 +91,37 @@ std::string noLogsHere(const std::string& dir) {
     return "No logs here: BandList.dat names no contact file that is in this directory,";
 }
 
+namespace {
+
+// The newest UTC date of a save the side files hold, "YYYY-MM-DD"; empty when none holds one.
+std::string newestSavedUtc(const std::string& dir, const std::vector<std::string>& logs) {
+    std::string newest;
+    for (const std::string& entry : logs) {
+        Result<sidefile::Reading> side = sidefile::read(dir, entry);
+        if (!side.ok()) continue;
+        for (int n = 1; n < side.value.log.end(); ++n) {
+            std::optional<sidefile::Entry> e = side.value.log.at(n);
+            if (!e || e->state == sidefile::erased || e->state == sidefile::deleted) continue;
+            if (e->utc.size() >= 10 && e->utc > newest) newest = e->utc;
+        }
+    }
+    return newest.substr(0, std::min<size_t>(newest.size(), 10));
+}
+
+std::optional<LogsDate> dateOf(std::string_view ymd) {
+    int y = 0, m = 0, d = 0;
+    if (std::sscanf(std::string(ymd).c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    return LogsDate{y, m, d};
+}
+
+}  // namespace
+
 std::optional<LogsDate> logsDate(const std::string& dir) {
     Result<std::vector<std::string>> list = logfiles::readBandList(dir);
     if (!list.ok()) return std::nullopt;
+    // The UTC of the saves, where the side files hold it; else the files' own dates.
+    if (std::optional<LogsDate> saved = dateOf(newestSavedUtc(dir, list.value))) return saved;
     // A log that holds contacts was written in the contest; an empty one may be from any day
     // the logger started, and counts only when no log holds a contact.
     std::optional<int64_t> newest, newestEmpty;

@@ -189,22 +189,28 @@ void logsWrittenOn(const TempDir& d, int year, int month, int day) {
 }  // namespace
 
 // The year and day offered are the logs', not today's (in January the Winter contest was last
-// year); logs of December offer the Winter contest, and the banner names the contest entered.
+// year): the UTC of the saves, else the files' dates. Logs of December offer the Winter
+// contest, and the banner names the contest entered.
 TEST(StartingAnswers, TheLogsDateGivesTheYearTheDayAndTheContest) {
     struct Case {
         int year, month, day;
+        const char* side;  // the log's side file; none: the file's date alone
         char contest;
         const char* yearShown;
         const char* dayShown;  // the Winter contest's day field
         const char* banner;
     } cases[] = {
-        {2025, 12, 14, 'W', "2025", "14", " RAC WINTER CONTEST LOG PREPARATION MODULE     Kestrel"},
-        {2026, 7, 1, 'C', "2026", nullptr, " RAC CANADA DAY CONTEST LOG PREPARATION MODULE Kestrel"},
+        {2025, 12, 14, nullptr, 'W', "2025", "14", " RAC WINTER CONTEST LOG PREPARATION MODULE     Kestrel"},
+        {2026, 7, 1, nullptr, 'C', "2026", nullptr, " RAC CANADA DAY CONTEST LOG PREPARATION MODULE Kestrel"},
+        // The side file's UTC of the save over the file's date, which an edit may have moved.
+        {2026, 7, 1, "kestrel-qsd 1\n1 call=VE3XYZ utc=2025-12-13T23:59:00Z\n", 'W', "2025", "13",
+         " RAC WINTER CONTEST LOG PREPARATION MODULE     Kestrel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.banner);
         TempDir tmp;
         logsWrittenOn(tmp, c.year, c.month, c.day);
+        if (c.side) tmp.write("40CW.QSD", c.side);
         plat::ScriptedPlatform io(tmp.path());
         io.setClock(2027, 1, 3, 9, 30, 0);
         io.check([&c](plat::ScriptedPlatform& p) {
@@ -244,7 +250,7 @@ TEST(RememberedAnswers, EachContestKeepsItsOwn) {
         });
         io.type("\r\r");  // the club is the station's, for either contest
         io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.cell(12, 13).ch, ' '); });  // no M offered
-        io.type("S\rA\rH\r" + enters(2 + 4) + "4");
+        io.type("S\rA\rH\r" + enters(2 + 4) + "5");  // 5: quit
         EXPECT_EQ(prep::runTallyup(io), 0);
         EXPECT_TRUE(io.scriptDone());
         EXPECT_EQ(tmp.read("EntryInfo.dat"),
