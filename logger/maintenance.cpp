@@ -184,7 +184,7 @@ Flow quitLogger(LoggerState& st) {
     clearWholeScreen(st);
     drawBox(st, BoxParams{9, 20, 41, 3});
     text::put(s, 10, 21, st.palette.brightWhite, "All data has already been saved to disk.");
-    text::put(s, 11, 25, 31, "   Quit and Exit to DOS Y/N");
+    text::put(s, 11, 25, 31, "   Quit and Exit to the shell Y/N");
     setColour(st, st.palette.brightWhite);
     forgetTypeahead(st);
     while (true) {

@@ -121,8 +121,9 @@ void togglePrinter(LoggerState& st) {
     text::Screen& s = st.io.screen;
     uint8_t fg = s.fg, bg = s.bg;
     st.printerFlag = st.printerFlag == 1 ? 0 : 1;
-    text::locate(s, 11, 41);
-    text::print(s, "Printer ");
+    // From column 40, where ALT S's "Sound OFF" starts, so that nothing of it stays beside.
+    text::locate(s, 11, 40);
+    text::print(s, " Printer ");
     text::print(s, OnOffTexts[st.printerFlag]);
     if (st.printerFlag == 1) {
         printPageHeader(st);

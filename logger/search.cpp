@@ -181,6 +181,7 @@ FieldResult askNewReport(LoggerState& st, const CallAnalysis& call, const Contac
         setColour(st, st.palette.brightWhite);
         ReportSetup setup = receivedReportSetup(st, call);
         setup.messageRow = 13;
+        setup.prompts = false;  // row 10 belongs to the search window here
         ReportRules rules(setup);
         FieldResult a = editField(st, {16, 60, 9, LetterDigitChars, searchScreen(), &rules});
         if (a.flow != Flow::done) return a;

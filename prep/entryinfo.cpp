@@ -19,6 +19,7 @@ namespace {
 
 // The credit text between the title and the version; with them it fills row 1.
 constexpr std::string_view bannerTitle = " RAC CANADA DAY CONTEST LOG PREPARATION MODULE ";
+constexpr std::string_view winterTitle = " RAC WINTER CONTEST LOG PREPARATION MODULE ";
 constexpr std::string_view bannerCredit = "Kestrel Station Tools  ";
 
 // One question of the category screen: its prompt and the one-letter field after it.
@@ -155,6 +156,9 @@ void grow(Tallyup& t, std::string_view part) {
     showCategory(t);
 }
 
+// A day of the month as the contest date writes it: always two digits.
+std::string twoDigits(int d) { return d < 10 ? "0" + std::to_string(d) : std::to_string(d); }
+
 // The value of a digit field; 0 when it holds no number.
 int numberOf(std::string_view digits) {
     int v = 0;
@@ -178,7 +182,7 @@ Outcome askDecemberDay(Tallyup& t) {
         int d = numberOf(e.day);
         if (d >= 1 && d <= 31) {
             // Always two digits, so that the contest date keeps its YYYY-MM-DD shape.
-            e.day = d < 10 ? "0" + std::to_string(d) : std::to_string(d);
+            e.day = twoDigits(d);
             return Outcome::done;
         }
         complain(t, "December has the days 1 to 31.");
@@ -235,6 +239,11 @@ Outcome askContest(Tallyup& t) {
         showNotice(t);
         Outcome o = askPrompted(t, 5, 2, "Contest Entered:    C=Canada Day (July 1st)  W=RAC Winter (December)",
                                 contestField, e.contest);
+        if (o == Outcome::done && contestOf(e.contest) != t.contests.inEntry) {
+            // The answers kept for this contest, never those of the other.
+            enterContest(t, contestOf(e.contest));
+            drawBannerTitle(s, t.contests.inEntry);
+        }
         if (o == Outcome::done) o = askYear(t);
         if (o != Outcome::done) return o;
         if (e.contest == "W") {
@@ -299,11 +308,15 @@ Outcome askMultiOperator(Tallyup& t) {
     return Outcome::done;
 }
 
+// The screens of several fields say how their form is finished.
+constexpr std::string_view formKeys = "Enter: next field. Enter on the last field, or Ctrl-F10, finishes the form.";
+
 void screenHeading(Tallyup& t, std::string_view heading) {
     text::Screen& s = t.screen();
     text::clear(s);
     sayCentred(s, 2, Colour::brightWhite, t.entry.categoryText);
     say(s, 4, 2, Colour::brightWhite, heading);
+    say(s, 23, 2, Colour::white, formKeys);
     showNotice(t);
 }
 
@@ -360,12 +373,23 @@ Outcome keepAnswers(Tallyup& t) {
 
 }  // namespace
 
-void drawBanner(text::Screen& s) {
-    text::setWindow(s, 1, text::rows);
-    text::clear(s);
+void drawBannerTitle(text::Screen& s, Contest contest) {
+    const uint8_t fg = s.fg, bg = s.bg;
+    const int row = s.row, col = s.col;
     text::colours(s, Colour::brightWhite, Colour::red);
     text::locate(s, 1, 1);
-    text::print(s, std::string(bannerTitle) + std::string(bannerCredit) + "Ver " + std::string(versionText));
+    // Both titles take the same width, so that the credit and the version stay in their places.
+    std::string title(contest == Contest::winter ? winterTitle : bannerTitle);
+    title.resize(bannerTitle.size(), ' ');
+    text::print(s, title + std::string(bannerCredit) + "Ver " + std::string(versionText));
+    text::colours(s, fg, bg);
+    text::locate(s, row, col);
+}
+
+void drawBanner(text::Screen& s, Contest contest) {
+    text::setWindow(s, 1, text::rows);
+    text::clear(s);
+    drawBannerTitle(s, contest);
     text::colours(s, Colour::brightWhite, Colour::lightBlue);
     text::setWindow(s, 2, text::rows);
 }
@@ -467,15 +491,20 @@ void startUp(Tallyup& t) {
     text::Screen& s = t.screen();
     text::colours(s, Colour::white, Colour::blue);
     text::clear(s);
-    drawBanner(s);
-    std::string date = plat::dateText(t.io);  // mm-dd-yyyy
-    t.entry.year = date.substr(6, 4);
-    t.entry.month = date.substr(0, 2);
-    t.entry.day = date.substr(3, 2);
+    // The year and day of the logs, not today's: in January the Winter contest was last year.
+    const std::optional<LogsDate> logs = logsDate(t.io.dataDir());
+    const std::string date = plat::dateText(t.io);  // mm-dd-yyyy
+    const bool december = logs ? logs->month == 12 : date.substr(0, 2) == "12";
+    t.entry.year = logs ? std::to_string(logs->year) : date.substr(6, 4);
+    // Only the Winter contest asks for its day, and a day of July is none of December's.
+    if (december) t.entry.day = logs ? twoDigits(logs->day) : date.substr(3, 2);
     if (RecallProblem p = recallAnswers(t); p.error != FileError::none) {
         t.notice = fileFailureMessage("NOT READ: ", p.file, p.error, ".");
         t.io.tone(alertHz, alertTicks);
     }
+    // Logs of December are for the Winter contest, unless the entry said otherwise before.
+    if (t.entry.contest.empty() && december) t.entry.contest = "W";
+    drawBanner(s, contestOf(t.entry.contest));
     t.noLogsHere = noLogsHere(t.io.dataDir());
     if (!t.noLogsHere.empty()) t.io.tone(alertHz, alertTicks);
     // A logger still at work here: tallyup reads on, and says that the log may still change.

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "platform/keys.h"
 #include "platform/scripted.h"
@@ -42,6 +46,19 @@ inline std::string bandList(const std::vector<std::string>& names) {
 // A point-file line with the logger's three strings after the twenty numbers.
 inline std::string pointLine(std::string_view numbers) {
     return std::string(numbers) + ",\"\",\"\",\"\"\r\n";
+}
+
+// Sets when a file of d was last written: noon UTC of the date given, the date tallyup takes
+// the logs' year and day from.
+inline void writtenOn(const testing_support::TempDir& d, const std::string& name, int year, int month, int day) {
+    struct tm tm {};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = 12;
+    const time_t t = timegm(&tm);
+    const struct timespec times[2] = {{t, 0}, {t, 0}};
+    utimensat(AT_FDCWD, d.file(name).c_str(), times, 0);
 }
 
 // A contest directory with one log, 20PH, of one contact.

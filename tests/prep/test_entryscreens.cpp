@@ -330,6 +330,9 @@ TEST(EntryScreens, SingleOperatorHasNoOperatorsAndEmptyFieldsRepeat) {
     EXPECT_EQ(s.io.row(10), std::string(80, ' '));
     EXPECT_EQ(s.io.row(2, 22, 57), "Single Operator All Bands High Power");
     EXPECT_EQ(s.io.row(4, 2, 30), "[Chief Operation Information]");
+    // A screen of several fields says how its form is finished.
+    EXPECT_EQ(logfiles::trimRight(s.io.row(23)),
+              " Enter: next field. Enter on the last field, or Ctrl-F10, finishes the form.");
 }
 
 TEST(EntryScreens, AddressScreenRepeatsUntilComplete) {
@@ -385,7 +388,7 @@ TEST(Menu, LayoutKeysAndQuit) {
         EXPECT_EQ(p.row(7, 22, 54), "2. Calculate and display results.");
         EXPECT_EQ(p.row(8, 22, 45), "3. Create Mail-in Files.");
         EXPECT_EQ(p.row(9, 22, 58), "4. Contest statistics and rate chart.");
-        EXPECT_EQ(p.row(10, 22, 45), "5. QUIT and exit to DOS.");
+        EXPECT_EQ(p.row(10, 22, 51), "5. QUIT and exit to the shell.");
         EXPECT_EQ(p.row(11, 33, 48), "< Select 1 - 5 >");
         EXPECT_EQ(p.row(22, 30, 48), "John Smith - VE3ABC");
         EXPECT_EQ(p.row(23, 30, 39), "12 Main St");

@@ -136,8 +136,9 @@ TEST(MailInFiles, MatchTheFixturesByteForByte) {
         // An empty BandList names no contact file: the first screen said so, with the tone.
         const size_t startTones = std::string_view(sc.what) == "empty" ? 1 : 0;
         io.check([message, startTones](plat::ScriptedPlatform& p) {
-            // Column 80 keeps what was there: the clearing covers 79 columns.
-            EXPECT_EQ(logfiles::trimRight(p.row(25, 1, 79)), message);
+            // The message covers 79 columns, over the breakdown's last rule, which leaves the
+            // screen's last cell alone: no dash stands beside it.
+            EXPECT_EQ(p.row(25), message + std::string(80 - message.size(), ' '));
             EXPECT_EQ(p.tones.size(), startTones);
         });
         io.type(" ");
