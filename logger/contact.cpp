@@ -16,6 +16,7 @@
 #include "logger/radio.h"
 #include "logger/scoring.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
 #include "logger/writes.h"
 #include "platform/format.h"
 
@@ -169,6 +170,18 @@ Step classify(LoggerState& st, const FieldScreen& line) {
     return Step::done;
 }
 
+// The rules of the two report fields: those of a report, with the serial number the contact
+// is sent beside the sent report, drawn again over the blanks an empty field and an inserted
+// province leave.
+class PendingSerialRules : public ReportRules {
+public:
+    using ReportRules::ReportRules;
+    void beforeKey(LoggerState& st, Field& f) override {
+        ReportRules::beforeKey(st, f);
+        drawPendingSerial(st);
+    }
+};
+
 // The received report. again: classification and the report once more.
 Step receivedReport(LoggerState& st, const FieldScreen& line) {
     text::Screen& s = st.io.screen;
@@ -185,7 +198,7 @@ Step receivedReport(LoggerState& st, const FieldScreen& line) {
             prompt(st, "RCVD RST:<ENTER> for ");
             text::print(s, ".");
         }
-        ReportRules rules(receivedReportSetup(st, st.call));
+        PendingSerialRules rules(receivedReportSetup(st, st.call));
         FieldResult rep = editField(st, {11, 30, receivedLength, ReportChars, line, &rules});
         if (rep.flow != Flow::done) return stepFor(rep.flow);
         if (endsWithSerialMarker(rep.text)) {
@@ -226,7 +239,7 @@ Step sentReport(LoggerState& st, const FieldScreen& line, std::string_view kept 
         ReportSetup setup;
         setup.reportLength = reportLength(st);
         setup.prompts = !again;
-        ReportRules rules(setup);
+        PendingSerialRules rules(setup);
         FieldPolicy policy{11, 42, reportLength(st), ReportChars, line, &rules};
         policy.initial = kept;
         kept = {};
@@ -268,9 +281,10 @@ Saved save(LoggerState& st) {
     // The radio's frequency text enters the record and the printer line here, read at the
     // first try for both; without a radio, or with one that does not answer, it is empty. A
     // save tried again keeps that frequency and prints no second line.
+    const int serial = pendingSerial(st);
     if (!st.contact.printed) {
         st.contact.frequency = contactFrequency(st);
-        printContactLine(st, score.points, st.contact.frequency);
+        printContactLine(st, score.points, st.contact.frequency, serial);
         st.contact.printed = true;
     }
     const std::string frequency = st.contact.frequency;
@@ -286,13 +300,15 @@ Saved save(LoggerState& st) {
     tally.contacts += 1;
     markUpdated(st, tally);
 
-    // The DX counter, the record and the point file, in that order; a failed write takes
-    // back the ones before it, so that the files never count a contact they do not hold.
+    // The DX counter, the sent serial, the record and the point file, in that order; a failed
+    // write takes back the ones before it, so that the files never count a contact they do not
+    // hold. The serial goes first: after a crash before the record, its number stays used.
     const std::string& dir = st.dir;
     const std::string& file = st.currentFile;
     const int n = st.nextContact;
     std::vector<FileChange> changes;
     if (score.dxSerial) changes.push_back(presentBandChange(st, presband));
+    if (std::optional<FileChange> c = serialOfSave(st, n, serial)) changes.push_back(std::move(*c));
     changes.push_back({file, [&] { return logfiles::writeContact(dir, file, n, rec); },
                        [&] { return logfiles::writeErased(dir, file, n); }});
     changes.push_back(pointFileChange(st, tally));
@@ -302,6 +318,7 @@ Saved save(LoggerState& st) {
         return Saved::no;
     }
 
+    saveDone(st, n, serial);
     st.tally = tally;
     st.presband = presband;
     st.newMultiplier = newMultiplier;
@@ -343,6 +360,7 @@ FieldResult askCallSign(LoggerState& st, const FieldScreen& line) {
 
 ContactEnd takeContact(LoggerState& st, const std::string& callText, const FieldScreen& line) {
     if (auto end = checkCall(st, callText)) return *end;
+    drawPendingSerial(st);
     while (true) {
         Step s = classify(st, line);
         if (s == Step::done) s = receivedReport(st, line);

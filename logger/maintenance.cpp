@@ -9,6 +9,7 @@
 #include "logger/help.h"
 #include "logger/input.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
 #include "logger/writes.h"
 
 namespace logger {
@@ -61,11 +62,13 @@ bool removeLastContact(LoggerState& st) {
     };
     if (pb.dxSerial != st.presband.dxSerial)
         changes.push_back(presentBandChange(st, pb));
+    if (std::optional<FileChange> c = serialOfDeleteLast(st, last)) changes.push_back(std::move(*c));
     ChangeOutcome out = writeTogether(changes);
     if (!out.ok()) {
         reportUnsaved(st, "NOT DELETED", out);
         return out.undone;
     }
+    deleteLastDone(st, last);
     st.tally = tally;
     st.presband = pb;
     st.nextContact = last;
@@ -92,6 +95,7 @@ std::vector<std::string> deleteDataFiles(const LoggerState& st) {
     byName(logfiles::presentBandFile);
     logfiles::removeByExtension(st.dir, ".BND");
     logfiles::removeByExtension(st.dir, ".PNT");
+    logfiles::removeByExtension(st.dir, ".QSD");
     // Deletion by name ending reports nothing; the logs the logger knows are checked instead.
     std::vector<std::string> logs = st.bandList;
     for (std::string_view base : logfiles::standardBases) logs.push_back(std::string(base) + ".BND");

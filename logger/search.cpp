@@ -17,6 +17,7 @@
 #include "logger/recordtext.h"
 #include "logger/scoring.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
 #include "logger/writes.h"
 #include "platform/format.h"
 
@@ -264,10 +265,12 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     };
     if (pb.dxSerial != st.presband.dxSerial)
         changes.push_back(presentBandChange(st, pb));
+    if (std::optional<FileChange> c = serialsOfErase(st, n, last)) changes.push_back(std::move(*c));
     if (ChangeOutcome out = writeTogether(changes); !out.ok()) {
         reportUnsaved(st, "NOT ERASED", out);
         return;
     }
+    eraseDone(st, n, last);
     st.tally = tally;
     st.presband = pb;
     st.callList.resize(std::max(st.callList.size(), static_cast<size_t>(last) + 1));

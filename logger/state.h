@@ -10,6 +10,7 @@
 
 #include "common/cwfiles.h"
 #include "common/logfiles.h"
+#include "common/serials.h"
 #include "logger/palette.h"
 #include "logger/tables.h"
 #include "platform/keys.h"
@@ -93,6 +94,14 @@ struct KeyerUse {
     bool speedNotSaved = false;         // told once: the speed could not be remembered
 };
 
+// The serial numbers the station sends when it is outside Canada or VE0 (logger/serials.h).
+struct SerialUse {
+    serials::Choice choice = serials::Choice::automatic;  // [exchange] sent
+    serials::Counter counter;     // over every log's side file
+    std::string logFile;          // the log whose numbers `log` holds
+    serials::LogSerials log;      // the current log's numbers by record
+};
+
 // Notices about the devices that the program itself has for row 10 (a bad setting in a file),
 // waiting to go up one at a time after the devices' own.
 struct DeviceNews {
@@ -154,6 +163,7 @@ struct LoggerState {
 
     RadioUse radio;
     KeyerUse keyer;
+    SerialUse sentSerials;
     DeviceNews deviceNews;
     // A loading failure that ends the program ("Error" and its code), and its words naming the
     // file ("20CW.PNT is missing (error 53)").

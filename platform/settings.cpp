@@ -24,6 +24,8 @@ const std::vector<Known> known = {
      "where the tones go: audio[:DEVICE], wav:FILE, bell or off"},
     {"printer.output", "KESTREL_PRINTER", "kestrel-print.txt in the contest directory",
      "the file or printer device that printed lines are appended to"},
+    {"exchange.sent", "KESTREL_EXCHANGE", "auto",
+     "what the station sends after the report: serial, province, or auto (by the station's own call)"},
 };
 
 namespace {

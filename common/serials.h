@@ -1,0 +1,62 @@
+// The serial numbers a station outside Canada (or VE0) sends: one sequence for the whole
+// station over all its logs, in the order the contacts were saved, each number kept with its
+// contact in the log's side file (the "serial" key). Both programs read them; the logger
+// gives them.
+//
+// What the side files hold decides the next number: one more than the highest number any
+// line of any log's side file holds. So a number stays used while a line holds it, also the
+// line of a record that was deleted or erased, and the next number after a restart is the
+// one the run before would have given.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fileerror.h"
+#include "common/logfiles.h"
+
+namespace serials {
+
+// A number beyond this is no serial number of ours (a line edited by hand): it is read as
+// none, so that the counter's table stays as small as the contest.
+inline constexpr int maxSerial = 16 * logfiles::maxRecords;
+
+// The numbers the side files hold, and the next one to give.
+class Counter {
+public:
+    // A line now holds serial (read at the start, or just written).
+    void hold(int serial);
+    // A line that held serial holds it no more.
+    void release(int serial);
+    int highest() const { return highest_; }
+    int next() const { return highest_ + 1; }
+
+private:
+    std::vector<uint32_t> held_;  // by number: how many lines hold it
+    int highest_ = 0;
+};
+
+// The setting that says which exchange the station sends: by its call (automatic), or always
+// the serial number or the province.
+enum class Choice { automatic, serial, province };
+// "auto", "serial" or "province" in any letter case; none for anything else.
+std::optional<Choice> choiceNamed(std::string_view text);
+// Whether the station sends serial numbers under choice, its own call deciding when automatic.
+bool sendsSerials(Choice choice, std::string_view ownCall);
+
+// The serial number of each record of a log, by record number (index 0 unused, 0 for none).
+using LogSerials = std::vector<int>;
+
+// The side file of a contact file: "40PH.BND" gives "40PH.QSD".
+std::string sideFileName(std::string_view contactFile);
+// The numbers a log's side file holds (none when it has no side file).
+Result<LogSerials> readLog(const std::string& dir, std::string_view contactFile);
+// Record n holds serial from now on (0: none); on disk when it returns.
+FileError store(const std::string& dir, std::string_view contactFile, int record, int serial);
+// The log's side file holds exactly these numbers (after the records moved); replaced whole.
+FileError storeAll(const std::string& dir, std::string_view contactFile, const LogSerials& serials);
+
+}  // namespace serials
