@@ -42,6 +42,8 @@ private:
 // The setting that says which exchange the station sends: by its call (automatic), or always
 // the serial number or the province.
 enum class Choice { automatic, serial, province };
+// Its name among the settings: kestrel.conf's [exchange] sent.
+inline constexpr std::string_view settingName = "exchange.sent";
 // "auto", "serial" or "province" in any letter case; none for anything else.
 std::optional<Choice> choiceNamed(std::string_view text);
 // Whether the station sends serial numbers under choice, its own call deciding when automatic.

@@ -8,8 +8,6 @@
 namespace logger {
 namespace {
 
-constexpr std::string_view settingName = "exchange.sent";
-
 // Where the number stands on the entry line: a blank after the sent report's field.
 int pendingColumn(const LoggerState& st) { return 42 + reportLength(st) + 1; }
 
@@ -56,7 +54,7 @@ std::string stationCall(const LoggerState& st) {
 
 void startSerials(LoggerState& st) {
     SerialUse& u = st.sentSerials;
-    if (const conf::Value& v = st.io.settings.get(settingName)) {
+    if (const conf::Value& v = st.io.settings.get(serials::settingName)) {
         if (std::optional<serials::Choice> c = serials::choiceNamed(*v))
             u.choice = *c;
         else

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/rules.h"
+#include "common/serials.h"
 #include "prep/score.h"
 #include "prep/strings.h"
 
@@ -60,8 +61,13 @@ ContactListReading readLoggedContacts(const std::string& dir) {
             out.failedFile = file;
             return out;
         }
-        for (logfiles::ContactRecord& r : records.value)
-            if (!logfiles::isErased(r)) out.contacts.push_back(LoggedContact{*name, std::move(r)});
+        const Result<serials::LogSerials> sent = serials::readLog(dir, file);
+        for (size_t i = 0; i < records.value.size(); ++i) {
+            logfiles::ContactRecord& r = records.value[i];
+            if (logfiles::isErased(r)) continue;
+            const int serial = i + 1 < sent.value.size() ? sent.value[i + 1] : 0;
+            out.contacts.push_back(LoggedContact{*name, std::move(r), serial});
+        }
     }
     return out;
 }

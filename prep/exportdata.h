@@ -19,6 +19,7 @@ namespace prep {
 struct LoggedContact {
     std::string logName;  // the BandList entry up to its first ".", e.g. "40CW"
     logfiles::ContactRecord record;
+    int serial = 0;  // the serial number the logger sent with it (its side file's); 0: none
 };
 
 struct ContactListReading {
@@ -27,8 +28,9 @@ struct ContactListReading {
     std::string failedFile;  // the file that could not be read, as named
 };
 
-// BandList and every contact file it names, in BandList order. A contact file that does not
-// exist is created empty and contributes nothing.
+// BandList and every contact file it names, in BandList order, each contact with the serial
+// number it was sent. A contact file that does not exist is created empty and contributes
+// nothing; a side file that cannot be read leaves its contacts without serial numbers.
 ContactListReading readLoggedContacts(const std::string& dir);
 
 // What each writer makes of a band, in metres as the log names hold it.
