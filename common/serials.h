@@ -1,12 +1,12 @@
 // The serial numbers a station outside Canada (or VE0) sends: one sequence for the whole
 // station over all its logs, in the order the contacts were saved, each number kept with its
-// contact in the log's side file (the "serial" key). Both programs read them; the logger
-// gives them.
+// contact as the "serial" key of its side line (common/sidefile.h). Both programs read them;
+// the logger gives them.
 //
 // What the side files hold decides the next number: one more than the highest number any
 // line of any log's side file holds. So a number stays used while a line holds it, also the
-// line of a record that was deleted or erased, and the next number after a restart is the
-// one the run before would have given.
+// line of a contact deleted or erased, and the next number after a restart is the one the run
+// before would have given.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/fileerror.h"
 #include "common/logfiles.h"
+#include "common/sidefile.h"
 
 namespace serials {
 
@@ -49,16 +49,10 @@ std::optional<Choice> choiceNamed(std::string_view text);
 // Whether the station sends serial numbers under choice, its own call deciding when automatic.
 bool sendsSerials(Choice choice, std::string_view ownCall);
 
-// The serial number of each record of a log, by record number (index 0 unused, 0 for none).
-using LogSerials = std::vector<int>;
-
-// The side file of a contact file: "40PH.BND" gives "40PH.QSD".
-std::string sideFileName(std::string_view contactFile);
-// The numbers a log's side file holds (none when it has no side file).
-Result<LogSerials> readLog(const std::string& dir, std::string_view contactFile);
-// Record n holds serial from now on (0: none); on disk when it returns.
-FileError store(const std::string& dir, std::string_view contactFile, int record, int serial);
-// The log's side file holds exactly these numbers (after the records moved); replaced whole.
-FileError storeAll(const std::string& dir, std::string_view contactFile, const LogSerials& serials);
+// The serial number a side line holds; 0 for none, or for a value that is no serial number.
+int serialOf(const sidefile::Entry& line);
+int serialOf(const std::optional<sidefile::Entry>& line);
+// The value of the serial key for a number (0: none, the key left out).
+std::string serialValue(int serial);
 
 }  // namespace serials

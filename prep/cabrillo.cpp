@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/rules.h"
+#include "common/serials.h"
 #include "platform/format.h"
 #include "prep/strings.h"
 
@@ -32,7 +33,7 @@ void appendPadded(std::string& out, std::string_view text, size_t width, char si
 
 // The QSO line of cabrilloQsoLine(), appended to out.
 void appendCabrilloLine(std::string& out, const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r,
-                        int serial) {
+                        std::string_view date, int serial) {
     const size_t start = out.size();
     const ReceivedExchange got = receivedExchange(r.report);
     const std::string call = logfiles::trimRight(r.call);
@@ -42,7 +43,7 @@ void appendCabrilloLine(std::string& out, const EntryInfo& e, std::string_view n
     // Every field keeps its columns, a short or blank one too.
     appendPadded(out, logMode(name), 2, 'R');
     out += ' ';
-    appendPadded(out, e.contestDate, 10, 'L');
+    appendPadded(out, date, 10, 'L');
     out += ' ';
     appendPadded(out, qsoTime(r.time), 4, 'R');
     const std::string sent = serial > 0 ? rules::serialText(serial) : e.province;
@@ -124,7 +125,7 @@ std::string cabrilloHeader(const EntryInfo& e, double claimedScore) {
 
 std::string cabrilloQsoLine(const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r, int serial) {
     std::string line;
-    appendCabrilloLine(line, e, name, r, serial);
+    appendCabrilloLine(line, e, name, r, e.contestDate, serial);
     return line;
 }
 
@@ -132,7 +133,7 @@ std::string cabrilloText(const EntryInfo& e, double claimedScore, const std::vec
     std::string out = cabrilloHeader(e, claimedScore);
     out.reserve(out.size() + 82 * contacts.size() + 16);
     for (const LoggedContact& c : contacts) {
-        appendCabrilloLine(out, e, c.logName, c.record, c.serial);
+        appendCabrilloLine(out, e, c.logName, c.record, qsoDate(c, e.contestDate), serials::serialOf(c.side));
         out += crlf;
     }
     out += "END-OF-LOG:";

@@ -4,6 +4,7 @@
 
 #include "common/logfiles.h"
 #include "common/rules.h"
+#include "common/serials.h"
 #include "prep/strings.h"
 
 namespace prep {
@@ -48,7 +49,7 @@ void appendCabrillo3Line(std::string& out, const StationColumns& s, const Logged
     out += ' ';
     out += token(logMode(c.logName));
     out += ' ';
-    appendRight(out, s.date, 10);
+    appendRight(out, token(qsoDate(c, s.date)), 10);
     out += ' ';
     out += token(qsoTime(c.record.time));
     out += ' ';
@@ -57,7 +58,8 @@ void appendCabrillo3Line(std::string& out, const StationColumns& s, const Logged
     appendLeft(out, token(c.record.sent), 3);
     out += ' ';
     // The exchange sent: the contact's serial number where it was sent one, else the province.
-    appendLeft(out, c.serial > 0 ? rules::serialText(c.serial) : s.province, 6);
+    const int serial = serials::serialOf(c.side);
+    appendLeft(out, serial > 0 ? rules::serialText(serial) : s.province, 6);
     out += ' ';
     appendLeft(out, token(w.call), 13);
     out += ' ';
@@ -66,6 +68,8 @@ void appendCabrillo3Line(std::string& out, const StationColumns& s, const Logged
     out += token(w.exchange);
     while (out.size() > start && out.back() == ' ') out.pop_back();
 }
+
+}  // namespace
 
 std::string categoryBand(const EntryInfo& e) {
     if (e.multiOperator() || e.bandClass != "S") return "ALL";
@@ -97,6 +101,8 @@ std::string operators(const EntryInfo& e) {
             if (!token(o).empty()) out += " " + token(o);
     return out;
 }
+
+namespace {
 
 std::string wholeNumber(double v) {
     char buf[64];

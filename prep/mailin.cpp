@@ -100,7 +100,7 @@ Outcome createMailInFiles(Tallyup& t) {
     entry.sendsSerials = stationSendsSerials(t);
     size_t withoutSerial = 0;
     if (entry.sendsSerials)
-        for (const LoggedContact& c : list.contacts) withoutSerial += c.serial == 0;
+        for (const LoggedContact& c : list.contacts) withoutSerial += serials::serialOf(c.side) == 0;
     const MailIn m{entry, t.score, list.contacts, plat::dateText(t.io), adifTimestamp(t.io)};
     MailInWrite w = writeMailInFiles(dir, *base, m);
     if (w.error != FileError::none) return Outcome::failed(fileFailureMessage("NOT WRITTEN: ", w.file, w.error, "."));

@@ -1,11 +1,8 @@
 // The sent serial numbers: the counter over every number the side files hold, the setting,
-// and the "serial" key of a log's side file.
+// and the "serial" key of a side line.
 #include <gtest/gtest.h>
 
 #include "common/serials.h"
-#include "tests/support/tempdir.h"
-
-using testing_support::TempDir;
 
 TEST(SerialCounter, NextIsOneMoreThanTheHighestNumberStillHeld) {
     serials::Counter c;
@@ -43,30 +40,31 @@ TEST(SerialSetting, NamesAndWhoDecides) {
     EXPECT_FALSE(serials::sendsSerials(serials::Choice::province, "W1AW"));
 }
 
-TEST(SerialSideFile, TheLastLineOfARecordDecides) {
-    TempDir d;
-    EXPECT_EQ(serials::sideFileName("40cw.bnd"), "40cw.QSD");
-    Result<serials::LogSerials> none = serials::readLog(d.path(), "40CW.BND");
-    ASSERT_TRUE(none.ok());
-    EXPECT_TRUE(none.value.empty());
-    EXPECT_FALSE(d.has("40CW.QSD"));  // reading makes no file
+// The serial key of a side line: read as a number or none, and carried by every change of a
+// contact's line but its save, which gives it a number of its own.
+TEST(SerialKey, ReadFromTheSideLineAndKeptByItsChanges) {
+    const std::pair<const char*, int> values[] = {
+        {"1", 1}, {"0042", 42}, {"1600000", serials::maxSerial}, {"", 0},        {"0", 0},
+        {"-1", 0}, {"1e3", 0},  {"1600001", 0},                   {"12a", 0},     {"99999999999", 0},
+    };
+    for (auto [text, serial] : values) {
+        sidefile::Entry e;
+        e.serial = text;
+        EXPECT_EQ(serials::serialOf(e), serial) << text;
+    }
+    EXPECT_EQ(serials::serialOf(std::optional<sidefile::Entry>{}), 0);
+    EXPECT_EQ(serials::serialValue(7), "7");
+    EXPECT_EQ(serials::serialValue(0), "");
 
-    for (auto [record, serial] : {std::pair{1, 1}, {2, 3}, {3, 4}, {2, 0}, {5, 9}, {3, 6}})
-        ASSERT_EQ(serials::store(d.path(), "40CW.BND", record, serial), FileError::none);
-    Result<serials::LogSerials> r = serials::readLog(d.path(), "40CW.BND");
-    ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.value, (serials::LogSerials{0, 1, 0, 6, 0, 9}));
-
-    // Other keys, other logs' lines and damage are passed over; a line of the record without
-    // a number leaves it none.
-    d.write("20PH.QSD", "1 serial=12 call=W1AW\n2 utc=x serial=13\r\n3 serial=14\n3 rev=2\n"
-                        "x serial=5\n0 serial=6\n4 serial=-1\n5 serial=1e3\n6 serial=99999999999\n"
-                        "7 serial=15");
-    r = serials::readLog(d.path(), "20PH.BND");
-    ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.value, (serials::LogSerials{0, 12, 13, 0, 0, 0, 0, 15}));
-
-    // Replaced whole, with the numbers as given.
-    ASSERT_EQ(serials::storeAll(d.path(), "40CW.BND", {0, 2, 0, 1}), FileError::none);
-    EXPECT_EQ(d.read("40CW.QSD"), "1 serial=2\n3 serial=1\n");
+    sidefile::Entry line = sidefile::saved("W1AW", "2026-07-01T18:00:00Z", false, std::nullopt, 1000);
+    EXPECT_EQ(line.serial, "");
+    line.serial = serials::serialValue(12);
+    const std::string text = sidefile::encodeLine(3, line);
+    EXPECT_NE(text.find(" serial=12"), std::string::npos) << text;
+    std::optional<sidefile::Line> back = sidefile::decodeLine(text.substr(0, text.size() - 1));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(serials::serialOf(back->entry), 12);
+    EXPECT_EQ(sidefile::changed(line, "W1AX", line, 2000).serial, "12");
+    EXPECT_EQ(sidefile::gone(line, sidefile::erased, line, 2000).serial, "12");
+    EXPECT_EQ(sidefile::saved("K1A", "", false, line, 3000).serial, "");
 }

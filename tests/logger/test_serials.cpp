@@ -12,6 +12,8 @@ using namespace testing_support;
 
 namespace {
 
+using Serials = std::vector<int>;
+
 // A contest directory of a station signed in as call; each run is one start of the logger.
 struct Station {
     TempDir dir;
@@ -30,10 +32,13 @@ struct Station {
         io.type("Y");
         ASSERT_EQ(logger::startLogger(io).code, 0);
     }
-    serials::LogSerials serialsOf(const std::string& log) const {
-        Result<serials::LogSerials> r = serials::readLog(dir.path(), log);
+    // The serial number of each side line of a log, by record number ([0] unused).
+    Serials serialsOf(const std::string& log) const {
+        Result<sidefile::Reading> r = sidefile::read(dir.path(), log);
         EXPECT_TRUE(r.ok()) << r.problem;
-        return r.value;
+        Serials out{0};
+        for (int n = 1; n < r.value.log.end(); ++n) out.push_back(serials::serialOf(r.value.log.at(n)));
+        return out;
     }
 };
 
@@ -76,8 +81,8 @@ TEST(SentSerials, OneSequenceOverTheLogsThatRestartsEditsAndErasesNeverRenumber)
             if (size_t at = l.find("-ONT/"); at != std::string::npos) numbers += l.substr(at + 5, 3) + " ";
         EXPECT_EQ(numbers, "001 002 003 003 004 ");
     }
-    EXPECT_EQ(w1.serialsOf("40CW.BND"), (serials::LogSerials{0, 1, 4}));
-    EXPECT_EQ(w1.serialsOf("40PH.BND"), (serials::LogSerials{0, 3}));
+    EXPECT_EQ(w1.serialsOf("40CW.BND"), (Serials{0, 1, 4}));
+    EXPECT_EQ(w1.serialsOf("40PH.BND"), (Serials{0, 3}));
     auto edit = [](plat::ScriptedPlatform& io, int n, const std::string& keys) {
         io.type("VE3");
         io.press(kb::f8);
@@ -92,7 +97,7 @@ TEST(SentSerials, OneSequenceOverTheLogsThatRestartsEditsAndErasesNeverRenumber)
         edit(io, 1, "\r579\r");  // the call stays, the report becomes 579
         io.check([&](plat::ScriptedPlatform&) {
             EXPECT_EQ(logfiles::readContact(w1.dir.path(), "40CW.BND", 1).value.report, "579-ONT    ");
-            EXPECT_EQ(w1.serialsOf("40CW.BND"), (serials::LogSerials{0, 1, 4}));
+            EXPECT_EQ(w1.serialsOf("40CW.BND"), (Serials{0, 1, 4}));
         });
         expectPending(io, "VE3FFF", "005");
         edit(io, 1, "DELETE\r");
@@ -104,7 +109,7 @@ TEST(SentSerials, OneSequenceOverTheLogsThatRestartsEditsAndErasesNeverRenumber)
     }
     EXPECT_EQ(logfiles::readContact(w1.dir.path(), "40CW.BND", 1).value.call, "VE3EEE");
     EXPECT_EQ(logfiles::readContact(w1.dir.path(), "40CW.BND", 2).value.call, "VE3FFF");
-    EXPECT_EQ(w1.serialsOf("40CW.BND"), (serials::LogSerials{0, 4, 5, 7}));
+    EXPECT_EQ(w1.serialsOf("40CW.BND"), (Serials{0, 4, 5, 7}));
     {
         plat::ScriptedPlatform io = w1.start();
         expectPending(io, "VE3JJJ", "008");
@@ -164,8 +169,7 @@ TEST(SentSerials, WhoSendsOneTheCallSignedInOrTheSetting) {
         }
         expectPending(io, "VE3AAA", c.serial ? "001" : "   ");
         Station::run(io);
-        EXPECT_EQ(s.serialsOf("40CW.BND"), (c.serial ? serials::LogSerials{0, 1} : serials::LogSerials{}));
-        EXPECT_EQ(s.dir.has("40CW.QSD"), c.serial);
+        EXPECT_EQ(s.serialsOf("40CW.BND"), (c.serial ? Serials{0, 1} : Serials{0, 0}));
         // The record is the same 41 bytes either way.
         EXPECT_EQ(logfiles::readContact(s.dir.path(), "40CW.BND", 1).value.sent, "599");
     }
@@ -179,7 +183,7 @@ TEST(SentSerials, SignedInAgainTheOtherCallDecides) {
     io.type("W1AW\r");
     expectPending(io, "VE3BBB", "001");
     Station::run(io);
-    EXPECT_EQ(s.serialsOf("40CW.BND"), (serials::LogSerials{0, 0, 1}));
+    EXPECT_EQ(s.serialsOf("40CW.BND"), (Serials{0, 0, 1}));
 }
 
 TEST(SentSerials, TheKeyerSendsTheNumberOfTheContactBeingEntered) {
@@ -202,5 +206,8 @@ TEST(SentSerials, ERASEALLTakesTheNumbersWithTheLogs) {
         io.type("Y");
         ASSERT_EQ(logger::startLogger(io).code, 0);
     }
-    EXPECT_FALSE(s.dir.has("40CW.QSD"));
+    writeFreshFileSet(s.dir, "40CW.BND", "W1AW");
+    plat::ScriptedPlatform io = s.start();
+    expectPending(io, "VE3AAA", "001");
+    Station::run(io);
 }

@@ -10,7 +10,6 @@
 
 #include <sstream>
 
-#include "common/serials.h"
 #include "prep/tallyup.h"
 #include "tests/prep/prep_support.h"
 #include "tests/support/tmux.h"
@@ -56,7 +55,7 @@ void writeMailInFiles(const TempDir& d, const Answers& a) {
     plat::ScriptedPlatform io(d.path());
     io.setClock(2026, 7, 2, 9, 30, 0);
     typeEntry(io, a);
-    io.type("3   4");
+    io.type("3   5");
     ASSERT_EQ(prep::runTallyup(io), 0);
     ASSERT_TRUE(d.has(a.call + ".log"));
 }
@@ -161,9 +160,8 @@ TEST(Tqsl, ReadsTheSerialNumbersOfAStationThatSendsThem) {
         d.write("20PH.BND", record("VE7ABC", "59-ONT/VE3", "59", "14:02", 10));
         d.write("40CW.BND", record("VE3XYZ", "599-ONT", "599", "14:00", 10) + record("K1ABC", "599-#7", "599", "14:01", 2));
         // The numbers as the logger gave them, in the order of the saves.
-        ASSERT_EQ(serials::store(d.path(), "40CW.BND", 1, 1), FileError::none);
-        ASSERT_EQ(serials::store(d.path(), "40CW.BND", 2, 2), FileError::none);
-        ASSERT_EQ(serials::store(d.path(), "20PH.BND", 1, 3), FileError::none);
+        d.write("40CW.QSD", sideFile({{"VE3XYZ", 1}, {"K1ABC", 2}}));
+        d.write("20PH.QSD", sideFile({{"VE7ABC", 3}}));
         Answers a;
         a.call = who.call;
         a.province = who.province;
