@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(p.waitAt(25, 1, "Upload " + call + ".log to RAC. Also written: .sum .cbr .adi. Press any Key."));
         p.keys("x");
         ASSERT_TRUE(p.waitShown("< M E N U    I T E M S >"));
-        p.keys("4");
+        p.keys("5");
         std::string status;
         ASSERT_TRUE(p.waitExit(status));
         EXPECT_EQ(status, "0");
