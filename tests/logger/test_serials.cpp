@@ -7,6 +7,7 @@
 #include "common/serials.h"
 #include "logger/startup.h"
 #include "tests/logger/harness.h"
+#include "tests/support/xmldoc.h"
 
 using namespace testing_support;
 
@@ -80,6 +81,11 @@ TEST(SentSerials, OneSequenceOverTheLogsThatRestartsEditsAndErasesNeverRenumber)
         for (const std::string& l : printed)
             if (size_t at = l.find("-ONT/"); at != std::string::npos) numbers += l.substr(at + 5, 3) + " ";
         EXPECT_EQ(numbers, "001 002 003 003 004 ");
+        // The contact feed carries each number as the one sent.
+        std::string fed;
+        for (const std::string& d : io.scriptedFeed.sent)
+            if (XmlDoc x = parseXml(d); x.root == "contactinfo") fed += x.text("sntnr") + " ";
+        EXPECT_EQ(fed, "1 2 3 3 4 ");
     }
     EXPECT_EQ(w1.serialsOf("40CW.BND"), (Serials{0, 1, 4}));
     EXPECT_EQ(w1.serialsOf("40PH.BND"), (Serials{0, 3}));
