@@ -19,6 +19,7 @@
 #include "logger/radio.h"
 #include "logger/scoring.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
 #include "logger/writes.h"
 #include "platform/format.h"
 
@@ -215,6 +216,18 @@ Step classify(LoggerState& st, const FieldScreen& line) {
     return Step::done;
 }
 
+// The rules of the two report fields: those of a report, with the serial number the contact
+// is sent beside the sent report, drawn again over the blanks an empty field and an inserted
+// province leave.
+class PendingSerialRules : public ReportRules {
+public:
+    using ReportRules::ReportRules;
+    void beforeKey(LoggerState& st, Field& f) override {
+        ReportRules::beforeKey(st, f);
+        drawPendingSerial(st);
+    }
+};
+
 // The received report. again: classification and the report once more.
 Step receivedReport(LoggerState& st, const FieldScreen& line) {
     text::Screen& s = st.io.screen;
@@ -233,7 +246,7 @@ Step receivedReport(LoggerState& st, const FieldScreen& line) {
         }
         ReportSetup setup = receivedReportSetup(st, st.call);
         setup.underHint = [](LoggerState& st) { drawLastContactRow(st, 12); };
-        ReportRules rules(setup);
+        PendingSerialRules rules(setup);
         FieldResult rep = editField(st, receivedPolicy(st.call, line, &rules));
         if (rep.flow != Flow::done) return stepFor(rep.flow);
         if (endsWithSerialMarker(rep.text)) {
@@ -273,7 +286,7 @@ Step sentReport(LoggerState& st, const FieldScreen& line, std::string_view kept 
         setColour(st, st.palette.white);
         ReportSetup setup = sentReportSetup(st);
         setup.prompts = !again;
-        ReportRules rules(setup);
+        PendingSerialRules rules(setup);
         FieldPolicy policy{11, sentColumn, reportLength(st), ReportChars, line, &rules};
         policy.blanksAfter = blanksToLineEnd(sentColumn, policy.maxLength);
         policy.initial = kept;
@@ -316,9 +329,10 @@ Saved save(LoggerState& st) {
     // The radio's frequency text enters the record and the printer line here, read at the
     // first try for both; without a radio, or with one that does not answer, it is empty. A
     // save tried again keeps that frequency and prints no second line.
+    const int serial = pendingSerial(st);
     if (!st.contact.printed) {
         st.contact.frequency = contactFrequency(st);
-        printContactLine(st, score.points, st.contact.frequency);
+        printContactLine(st, score.points, st.contact.frequency, serial);
         st.contact.printed = true;
     }
     const std::string frequency = st.contact.frequency;
@@ -351,6 +365,7 @@ Saved save(LoggerState& st) {
     changes.push_back({file, [&] { return logfiles::writeContact(dir, file, n, rec); },
                        [&] { return logfiles::writeErased(dir, file, n); }});
     SideLine side{n, sidefile::saved(rec.call, st.contact.utc, st.contact.timeTyped, st.side.at(n), revisionClock(st))};
+    giveSerial(side.entry, serial);
     changes.push_back(sideLineChange(st, side));
     changes.push_back(pointFileChange(st, tally));
     if (ChangeOutcome out = writeTogether(changes); !out.ok()) {
@@ -364,6 +379,7 @@ Saved save(LoggerState& st) {
     st.newMultiplier = newMultiplier;
     if (static_cast<int>(st.callList.size()) <= st.nextContact) st.callList.resize(st.nextContact + 1);
     st.callList[st.nextContact] = rec.call.substr(0, logfiles::callField.width);
+    lineReplaced(st, st.side.at(n), side.entry);
     st.side.put(n, std::move(side.entry));
     contactSent(st, fedContact(st.base, rec, st.side.at(n), newMultiplier));
     st.nextContact += 1;
@@ -402,6 +418,7 @@ FieldResult askCallSign(LoggerState& st, const FieldScreen& line) {
 
 ContactEnd takeContact(LoggerState& st, const std::string& callText, const FieldScreen& line) {
     if (auto end = checkCall(st, callText)) return *end;
+    drawPendingSerial(st);
     while (true) {
         Step s = classify(st, line);
         if (s == Step::done) s = receivedReport(st, line);

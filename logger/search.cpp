@@ -18,6 +18,7 @@
 #include "logger/recordtext.h"
 #include "logger/scoring.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
 #include "logger/writes.h"
 #include "platform/format.h"
 
@@ -236,6 +237,7 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     if (static_cast<int>(st.callList.size()) <= n) st.callList.resize(n + 1);
     st.callList[n] = call.substr(0, logfiles::callField.width);
     const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
+    lineReplaced(st, lineBefore, side.entry);
     st.side.put(n, std::move(side.entry));
     contactReplaced(st, fedContact(st.base, rec, st.side.at(n)), fedContact(st.base, old, lineBefore));
     refreshMainScreen(st);
@@ -289,6 +291,7 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     for (int k = n; k < last; ++k) st.callList[k] = st.callList[k + 1];
     st.callList[last].clear();
     const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
+    linesReplaced(st, st.side, side.after);
     st.side = side.after;
     st.nextContact = last;
     contactDeleted(st, fedContact(st.base, old, lineBefore));

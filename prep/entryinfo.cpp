@@ -3,6 +3,7 @@
 #include "common/dirlock.h"
 #include "common/logfiles.h"
 #include "common/rules.h"
+#include "common/serials.h"
 #include "common/textfile.h"
 #include "prep/display.h"
 #include "prep/formeditor.h"
@@ -221,11 +222,11 @@ std::string missingOnContestScreen(const EntryInfo& e) {
     };
     need(e.year.empty(), "the year");
     need(e.day.empty(), "the day in December");
-    need(e.clubName.empty(), "the club or individual name and call");
     return missing.empty() ? "" : "Needed: " + missing + ".";
 }
 
-// Steps 1 to 6: contest, year, day and club name, restarted until none is empty.
+// Contest, year, day and club, restarted until the year and day are given. The club may stay
+// blank: an individual entry; the entrant's name is asked with the chief operator's call.
 Outcome askContest(Tallyup& t) {
     EntryInfo& e = t.entry;
     text::Screen& s = t.screen();
@@ -254,7 +255,7 @@ Outcome askContest(Tallyup& t) {
             e.month = "07";
         }
         e.contestDate = e.year + "-" + e.month + "-" + e.day;
-        o = askPrompted(t, 8, 2, "Enter name and call of Club or individual submission will be made under...",
+        o = askPrompted(t, 8, 2, "Club the entry counts for (leave it blank for an individual entry):",
                         FormField{9, 2, 60, FieldKind::anyText, "", e.clubName}, e.clubName);
         if (o != Outcome::done) return o;
         std::string missing = missingOnContestScreen(e);
@@ -505,6 +506,8 @@ void startUp(Tallyup& t) {
     // Logs of December are for the Winter contest, unless the entry said otherwise before.
     if (t.entry.contest.empty() && december) t.entry.contest = "W";
     drawBanner(s, contestOf(t.entry.contest));
+    if (const conf::Value& v = t.io.settings.get(serials::settingName); v && !serials::choiceNamed(*v) && t.notice.empty())
+        t.notice = v.badNotice("the chief operator's call decides");
     t.noLogsHere = noLogsHere(t.io.dataDir());
     if (!t.noLogsHere.empty()) t.io.tone(alertHz, alertTicks);
     // A logger still at work here: tallyup reads on, and says that the log may still change.

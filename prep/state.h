@@ -87,6 +87,10 @@ struct EntryInfo {
     std::string city;
     std::string province;
     std::string postalCode;
+    // The station sends serial numbers (it is outside Canada, or VE0): no answer of the screens,
+    // but what the chief operator's call and the [exchange] sent setting say when the mail-in
+    // files are written.
+    bool sendsSerials = false;
 
     bool multiOperator() const { return categoryCode > 4; }
 };

@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "common/serials.h"
+#include "common/sidefile.h"
 #include "platform/keys.h"
 #include "platform/scripted.h"
 #include "tests/support/tempdir.h"
@@ -36,6 +38,21 @@ inline std::string record(std::string_view call, std::string_view report, std::s
 
 // An erased record: all NUL bytes, as the logger leaves one.
 inline std::string erased() { return std::string(41, '\0'); }
+
+// A side file whose lines are the logger's for its records 1, 2, ...: each the live line of a
+// call with the serial number it was sent (0: none).
+inline std::string sideFile(const std::vector<std::pair<std::string, int>>& lines) {
+    std::string out = std::string(sidefile::firstLine) + "\n";
+    int n = 0;
+    for (const auto& [call, serial] : lines) {
+        sidefile::Entry e;
+        e.call = call;
+        e.state = std::string(sidefile::live);
+        e.serial = serials::serialValue(serial);
+        out += sidefile::encodeLine(++n, e);
+    }
+    return out;
+}
 
 inline std::string bandList(const std::vector<std::string>& names) {
     std::string out;
