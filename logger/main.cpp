@@ -31,6 +31,9 @@ constexpr std::string_view summary =
     "      unset: the radio of Presband.dat, if any (KESTREL_RIG_DEVICE for its serial device)\n"
     "  KESTREL_RIG_FOLLOW=on|off  whether the log follows the radio's band and mode (on)\n"
     "  KESTREL_CW=cwdaemon[:HOST[:PORT]]|rig|off  the CW keyer for F2-F7 (default off)\n"
+    "  KESTREL_EXCHANGE=serial|province|auto  what the station sends after the report (auto:\n"
+    "      a serial number for a call signed in outside Canada or VE0, else the province)\n"
+
     "  KESTREL_STATION=mqtt[s]://[USER@]HOST[:PORT]/STATION  the station's broker, shared by\n"
     "      its positions (unset: this position logs alone)\n"
     "  KESTREL_POSITION=NAME  this position's name in the station (run, mult, pos3)\n";
