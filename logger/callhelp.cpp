@@ -7,6 +7,7 @@
 
 #include "common/rules.h"
 #include "common/strings.h"
+#include "logger/changes.h"
 #include "logger/scoring.h"
 #include "logger/screen.h"
 #include "platform/format.h"
@@ -587,18 +588,51 @@ int rememberedProvince(const LoggerState& st, std::string_view call) {
     return rules::noProvince;
 }
 
-void noteSaved(LoggerState& st, const logfiles::ContactRecord& rec) {
-    CallHelp& h = *st.help;
-    h.worked.add(logfiles::trimRight(rec.call), st.bandPosition - 1, rememberedOf(rec, rules::pointValues(st.presband)));
-    if (int m = minuteOf(rec.time); m >= 0) h.times.add(m);
-    ++h.generation;
+namespace {
+
+int positionOf(const LoggerState& st, std::string_view log) {
+    for (size_t i = 0; i < st.bandList.size(); ++i)
+        if (strings::equalsIgnoringCase(st.bandList[i], log)) return static_cast<int>(i);
+    return -1;
 }
 
-void noteRemoved(LoggerState& st, const logfiles::ContactRecord& rec) {
+void logged(LoggerState& st, int log, const logfiles::ContactRecord& rec) {
+    CallHelp& h = *st.help;
+    h.worked.add(logfiles::trimRight(rec.call), log, rememberedOf(rec, rules::pointValues(st.presband)));
+    if (int m = minuteOf(rec.time); m >= 0) h.times.add(m);
+}
+
+// The call taken out is looked for in what the log still holds: the current log's CallList.
+void unlogged(LoggerState& st, int log, const logfiles::ContactRecord& rec) {
     CallHelp& h = *st.help;
     const std::string call = logfiles::trimRight(rec.call);
-    h.worked.setInLog(call, st.bandPosition - 1, findDupe(st.callList, st.nextContact - 1, call) != 0);
+    const bool current = log == st.bandPosition - 1;
+    h.worked.setInLog(call, log, current && findDupe(st.callList, st.nextContact - 1, call) != 0);
     if (int m = minuteOf(rec.time); m >= 0) h.times.remove(m);
+}
+
+}  // namespace
+
+void callHelpFollowsChange(LoggerState& st, const ContactChange& c) {
+    CallHelp& h = *st.help;
+    const int log = positionOf(st, c.log);
+    switch (c.kind) {
+        case ChangeKind::saved:
+            if (!c.slots.empty()) logged(st, log, c.slots.front().contact);
+            break;
+        case ChangeKind::edited:
+            if (c.before) unlogged(st, log, c.before->contact);
+            if (!c.slots.empty()) logged(st, log, c.slots.front().contact);
+            break;
+        case ChangeKind::erased:
+        case ChangeKind::deleted:
+            if (c.before) unlogged(st, log, c.before->contact);
+            break;
+        case ChangeKind::erasedAll:
+            h.worked = WorkedCalls{};
+            h.times = ContactTimes{};
+            break;
+    }
     ++h.generation;
 }
 

@@ -132,10 +132,11 @@ void drawCallHelp(const LoggerState& st);
 // The province the logs or the history remember for a call; -1 when neither does.
 int rememberedProvince(const LoggerState& st, std::string_view call);
 
-// A contact saved to the current log, and one taken out of it (after the log's CallList
-// followed the change).
-void noteSaved(LoggerState& st, const logfiles::ContactRecord& rec);
-void noteRemoved(LoggerState& st, const logfiles::ContactRecord& rec);
+// A contact saved, edited, erased or deleted, told once the log in memory holds the change
+// (logger/changes.h): the index and the rate follow it, the calls that left a log looked up in
+// its CallList alone.
+struct ContactChange;
+void callHelpFollowsChange(LoggerState& st, const ContactChange& change);
 
 // The lines of the second help page about the files: where each came from, how many calls.
 std::vector<std::string> callHelpFileLines(const LoggerState& st);

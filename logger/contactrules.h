@@ -4,6 +4,7 @@
 // applies the report rules too.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "logger/fieldedit.h"
@@ -44,11 +45,18 @@ struct ReportSetup {
     // back to the field before (back); without it Tab is a key without meaning.
     enum class Tab { none, next, back };
     Tab tab = Tab::none;
+    int promptPast = -1;        // the prompt comes once the text is longer than this; -1: never
+    // Draws again what "Need Serial Nbr" covered on the row below the field, once a number
+    // follows the marker; none: the hint is blanked.
+    std::function<void(LoggerState&)> underHint;
 };
 
 // The report the default Enter gives this field, complete: the default signal report and
 // the province after it; empty where something is left to type (a serial number, a province).
 std::string offeredReport(const ReportSetup& setup);
+
+// The sent report's setup: the signal report only.
+ReportSetup sentReportSetup(const LoggerState& st);
 
 // The received report's setup for the call analysed: the serial number of a DX contact, the
 // province of a Canadian one, the VE1 message of a station that must type its province.
@@ -72,8 +80,10 @@ public:
 private:
     void automaticProvince(LoggerState& st, Field& f);
     bool accept(LoggerState& st, Field& f, bool oneKey);
+    void takeHintAway(LoggerState& st, const Field& f);
     ReportSetup setup_;
     bool serialMarker_ = false;  // "-#" is in the field
+    bool hintShown_ = false;     // "Need Serial Nbr" is on the row below
 };
 
 // The report text ends in the serial marker without a number after it.

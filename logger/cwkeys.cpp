@@ -7,6 +7,7 @@
 #include "logger/devices.h"
 #include "logger/notice.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
 
 namespace logger {
 namespace {
@@ -17,10 +18,6 @@ constexpr int cqKey = 2;
 std::string ourProvince(const std::string& myCall) {
     int p = rules::provinceOf(myCall, "", "");
     return p == rules::noProvince ? "" : std::string(rules::provinceTexts[static_cast<size_t>(p)].current);
-}
-
-std::string operatorCall(const LoggerState& st) {
-    return st.presband.operatorCall.empty() ? st.lastSignedIn : st.presband.operatorCall;
 }
 
 // The call as the other station sends it: the one typed, not the call area a special prefix or
@@ -36,8 +33,9 @@ std::string callAsHeard(const CallAnalysis& a) {
 cwfiles::Context contextOf(const LoggerState& st, std::string_view typedSoFar) {
     std::string call = callAsHeard(st.call);
     if (call.empty() && st.inCallField) call = std::string(typedSoFar);
-    std::string me = operatorCall(st);
-    return cwfiles::Context{me, call, ourProvince(me), st.contact.sent};
+    std::string me = stationCall(st);
+    const int serial = pendingSerial(st);
+    return cwfiles::Context{me, call, ourProvince(me), st.contact.sent, serial ? rules::serialText(serial) : ""};
 }
 
 // The key's message filled in; a macro without a value is told, and nothing is to be sent.

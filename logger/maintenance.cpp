@@ -6,10 +6,12 @@
 
 #include "common/rules.h"
 #include "logger/bandmode.h"
-#include "logger/callhelp.h"
+#include "logger/changes.h"
 #include "logger/help.h"
 #include "logger/input.h"
+#include "logger/outward.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
 #include "logger/writes.h"
 
 namespace logger {
@@ -53,11 +55,17 @@ bool removeLastContact(LoggerState& st) {
     tally.contacts = std::max(0.0, tally.contacts - 1);
     markUpdated(st, tally);
 
+    // The side line that stays behind says that the contact was deleted, under its own id.
+    const int64_t now = revisionClock(st);
+    SideLine side{last, sidefile::gone(sidefile::lineOf(st.side, last, rec.value, now), sidefile::deleted,
+                                       st.side.at(last), now)};
+    deleteSerial(st, side.entry);
     const std::string& dir = st.dir;
     const std::string& file = st.currentFile;
     std::vector<FileChange> changes = {
         {file, [&] { return logfiles::writeErased(dir, file, last); },
          [&] { return logfiles::writeContact(dir, file, last, rec.value); }},
+        sideLineChange(st, side),
         pointFileChange(st, tally),
     };
     if (pb.dxSerial != st.presband.dxSerial)
@@ -69,8 +77,12 @@ bool removeLastContact(LoggerState& st) {
     }
     st.tally = tally;
     st.presband = pb;
+    lineReplaced(st, st.side.at(last), side.entry);
+    st.side.put(last, std::move(side.entry));
     st.nextContact = last;
-    noteRemoved(st, rec.value);
+    contactChanged(st, ContactChange{ChangeKind::deleted, file,
+                                     {{last, logfiles::decodeContact(logfiles::RecordBytes{}), st.side.at(last)}},
+                                     ChangedSlot{last, rec.value, st.side.at(last)}});
     return true;
 }
 
@@ -94,11 +106,12 @@ std::vector<std::string> deleteDataFiles(const LoggerState& st) {
     byName(logfiles::presentBandFile);
     logfiles::removeByExtension(st.dir, ".BND");
     logfiles::removeByExtension(st.dir, ".PNT");
+    logfiles::removeByExtension(st.dir, logfiles::sideExtension);
     // Deletion by name ending reports nothing; the logs the logger knows are checked instead.
     std::vector<std::string> logs = st.bandList;
     for (std::string_view base : logfiles::standardBases) logs.push_back(std::string(base) + ".BND");
     for (const std::string& log : logs)
-        for (const std::string& name : {log, logfiles::pointFileName(log)})
+        for (const std::string& name : {log, logfiles::pointFileName(log), logfiles::sideFileName(log)})
             if (logfiles::exists(st.dir, name) && std::find(left.begin(), left.end(), name) == left.end())
                 left.push_back(name);
     byName(logfiles::bandListFile);
@@ -167,6 +180,7 @@ Flow eraseAll(LoggerState& st) {
     text::put(s, 12, 24, st.palette.brightWhite, "All DATA files have been deleted");
     st.io.present();
     std::vector<std::string> left = deleteDataFiles(st);
+    contactChanged(st, ContactChange{ChangeKind::erasedAll, {}, {}, std::nullopt});
     st.exitMessage = left.empty() ? "All DATA files have been deleted" : "Some DATA files could not be deleted";
     if (!left.empty()) showUndeleted(st, left);
     return Flow::quit;
@@ -177,7 +191,7 @@ Flow quitLogger(LoggerState& st) {
     clearWholeScreen(st);
     drawBox(st, BoxParams{9, 20, 41, 3});
     text::put(s, 10, 21, st.palette.brightWhite, "All data has already been saved to disk.");
-    text::put(s, 11, 25, 31, "   Quit and Exit to DOS Y/N");
+    text::put(s, 11, 25, 31, "   Quit and Exit to the shell Y/N");
     setColour(st, st.palette.brightWhite);
     forgetTypeahead(st);
     while (true) {
