@@ -52,20 +52,25 @@ std::string printable(std::string_view s) {
 
 // ---- CSV lines ---------------------------------------------------------------------------
 
-// The fields of a line as written, quotes and blanks included: a separator inside double
-// quotes belongs to its field.
-std::vector<std::string_view> rawFields(std::string_view line, char sep) {
+// The fields of a line as written, quotes and blanks included: a field that begins with a
+// double quote runs to the next lone quote, separators and all; a quote inside a field that
+// does not begin with one is a character like another. open: the line ended inside quotes.
+std::vector<std::string_view> rawFields(std::string_view line, char sep, bool* open = nullptr) {
     std::vector<std::string_view> fields;
     size_t start = 0;
     bool quoted = false;
     for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == '"') {
+            const bool atStart = line.substr(start, i - start).find_first_not_of(" \t") == std::string_view::npos;
+            if (quoted || atStart) quoted = !quoted;
+        }
         if (line[i] == sep && !quoted) {
             fields.push_back(line.substr(start, i - start));
             start = i + 1;
         }
     }
     fields.push_back(line.substr(start));
+    if (open) *open = quoted;
     return fields;
 }
 
@@ -85,6 +90,7 @@ std::string fieldText(std::string_view raw) {
 // What the first line of a history file says about the others.
 struct Columns {
     char sep = ',';
+    bool open = false;  // the line ends inside quotes: no column after it could be told apart
     size_t names = 0;  // columns it names
     int call = -1;
     int name = -1;
@@ -99,7 +105,7 @@ Columns columnsOf(std::string_view header) {
     const auto commas = std::count(header.begin(), header.end(), ',');
     const auto semicolons = std::count(header.begin(), header.end(), ';');
     c.sep = semicolons > commas ? ';' : ',';
-    std::vector<std::string_view> names = rawFields(header, c.sep);
+    std::vector<std::string_view> names = rawFields(header, c.sep, &c.open);
     // The marker opens the header of the common form; the lines under it start with the call.
     if (!names.empty() && strings::equalsIgnoringCase(fieldText(names.front()), orderMarker))
         names.erase(names.begin());
@@ -134,6 +140,7 @@ size_t headerLine(const std::vector<std::string_view>& lines) {
 }
 
 constexpr std::string_view noCallColumn = "its first line names no Call column";
+constexpr std::string_view openQuote = "its first line has a quote that is not closed";
 
 }  // namespace
 
@@ -169,16 +176,17 @@ History parseHistory(std::string_view text) {
     const size_t header = headerLine(lines);
     if (header == lines.size()) return h;
     const Columns c = columnsOf(lines[header]);
-    if (c.call < 0) {
-        h.problem = std::string(noCallColumn);
+    if (c.call < 0 || c.open) {
+        h.problem = std::string(c.open ? openQuote : noCallColumn);
         return h;
     }
     std::unordered_map<std::string, size_t> at;
     for (size_t i = header + 1; i < lines.size(); ++i) {
         if (skipped(lines[i])) continue;
-        const std::vector<std::string_view> fields = rawFields(lines[i], c.sep);
+        bool open = false;
+        const std::vector<std::string_view> fields = rawFields(lines[i], c.sep, &open);
         HistoryEntry e;
-        e.call = lineCall(fields, c);
+        e.call = open ? std::string() : lineCall(fields, c);
         if (e.call.empty()) {
             ++h.badLines;
             continue;
@@ -224,8 +232,8 @@ Merged mergeHistory(std::string_view existing, const std::vector<WorkedProvince>
         at = lines.size() - 1;
     }
     Columns c = columnsOf(lines[at]);
-    if (c.call < 0) {
-        m.problem = std::string(noCallColumn);
+    if (c.call < 0 || c.open) {
+        m.problem = std::string(c.open ? openQuote : noCallColumn);
         m.text = std::string(existing);
         return m;
     }
@@ -241,9 +249,11 @@ Merged mergeHistory(std::string_view existing, const std::vector<WorkedProvince>
     std::map<std::string, bool> seen;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string line(i == at ? std::string_view(headerText) : lines[i]);
+        bool open = false;
         if (i > at && !skipped(lines[i])) {
-            std::vector<std::string_view> fields = rawFields(lines[i], c.sep);
-            std::string call = lineCall(fields, c);
+            std::vector<std::string_view> fields = rawFields(lines[i], c.sep, &open);
+            // A line that ends inside quotes is a bad line, left as it is.
+            std::string call = open ? std::string() : lineCall(fields, c);
             if (auto it = newest.find(call); it != newest.end()) {
                 seen[call] = true;
                 if (fieldAt(fields, provinceAt) != text(it->second)) {

@@ -74,6 +74,8 @@ TEST(CallHistory, HeaderFormsNameTheColumns) {
         {"Call,Name\n,nobody\nVE3 ABC,blank\nVE3XYZ,first\nVE3XYZ,second\n", "VE3XYZ", "second", -1, "", 2},
         // bytes a screen must not get
         {"Call,Name\nVE3XYZ,Jos\xc3\xa9\x1b[2J\n", "VE3XYZ", "Jos???[2J", -1, "", 0},
+        // a quote inside a field is a character; a line whose quote is never closed is bad
+        {"Call,Name,State\nVE3XYZ,Jo \"X\" Smith,ON\nVE1AAA,\"Anne,NS\n", "VE3XYZ", "Jo \"X\" Smith", ON, "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -89,6 +91,9 @@ TEST(CallHistory, HeaderFormsNameTheColumns) {
     callfiles::History none = callfiles::parseHistory("!!Order!!,Name,State\nAnne,NS\n");
     EXPECT_EQ(none.problem, "its first line names no Call column");
     EXPECT_TRUE(none.entries.empty());
+    // A column after a quote that is not closed could not be told apart from the quote's text.
+    EXPECT_EQ(callfiles::parseHistory("Call,\"Name,State\nVE1AAA,Anne,NS\n").problem,
+              "its first line has a quote that is not closed");
     EXPECT_EQ(callfiles::parseHistory("# only a comment\n").problem, "");
 }
 
@@ -145,6 +150,9 @@ TEST(CallHistory, MergeGivesEachCallItsNewestProvinceAndKeepsTheRest) {
     callfiles::Merged refused = callfiles::mergeHistory("Name,State\nAnne,NS\n", {{"VE1AAA", NS}});
     EXPECT_EQ(refused.problem, "its first line names no Call column");
     EXPECT_EQ(refused.text, "Name,State\nAnne,NS\n");
+    // A line whose quote is not closed is left as it is, and its call gets a line of its own.
+    callfiles::Merged open = callfiles::mergeHistory("Call,Name\nVE1AAA,\"Anne\n", {{"VE1AAA", NS}});
+    EXPECT_EQ(open.text, "Call,Name,State\nVE1AAA,\"Anne\nVE1AAA,,NS\n");
 }
 
 TEST(CallFileReading, MissingIsNothingAndWhatIsNoPlainFileIsRefusedInWords) {

@@ -68,7 +68,7 @@ TEST(CallHelpInTerminal, TheHelpFollowsTheTypingAndAContactTakesTheCallAndTwoKey
     EXPECT_TRUE(p.waitAt(24, 55, "Rate   2/h"));
     p.keys("M-w");
     p.keys("M-q");
-    ASSERT_TRUE(p.waitShown("Quit and Exit to DOS Y/N"));
+    ASSERT_TRUE(p.waitShown("Quit and Exit to the shell Y/N"));
     p.keys("y");
     std::string status;
     ASSERT_TRUE(p.waitExit(status));
