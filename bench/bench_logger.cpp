@@ -269,6 +269,7 @@ void BM_CallHelpLogLookUp(benchmark::State& state) {
         logfiles::ContactRecord r = benchset::contact(i % 1000, false, dx);
         worked.add(r.call.substr(0, 3) + benchset::suffix(i % 17576) + std::to_string(i / 17576), i % 16, -1);
     }
+    worked.freeze();
     logfiles::PointTally tally;
     static constexpr std::string_view typed[] = {"VE3", "VE3A", "VE3AB", "VE3ABC", "VE3AB", "VE3A"};
     size_t k = 0;

@@ -18,8 +18,6 @@ namespace logger {
 
 void WorkedCalls::add(std::string_view call, int log, int province) {
     const int id = index_.add(call);
-    // A few milliseconds every few hundred new calls keep the calls one away quick to find.
-    if (index_.sinceFreeze() > std::max(256, index_.size() / 8)) index_.freeze();
     if (id >= static_cast<int>(logs_.size())) {
         logs_.resize(static_cast<size_t>(id) + 1, 0);
         province_.resize(static_cast<size_t>(id) + 1, -1);
@@ -42,6 +40,11 @@ void WorkedCalls::setInLog(std::string_view call, int log, bool in) {
 }
 
 void ContactTimes::add(int minute) { minutes_.insert(std::upper_bound(minutes_.begin(), minutes_.end(), minute), minute); }
+
+void ContactTimes::addAll(std::vector<int> minutes) {
+    minutes_.insert(minutes_.end(), minutes.begin(), minutes.end());
+    std::sort(minutes_.begin(), minutes_.end());
+}
 
 void ContactTimes::remove(int minute) {
     auto it = std::lower_bound(minutes_.begin(), minutes_.end(), minute);
@@ -481,6 +484,7 @@ void setUpCallHelp(LoggerState& st) {
     CallHelp& h = *st.help;
     h.style = styleOf(st);
     const rules::PointValues values = rules::pointValues(st.presband);
+    std::vector<int> minutes;
     for (size_t i = 0; i < st.bandList.size() && i < 32; ++i) {
         const std::string& name = st.bandList[i];
         if (!logfiles::exists(st.dir, name)) continue;
@@ -491,10 +495,11 @@ void setUpCallHelp(LoggerState& st) {
             const std::string call = logfiles::trimRight(r.call);
             if (call.empty()) continue;
             h.worked.add(call, static_cast<int>(i), rememberedOf(r, values));
-            if (int m = minuteOf(r.time); m >= 0) h.times.add(m);
+            if (int m = minuteOf(r.time); m >= 0) minutes.push_back(m);
         }
     }
     h.worked.freeze();
+    h.times.addAll(std::move(minutes));
     h.aside = std::make_shared<Aside>();
     h.aside->contestDir = st.dir;
     h.aside->userDir = st.io.userDataDir();
@@ -599,6 +604,7 @@ int positionOf(const LoggerState& st, std::string_view log) {
 void logged(LoggerState& st, int log, const logfiles::ContactRecord& rec) {
     CallHelp& h = *st.help;
     h.worked.add(logfiles::trimRight(rec.call), log, rememberedOf(rec, rules::pointValues(st.presband)));
+    h.worked.freezeWhenDue();
     if (int m = minuteOf(rec.time); m >= 0) h.times.add(m);
 }
 

@@ -13,6 +13,7 @@
 // too; the contact's steps ask it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,8 +40,12 @@ public:
     int inSomeLog() const { return inSomeLog_; }  // the calls still in a log
     int provinceOf(int id) const { return province_[static_cast<size_t>(id)]; }
     const callindex::CallIndex& index() const { return index_; }
-    // The calls as they are now made quick to search one character away (after loading).
+    // The calls as they are now made quick to search one character away: after loading, and
+    // again every few hundred new calls (a few milliseconds at a save, none at a key).
     void freeze() { index_.freeze(); }
+    void freezeWhenDue() {
+        if (index_.sinceFreeze() > std::max(256, index_.size() / 8)) index_.freeze();
+    }
 
 private:
     callindex::CallIndex index_;
@@ -54,6 +59,8 @@ class ContactTimes {
 public:
     void add(int minute);
     void remove(int minute);
+    // Many at once, as the logs are read at start-up: sorted once.
+    void addAll(std::vector<int> minutes);
     int count() const { return static_cast<int>(minutes_.size()); }
     // Contacts in the 60 minutes up to now (a clock that wraps at midnight).
     int lastHour(int now) const;
