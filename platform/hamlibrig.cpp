@@ -43,6 +43,7 @@ struct Hamlib {
     decltype(&::rig_send_morse) sendMorse;
     decltype(&::rig_stop_morse) stopMorse;
     decltype(&::rig_set_level) setLevel;
+    decltype(&::rig_set_ptt) setPtt;
 };
 
 template <typename F>
@@ -70,7 +71,7 @@ const Hamlib* hamlib(std::string& error) {
                   symbol(lib, "rig_token_lookup", h.tokenLookup) && symbol(lib, "rig_set_conf", h.setConf) &&
                   symbol(lib, "rig_set_cache_timeout_ms", h.setCacheTimeout) &&
                   symbol(lib, "rig_send_morse", h.sendMorse) && symbol(lib, "rig_stop_morse", h.stopMorse) &&
-                  symbol(lib, "rig_set_level", h.setLevel);
+                  symbol(lib, "rig_set_level", h.setLevel) && symbol(lib, "rig_set_ptt", h.setPtt);
         if (!ok) {
             failure = "the hamlib found (" KESTREL_HAMLIB_SONAME ") lacks a function the logger needs";
             return nullptr;
@@ -100,7 +101,7 @@ bool setConf(const Hamlib& h, RIG* r, const char* name, const std::string& value
 }
 
 struct Command {
-    enum Kind { morse, stopMorse, morseSpeed } kind;
+    enum Kind { morse, stopMorse, morseSpeed, ptt } kind;
     std::string text;
     int wpm = 0;
 };
@@ -165,9 +166,13 @@ public:
             milliseconds rest{ok ? t_.pollMs : t_.retryMs};
             s_->wake.wait_for(lock, rest, [&] { return s_->stop || !s_->commands.empty(); });
         }
+        std::deque<Command> last;
+        last.swap(s_->commands);
         lock.unlock();
         {
             std::lock_guard hamlib(hamlibMutex);
+            // A transmitter left keyed would go on sending after the program: let it go first.
+            if (open_ && !last.empty()) runCommands(last);
             letGo();
             api().cleanup(rig_);
         }
@@ -205,6 +210,7 @@ private:
                     e = api().setLevel(rig_, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, v);
                     break;
                 }
+                case Command::ptt: e = api().setPtt(rig_, RIG_VFO_CURR, c.wpm != 0 ? RIG_PTT_ON : RIG_PTT_OFF); break;
             }
             if (e == -RIG_EIO || e == -RIG_ETIMEOUT) return false;
             if (e != RIG_OK && c.kind == Command::morse) {
@@ -249,7 +255,8 @@ public:
     ~HamlibRig() override {
         std::unique_lock lock(s_->m);
         s_->stop = true;
-        s_->commands.clear();
+        // Only a PTT let go is still sent on the way out.
+        std::erase_if(s_->commands, [](const Command& c) { return c.kind != Command::ptt || c.wpm != 0; });
         s_->wake.notify_all();
         bool done = s_->ended.wait_for(lock, closeWait, [&] { return s_->finished; });
         lock.unlock();
@@ -288,7 +295,7 @@ public:
 
     void stopMorse() override {
         std::lock_guard lock(s_->m);
-        s_->commands.clear();
+        std::erase_if(s_->commands, [](const Command& c) { return c.kind != Command::ptt; });
         s_->commands.push_back(Command{Command::stopMorse, {}});
         s_->wake.notify_all();
     }
@@ -296,6 +303,12 @@ public:
     void setMorseSpeed(int wpm) override {
         std::lock_guard lock(s_->m);
         s_->commands.push_back(Command{Command::morseSpeed, {}, wpm});
+        s_->wake.notify_all();
+    }
+
+    void setPtt(bool transmit) override {
+        std::lock_guard lock(s_->m);
+        s_->commands.push_back(Command{Command::ptt, {}, transmit ? 1 : 0});
         s_->wake.notify_all();
     }
 

@@ -149,6 +149,11 @@ cw::Keyer& Platform::keyer() {
     return none;
 }
 
+voice::VoiceKeyer& Platform::voice() {
+    static voice::NoVoice none;
+    return none;
+}
+
 bool Platform::openRig(const radio::RadioChoice&, std::string& error) {
     error = "no radio can be reached from here";
     return false;

@@ -14,6 +14,7 @@
 #include "platform/rigsettings.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
+#include "platform/voice.h"
 
 namespace plat {
 
@@ -79,6 +80,9 @@ public:
 
     // The CW keyer; it sends nothing unless one was set.
     virtual cw::Keyer& keyer();
+    // The voice keyer of phone logs, made at the first call (which loads nothing yet: the
+    // sound device opens with VoiceKeyer::open). Plays nothing on a platform without one.
+    virtual voice::VoiceKeyer& voice();
     // The user's own directories for settings and for what is remembered between runs;
     // empty when there are none.
     virtual std::string userConfigDir() const { return {}; }

@@ -52,6 +52,9 @@ public:
     // The speed of the morse sent from now on, in words per minute; queued like sendMorse. A
     // radio that cannot be set keeps its own speed.
     virtual void setMorseSpeed(int wpm) = 0;
+    // Keys the transmitter (true) or lets it go, queued like sendMorse; may be called from any
+    // thread. A PTT let go is still sent when the radio is being closed.
+    virtual void setPtt(bool transmit) = 0;
 };
 
 // The message for the operator when the radio stops answering, and when it answers again.

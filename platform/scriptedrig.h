@@ -3,6 +3,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,11 @@ public:
     bool sendMorse(std::string_view text) override;
     void stopMorse() override { ++morseStops; }
     void setMorseSpeed(int wpm) override { morseSpeeds.push_back(wpm); }
+    // Every PTT change in order (true: transmit); the voice keyer's thread calls setPtt.
+    void setPtt(bool transmit) override;
+    std::vector<bool> pttChanges() const;
+    // Called with each change as it is made, on the caller's thread (a test's own record).
+    std::function<void(bool)> onPtt;
 
 private:
     void read();
@@ -46,6 +53,8 @@ private:
     std::string tunedMode_;
     bool away_ = false;
     std::deque<std::string> news_;
+    mutable std::mutex pttMutex_;
+    std::vector<bool> ptt_;
 };
 
 }  // namespace radio
