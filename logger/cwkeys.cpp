@@ -4,6 +4,7 @@
 #include "logger/devices.h"
 #include "logger/notice.h"
 #include "logger/screen.h"
+#include "logger/voicekeys.h"
 
 namespace logger {
 namespace {
@@ -32,6 +33,7 @@ cwfiles::Context contextOf(const LoggerState& st, const Field& f) {
 }  // namespace
 
 void setUpKeyer(LoggerState& st) {
+    for (std::string& p : voice::settingOf(st.io.settings).problems) st.deviceNews.waiting.push_back(std::move(p));
     cw::Keyer& keyer = st.io.keyer();
     if (keyer.link() == cw::Link::none) return;
     const std::string userDir = st.io.userConfigDir();
@@ -86,6 +88,7 @@ KeyOutcome changeSpeed(LoggerState& st, int direction) {
 }
 
 void stopCallingCq(LoggerState& st) {
+    stopVoiceCq(st);
     if (st.keyer.sendingKey != cqKey || !keyerInUse(st)) return;
     cw::Keyer& keyer = st.io.keyer();
     if (keyer.sending()) keyer.abort();

@@ -93,6 +93,17 @@ struct KeyerUse {
     bool speedNotSaved = false;         // told once: the speed could not be remembered
 };
 
+// The voice keyer as the entry line of a phone log uses it (logger/voicekeys.h); the platform
+// owns the keyer.
+struct VoiceUse {
+    int playingKey = 0;        // the F-key of the message asked for last, 0 once it ended or stopped
+    std::string checkedLog;    // the log whose recordings were looked for last
+    bool opened = false;       // the keyer was asked to open its device (its news are followed)
+    bool repeating = false;    // auto-CQ: F2's CQ comes again until a key is pressed
+    int64_t repeatAtMs = 0;    // when it comes again; 0 while it plays
+    std::vector<std::string> toldMissing;  // the recordings said to be missing, once each
+};
+
 // Notices about the devices that the program itself has for row 10 (a bad setting in a file),
 // waiting to go up one at a time after the devices' own.
 struct DeviceNews {
@@ -154,6 +165,7 @@ struct LoggerState {
 
     RadioUse radio;
     KeyerUse keyer;
+    VoiceUse voice;
     DeviceNews deviceNews;
     // A loading failure that ends the program ("Error" and its code), and its words naming the
     // file ("20CW.PNT is missing (error 53)").
