@@ -95,4 +95,11 @@ void stopCallingCq(LoggerState& st) {
     st.keyer.sendingKey = 0;
 }
 
+void followKeyer(LoggerState& st) {
+    cw::Keyer& keyer = st.io.keyer();
+    if (!keyer.takeBreakIn()) return;
+    keyer.abort();
+    st.keyer.sendingKey = 0;
+}
+
 }  // namespace logger

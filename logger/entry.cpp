@@ -141,6 +141,7 @@ constexpr std::array<HotKey, 31> entryKeys = {{
 FieldScreen entryLineScreen() {
     return FieldScreen{entryKeys, [reminded = false](LoggerState& st, const Field&) mutable {
                            drawEntryLinePass(st, reminded);
+                           followKeyer(st);
                            followVoice(st);
                            drawDeviceStatus(st);
                        }};

@@ -10,7 +10,7 @@ namespace logger {
 namespace {
 
 constexpr int cqKey = 2;
-constexpr int levelWidth = 20;
+constexpr int levelWidth = 16;
 
 std::string pathOf(const LoggerState& st, int fkey) {
     return cwfiles::voicePath(st.keyer.messages, fkey, st.io.userConfigDir(), st.dir);
