@@ -217,6 +217,11 @@ private:
                 std::lock_guard lock(s_->m);
                 s_->tell(std::string(morseRefusedNews));
             }
+            if (e != RIG_OK && c.kind == Command::ptt && c.wpm != 0 && !pttRefusedTold_) {
+                pttRefusedTold_ = true;
+                std::lock_guard lock(s_->m);
+                s_->tell(std::string(pttRefusedNews));
+            }
         }
         return true;
     }
@@ -236,6 +241,7 @@ private:
     std::shared_ptr<Shared> s_;
     HamlibTiming t_;
     bool open_ = false;
+    bool pttRefusedTold_ = false;
 };
 
 class HamlibRig final : public Rig {

@@ -62,6 +62,8 @@ inline constexpr std::string_view notAnsweringNews = "Radio not answering: loggi
 inline constexpr std::string_view answeringNews = "Radio answering again";
 // When the radio refused a morse text.
 inline constexpr std::string_view morseRefusedNews = "Radio did not take the morse text";
+// When the radio refused to key its transmitter for a voice message.
+inline constexpr std::string_view pttRefusedNews = "Radio did not take the PTT: set voice ptt";
 
 // The frequency a contact takes from the radio now: the kHz text of an answering radio,
 // empty otherwise.
