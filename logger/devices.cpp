@@ -99,6 +99,7 @@ std::vector<InfoLine> infoLines(const LoggerState& st) {
         lines.push_back({18, "Radio:", noRadioText(st)});
     }
     lines.push_back({22, "Keyer:", st.io.keyer().describe()});
+    if (st.voice.opened) lines.push_back({17, "Voice:", st.io.voice().describe()});
     lines.push_back({23, "Messages:", messagesText(st)});
     return lines;
 }

@@ -13,6 +13,7 @@
 #include "platform/keyer.h"
 #include "platform/realplatform.h"
 #include "platform/rigsettings.h"
+#include "platform/voice.h"
 
 namespace {
 
@@ -29,7 +30,11 @@ constexpr std::string_view summary =
     "  KESTREL_RIG=rigctld[:HOST:PORT]|MODEL:DEVICE[:BAUD]|none  the radio, through hamlib;\n"
     "      unset: the radio of Presband.dat, if any (KESTREL_RIG_DEVICE for its serial device)\n"
     "  KESTREL_RIG_FOLLOW=on|off  whether the log follows the radio's band and mode (on)\n"
-    "  KESTREL_CW=cwdaemon[:HOST[:PORT]]|rig|off  the CW keyer for F2-F7 (default off)\n";
+    "  KESTREL_CW=cwdaemon[:HOST[:PORT]]|winkeyer:DEVICE|rig|off  the CW keyer for F2-F7 (off)\n"
+    "  KESTREL_VOICE=DEVICE|wav:FILE  where phone messages play (ALSA's default)\n"
+    "  KESTREL_VOICE_INPUT=DEVICE|wav:FILE  where ALT V records them from (ALSA's default)\n"
+    "  KESTREL_VOICE_PTT=radio|cwdaemon|none  how a phone message keys the transmitter (radio)\n"
+    "  KESTREL_CQ_REPEAT=SECONDS|off  the pause before a phone CQ comes again (off)\n";
 
 // A variable of the environment that names no radio or keyer ends the program before it takes
 // the terminal, saying which: nothing is guessed. A bad line of kestrel.conf is told on row 10
@@ -40,6 +45,9 @@ bool environmentUsable() {
     radio::chooseRig(radio::rigInputs(env), error);
     if (error.empty()) {
         if (cw::Setting cw = cw::settingOf(env); cw.kind == cw::Setting::Kind::invalid) error = cw.problem;
+    }
+    if (error.empty()) {
+        if (voice::Setting v = voice::settingOf(env); !v.refused.empty()) error = v.refused.front();
     }
     if (error.empty()) return true;
     std::fprintf(stderr, "kestrel: %s\n", error.c_str());
@@ -74,6 +82,9 @@ std::vector<std::string> unusableValues(const conf::Settings& settings) {
     radio::chooseRig(radio::rigInputs(settings), error);
     if (!error.empty()) out.push_back(error);
     if (cw::Setting cw = cw::settingOf(settings); cw.kind == cw::Setting::Kind::invalid) out.push_back(cw.problem);
+    voice::Setting v = voice::settingOf(settings);
+    for (const std::vector<std::string>* list : {&v.refused, &v.problems})
+        out.insert(out.end(), list->begin(), list->end());
     return out;
 }
 
