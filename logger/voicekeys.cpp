@@ -143,7 +143,7 @@ void followVoice(LoggerState& st) {
 
 KeyOutcome recordVoice(LoggerState& st) {
     if (!st.phoneLog) return KeyOutcome::notHot;
-    showOnRow10(st, "Record: press F2-F7 for the message, another key cancels");
+    showOnRow10(st, "Record which message? F2-F7; another key cancels");
     std::optional<kb::Key> k;
     while (!k && !st.io.stopping()) k = nextKey(st);
     if (!k) return KeyOutcome::quit;

@@ -149,7 +149,7 @@ TEST(VoiceKeys, AltVThenAKeyRecordsItsMessageUntilAKeyWithTheLevelOnRowTen) {
     o.recording(o.dir.path(), "f3.wav");  // where F3's is found, it is recorded again
     o.io.scriptedVoice.level = 50;
     o.io.press(kb::altV);
-    o.io.check([](plat::ScriptedPlatform& p) { EXPECT_NE(p.row(10).find("Record: press F2-F7"), std::string::npos) << p.row(10); });
+    o.io.check([](plat::ScriptedPlatform& p) { EXPECT_NE(p.row(10).find("Record which message? F2-F7; another key cancels"), std::string::npos) << p.row(10); });
     o.io.press(kb::f3);
     o.io.idle();
     o.io.check([](plat::ScriptedPlatform& p) {
