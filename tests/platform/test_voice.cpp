@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -132,7 +138,7 @@ struct Keyer {
 
 TEST(VoiceKeyer, AMessagePlaysWholeIsCutShortByAStopAndIsReplacedByAnother) {
     Keyer v;
-    wav::Clip a = ramp(400, 0), b = ramp(300, 5000);
+    wav::Clip a = ramp(1500, 0), b = ramp(300, 5000);
     std::string fa = writeClip(v.dir, "a.wav", a), fb = writeClip(v.dir, "b.wav", b);
     v.k->open();
     v.k->play(2, fa);
@@ -305,6 +311,31 @@ TEST(VoiceKeyer, HamlibsDummyRadioTransmitsWhileAMessagePlaysAndNotAfterTheProgr
     EXPECT_FALSE(transmitting());
 }
 
+TEST(VoiceKeyer, CwdaemonsPttCommandKeysAndLetsGoAroundAMessage) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    auto next = [&]() -> std::string {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0) return "(nothing)";
+        char buf[64];
+        ssize_t n = recv(fd, buf, sizeof buf, 0);
+        return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "(error)";
+    };
+    TempDir dir;
+    auto k = voice::openVoice(voice::Devices{"wav:" + dir.file("out.wav"), "null", {}, {}},
+                              voice::cwdaemonPtt("127.0.0.1", ntohs(a.sin_port)));
+    k->play(2, writeClip(dir, "a.wav", ramp(100, 0)));
+    EXPECT_EQ(next(), "\x1b" "a1");
+    EXPECT_EQ(next(), "\x1b" "a0");
+    ASSERT_TRUE(waitFor([&] { return idle(*k); }));
+    close(fd);
+}
+
 // ---- ALSA and recording ---------------------------------------------------------------------
 
 TEST(VoiceKeyer, PlaysThroughAlsasNullDeviceAndSaysOnceWhenADeviceDoesNotOpen) {
@@ -330,7 +361,7 @@ TEST(VoiceKeyer, PlaysThroughAlsasNullDeviceAndSaysOnceWhenADeviceDoesNotOpen) {
 
 TEST(VoiceKeyer, RecordsUntilFinishedAndWritesTheFileWhole) {
     TempDir dir;
-    wav::Clip voiceIn = ramp(2000, 100, voice::recordRate);
+    wav::Clip voiceIn = ramp(5000, 100, voice::recordRate);
     std::string mic = writeClip(dir, "mic.wav", voiceIn);
     Keyer v(nullptr, "wav:" + mic);
     std::string target = dir.file("f3.wav");
