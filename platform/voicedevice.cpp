@@ -282,7 +282,7 @@ public:
         thread_.join();
     }
 
-    void open() override { push({Command::open}); }
+    void open() override { push({Command::open, 0, {}}); }
     void play(int key, const std::string& path) override {
         {
             std::lock_guard lock(m_);
@@ -290,7 +290,7 @@ public:
         }
         push({Command::play, key, path});
     }
-    void stop() override { push({Command::stop}); }
+    void stop() override { push({Command::stop, 0, {}}); }
     void record(int key, const std::string& path) override {
         {
             std::lock_guard lock(m_);
@@ -298,7 +298,7 @@ public:
         }
         push({Command::record, key, path});
     }
-    void finishRecording() override { push({Command::finish}); }
+    void finishRecording() override { push({Command::finish, 0, {}}); }
 
     Status status() const override {
         std::lock_guard lock(m_);
