@@ -169,6 +169,16 @@ voice::VoiceKeyer& Platform::voice() {
     return none;
 }
 
+net::FeedSender& Platform::feed() {
+    static net::NoFeed none;
+    return none;
+}
+
+net::ScorePoster& Platform::scoreboard() {
+    static net::NoPoster none;
+    return none;
+}
+
 bool Platform::openRig(const radio::RadioChoice&, std::string& error) {
     error = "no radio can be reached from here";
     return false;

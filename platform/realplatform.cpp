@@ -147,7 +147,8 @@ private:
 
 class RealPlatform final : public Platform {
 public:
-    RealPlatform(TerminalFds fds, RigOpener rigs) : fds_(fds), rigs_(std::move(rigs)) {}
+    RealPlatform(TerminalFds fds, RigOpener rigs, OutwardOpener outward)
+        : fds_(fds), rigs_(std::move(rigs)), outward_(std::move(outward)) {}
     ~RealPlatform() override { closeDevices(); }
 
     bool start(std::string& error) {
@@ -157,6 +158,8 @@ public:
         printer_ = printerNamed_ ? *printer : std::string(defaultPrinter);
         keyer_ = cw::openKeyer(cw::settingOf(settings),
                                [this] { return std::make_unique<cw::RigKeyer>([this] { return rig(); }); });
+        if (outward_.feed) feed_ = outward_.feed(settings);
+        if (outward_.scoreboard) poster_ = outward_.scoreboard(settings);
         if (!handlers_.install(error)) return false;
         term_ = term::Terminal::open(fds_.in, fds_.out, error);
         if (!term_) return false;
@@ -184,6 +187,8 @@ public:
     std::string currentDirectory() const override;
     cw::Keyer& keyer() override { return *keyer_; }
     voice::VoiceKeyer& voice() override;
+    net::FeedSender& feed() override { return feed_ ? *feed_ : Platform::feed(); }
+    net::ScorePoster& scoreboard() override { return poster_ ? *poster_ : Platform::scoreboard(); }
     bool openRig(const radio::RadioChoice& choice, std::string& error) override;
     radio::Rig* rig() override { return rig_.get(); }
     std::string userConfigDir() const override { return userdirs::configDir(); }
@@ -222,6 +227,9 @@ private:
     std::unique_ptr<radio::Rig> rig_;
     std::mutex rigMutex_;  // the voice keyer's thread keys the PTT of rig_
     std::unique_ptr<voice::VoiceKeyer> voice_;
+    OutwardOpener outward_;
+    std::unique_ptr<net::FeedSender> feed_;
+    std::unique_ptr<net::ScorePoster> poster_;
 };
 
 voice::VoiceKeyer& RealPlatform::voice() {
@@ -447,8 +455,8 @@ void reraiseStopSignal() {
 }
 
 std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds, RigOpener rigs,
-                                               std::optional<conf::Settings> settings) {
-    auto p = std::make_unique<RealPlatform>(fds, std::move(rigs));
+                                               std::optional<conf::Settings> settings, OutwardOpener outward) {
+    auto p = std::make_unique<RealPlatform>(fds, std::move(rigs), std::move(outward));
     p->settings = settings ? std::move(*settings) : conf::load(conf::defaultPlaces());
     if (!p->start(error)) return nullptr;
     return p;
