@@ -12,6 +12,8 @@
 //     {CALL}    the call sign in the entry line (nothing when it is empty)
 //     {PROV}    our province: the PROVINCE line, else the one the logger gives
 //     {RST}     the report we send (599 unless another was typed), 9 keyed as N: 5NN
+//     {SERIAL}  the serial number the contact is sent (001), for a station outside Canada or
+//               VE0; {SERIAL:CUT} the same in cut numbers, 0 keyed as T and 9 as N (TT1)
 // - PROVINCE = TEXT (letters only) is what {PROV} sends; F2 = (nothing) makes F2 send nothing.
 // - after a line "[phone]", F2 to F7 name the WAV files the voice keyer plays in a phone log
 //   (a plain file name of letters, digits and . _ -, looked up in the contest directory, then
@@ -54,7 +56,8 @@ struct Messages {
 };
 
 // The messages of the RAC contests: F2 CQ, F3 the exchange, F4 thanks, F5 the other call,
-// F6 our call, F7 a question mark.
+// F6 our call, F7 a question mark. F3 sends the province; expand() sends the serial number in
+// its place for a station that sends one.
 Messages defaults();
 // A file with the defaults and a few lines on the format, for the operator to start from.
 std::string defaultFileText();
@@ -73,6 +76,7 @@ struct Context {
     std::string call;      // the call-sign field of the entry line
     std::string province;  // ours, used when the messages set none
     std::string report;    // the report we send; empty means 599
+    std::string serial;    // the serial number we send ("001"); empty: we send our province
 };
 struct Expanded {
     std::string text;     // what the keyer is to send; empty when nothing is to go

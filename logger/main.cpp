@@ -34,7 +34,9 @@ constexpr std::string_view summary =
     "  KESTREL_VOICE=DEVICE|wav:FILE  where phone messages play (ALSA's default)\n"
     "  KESTREL_VOICE_INPUT=DEVICE|wav:FILE  where ALT V records them from (ALSA's default)\n"
     "  KESTREL_VOICE_PTT=radio|cwdaemon|none  how a phone message keys the transmitter (radio)\n"
-    "  KESTREL_CQ_REPEAT=SECONDS|off  the pause before a phone CQ comes again (off)\n";
+    "  KESTREL_CQ_REPEAT=SECONDS|off  the pause before a phone CQ comes again (off)\n"
+    "  KESTREL_EXCHANGE=serial|province|auto  what the station sends after the report (auto:\n"
+    "      a serial number for a call signed in outside Canada or VE0, else the province)\n";
 
 // A variable of the environment that names no radio or keyer ends the program before it takes
 // the terminal, saying which: nothing is guessed. A bad line of kestrel.conf is told on row 10

@@ -47,13 +47,13 @@ bool ScriptedRig::sendMorse(std::string_view text) {
 }
 
 void ScriptedRig::setPtt(bool transmit) {
-    std::lock_guard lock(pttMutex_);
+    std::lock_guard lock(*pttMutex_);
     ptt_.push_back(transmit);
     if (onPtt) onPtt(transmit);
 }
 
 std::vector<bool> ScriptedRig::pttChanges() const {
-    std::lock_guard lock(pttMutex_);
+    std::lock_guard lock(*pttMutex_);
     return ptt_;
 }
 

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -53,7 +54,8 @@ private:
     std::string tunedMode_;
     bool away_ = false;
     std::deque<std::string> news_;
-    mutable std::mutex pttMutex_;
+    // Held apart so that the twin stays movable, as the platform that holds it is.
+    std::unique_ptr<std::mutex> pttMutex_ = std::make_unique<std::mutex>();
     std::vector<bool> ptt_;
 };
 
