@@ -11,6 +11,7 @@
 #include "platform/cli.h"
 #include "platform/hamlibrig.h"
 #include "platform/keyer.h"
+#include "platform/mosquittolink.h"
 #include "platform/realplatform.h"
 #include "platform/rigsettings.h"
 #include "platform/voice.h"
@@ -36,7 +37,11 @@ constexpr std::string_view summary =
     "  KESTREL_VOICE_PTT=radio|cwdaemon|none  how a phone message keys the transmitter (radio)\n"
     "  KESTREL_CQ_REPEAT=SECONDS|off  the pause before a phone CQ comes again (off)\n"
     "  KESTREL_EXCHANGE=serial|province|auto  what the station sends after the report (auto:\n"
-    "      a serial number for a call signed in outside Canada or VE0, else the province)\n";
+    "      a serial number for a call signed in outside Canada or VE0, else the province)\n"
+
+    "  KESTREL_STATION=mqtt[s]://[USER@]HOST[:PORT]/STATION  the station's broker, shared by\n"
+    "      its positions (unset: this position logs alone)\n"
+    "  KESTREL_POSITION=NAME  this position's name in the station (run, mult, pos3)\n";
 
 // A variable of the environment that names no radio or keyer ends the program before it takes
 // the terminal, saying which: nothing is guessed. A bad line of kestrel.conf is told on row 10
@@ -51,6 +56,7 @@ bool environmentUsable() {
     if (error.empty()) {
         if (voice::Setting v = voice::settingOf(env); !v.refused.empty()) error = v.refused.front();
     }
+    if (error.empty()) error = station::variableProblem(env);
     if (error.empty()) return true;
     std::fprintf(stderr, "kestrel: %s\n", error.c_str());
     return false;
@@ -77,6 +83,10 @@ std::unique_ptr<radio::Rig> openRig(const radio::RadioChoice& choice, std::strin
     return radio::openHamlibRig(choice, error);
 }
 
+std::unique_ptr<station::StationLink> openStation(const station::Choice& choice, std::string& error) {
+    return station::openMosquittoLink(choice, error);
+}
+
 // The values a device could not use, in the words ALT I would give.
 std::vector<std::string> unusableValues(const conf::Settings& settings) {
     std::vector<std::string> out;
@@ -87,6 +97,7 @@ std::vector<std::string> unusableValues(const conf::Settings& settings) {
     voice::Setting v = voice::settingOf(settings);
     for (const std::vector<std::string>* list : {&v.refused, &v.problems})
         out.insert(out.end(), list->begin(), list->end());
+    if (std::string p = station::chooseStation(settings, 2000, 1, 1, ".").problem; !p.empty()) out.push_back(p);
     return out;
 }
 
@@ -121,7 +132,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto io = plat::openTerminalPlatform(error, plat::TerminalFds{}, openRig, std::move(settings),
-                                         plat::OutwardOpener{net::openFeed, net::openScoreboard});
+                                         plat::OutwardOpener{net::openFeed, net::openScoreboard}, openStation);
     if (!io) {
         std::fprintf(stderr, "kestrel: %s\n", error.c_str());
         return 1;
