@@ -79,6 +79,6 @@ void BM_VoiceMessageStart(benchmark::State& state) {
     }
     std::system(("rm -rf " + dir).c_str());
 }
-BENCHMARK(BM_VoiceMessageStart)->Arg(5)->Arg(60)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(benchstats::spread);
+BENCHMARK(BM_VoiceMessageStart)->Arg(5)->Arg(60)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(benchstats::spread);
 
 }  // namespace

@@ -436,10 +436,12 @@ private:
         return true;
     }
 
-    // Waits while what was handed on is more than aheadMs ahead of the clock.
-    static void pace(Clock::time_point start, int64_t frames, int rate) {
+    // Waits while what was handed on is more than aheadMs ahead of the clock; a command (a stop,
+    // another message) ends the wait at once.
+    void pace(Clock::time_point start, int64_t frames, int rate) {
         auto due = start + std::chrono::microseconds(frames * 1'000'000 / rate) - milliseconds(aheadMs);
-        std::this_thread::sleep_until(due);
+        std::unique_lock lock(m_);
+        wake_.wait_until(lock, due, [&] { return quit_ || !commands_.empty(); });
     }
 
     void recordFile(int key, const std::string& path) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -95,8 +96,14 @@ Read parse(std::string_view b, int maxSeconds) {
             r.clip.channels = channels;
             r.clip.samples.reserve(frames * static_cast<size_t>(channels));
             const size_t step = static_cast<size_t>(bits / 8);
-            for (size_t i = 0; i < frames * static_cast<size_t>(channels); ++i)
-                r.clip.samples.push_back(sampleAt(b, body + i * step, bits, isFloat));
+            const size_t count = frames * static_cast<size_t>(channels);
+            if (bits == 16 && !isFloat && std::endian::native == std::endian::little) {
+                // The common case, taken whole: a message starts within milliseconds of its key.
+                r.clip.samples.resize(count);
+                std::memcpy(r.clip.samples.data(), b.data() + body, count * 2);
+            } else {
+                for (size_t i = 0; i < count; ++i) r.clip.samples.push_back(sampleAt(b, body + i * step, bits, isFloat));
+            }
             if (r.clip.samples.empty()) return refused(Problem::notWav, "a WAV file without sound");
             return r;
         }
