@@ -11,6 +11,7 @@
 #include "prep/remembered.h"
 #include "prep/scoreboard.h"
 #include "logger/feedtext.h"
+#include "logger/station.h"
 
 namespace logger {
 namespace {
@@ -198,11 +199,13 @@ std::string scoreboardDocument(LoggerState& st) {
     prep::Tallyup t(st.io);
     prep::recallAnswers(t);
     prep::completeAnswers(t.entry);
-    prep::ScoreboardPost p{t.entry, {}, {}, st.totals.claimedScore, utcNow(st), "Kestrel", std::string(version::logger)};
+    const LogTotals& totals = stationTotals(st);
+    const std::vector<logfiles::PointTally>& tallies = stationTallies(st);
+    prep::ScoreboardPost p{t.entry, {}, {}, totals.claimedScore, utcNow(st), "Kestrel", std::string(version::logger)};
     p.call = t.entry.chiefCall.empty() ? st.presband.operatorCall : t.entry.chiefCall;
     if (t.entry.chiefCall.empty()) t.entry.chiefCall = p.call;
-    for (size_t i = 0; i < st.bandList.size() && i < st.logTallies.size(); ++i)
-        p.logs.push_back({logfiles::baseName(st.bandList[i]), st.logTallies[i]});
+    for (size_t i = 0; i < st.bandList.size() && i < tallies.size(); ++i)
+        p.logs.push_back({logfiles::baseName(st.bandList[i]), tallies[i]});
     return prep::dynamicResultsXml(p);
 }
 
@@ -210,7 +213,8 @@ void outwardPass(LoggerState& st) {
     const int64_t now = st.io.systemMillis();
     OutwardUse& o = st.outward;
     net::ScorePoster& board = st.io.scoreboard();
-    if (board.enabled() && o.changed && (!o.lastPostMs || now - *o.lastPostMs >= scoreboardIntervalMs)) {
+    if (board.enabled() && o.changed && (!o.lastPostMs || now - *o.lastPostMs >= scoreboardIntervalMs) &&
+        postsStationScore(st)) {
         board.post(scoreboardDocument(st));
         o.lastPostMs = now;
         o.changed = false;
@@ -232,7 +236,7 @@ void resendLog(LoggerState& st) {
 
 void outwardQuit(LoggerState& st) {
     net::ScorePoster& board = st.io.scoreboard();
-    if (!board.enabled()) return;
+    if (!board.enabled() || !postsStationScore(st)) return;
     board.post(scoreboardDocument(st));
     // Long enough for a scoreboard on the net to answer; a server that never does is left.
     board.finish(3000);
