@@ -169,7 +169,10 @@ void continueResend(LoggerState& st) {
 
 FedContact fedContact(std::string logName, const logfiles::ContactRecord& r, const std::optional<sidefile::Entry>& line,
                       bool newMultiplier) {
-    FedContact c{std::move(logName), r, {}, {}, newMultiplier};
+    FedContact c;
+    c.logName = std::move(logName);
+    c.record = r;
+    c.newMultiplier = newMultiplier;
     if (!line) return c;
     // "2027-07-01T18:03:12Z" as the feed writes it, "2027-07-01 18:03:12".
     if (line->typed != "1" && sidefile::validUtc(line->utc)) c.timestamp = line->utc.substr(0, 10) + " " + line->utc.substr(11, 8);
