@@ -19,6 +19,13 @@ void noteRadioReading(LoggerState& st) {
     if (radio::Rig* rig = st.io.rig()) noteReading(st, rig->snapshot());
 }
 
+void noteRadioReading(LoggerState& st, const radio::Snapshot& s) { noteReading(st, s); }
+
+void forgetRadioReading(LoggerState& st) {
+    st.radio.readOnFile.clear();
+    st.radio.readText.clear();
+}
+
 std::string contactFrequency(LoggerState& st) {
     radio::Rig* rig = st.io.rig();
     if (rig == nullptr) return "";

@@ -66,7 +66,10 @@ std::optional<KeyOutcome> followRadio(LoggerState& st) {
     } else {
         stepToLog(st, *target);
     }
-    return loadAndRestart(st);
+    const KeyOutcome outcome = loadAndRestart(st);
+    // The reading that chose the log is its contacts' frequency until the next one on its band.
+    noteRadioReading(st, s);
+    return outcome;
 }
 
 }  // namespace logger

@@ -179,6 +179,25 @@ TEST(RadioFrequency, ARadioThatGoesAwayCostsTheContactsOnlyTheirFrequency) {
     EXPECT_EQ(s.value21("20CW"), "14025.0");  // the last frequency used there
 }
 
+// A contact takes a frequency read during this stay on its log, never one kept from an earlier.
+TEST(RadioFrequency, NeverOneFromAnEarlierStayOnTheLog) {
+    Station s("20CW.BND");
+    s.io.settings.set("radio.follow", "off");
+    s.io.scriptedRig.tune(14'025'000, "CW");
+    s.io.idle(2);
+    s.io.press(kb::pgUp);  // to 15PH, and the radio to 40 m
+    s.io.idle(2);
+    s.tune(7'030'000, "CW");
+    s.io.idle(2);
+    s.io.press(kb::pgDn);  // back on 20CW; the radio has not been on 20 m since
+    s.io.idle(2);
+    s.io.type(std::string("VE3ABC") + cwContact);
+    s.io.idle(2);
+    s.run();
+    EXPECT_EQ(s.rec("20CW.BND", 1).call, "VE3ABC");
+    EXPECT_EQ(s.rec("20CW.BND", 1).frequency, "        ");
+}
+
 TEST(RadioSettings, ABadSettingIsToldAndNoRadioIsGuessed) {
     struct Case {
         const char* what;
