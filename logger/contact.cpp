@@ -227,7 +227,7 @@ Step sentReport(LoggerState& st, const FieldScreen& line, std::string_view kept 
         setup.reportLength = reportLength(st);
         setup.prompts = !again;
         ReportRules rules(setup);
-        FieldPolicy policy{11, 42, reportLength(st), ReportChars, line, &rules};
+        FieldPolicy policy{11, sentReportCol, reportLength(st), ReportChars, line, &rules};
         policy.initial = kept;
         kept = {};
         FieldResult sent = editField(st, policy);

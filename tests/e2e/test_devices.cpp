@@ -268,11 +268,14 @@ TEST(KeyerInTerminal, TheExpandedMessageGoesOutTheAbortComesWithTheKeyAndTypingG
     ASSERT_TRUE(p.waitAt(11, 30, "599-"));
     p.keys("Enter");
     ASSERT_TRUE(p.waitAt(11, 42, "►"));
-    p.keys("Enter");
-    ASSERT_TRUE(p.waitAt(11, 42, "599"));
+    // The report typed in the sent field is the one keyed, before Enter takes it.
+    p.type("559");
+    ASSERT_TRUE(p.waitAt(11, 42, "559"));
+    p.keys("F3");
+    ASSERT_TRUE(p.waitFor([&] { return cwdaemon.count("VE3ABC 55N ON") == 1; }, "the typed report at the listener"));
     p.keys("Enter");
     ASSERT_TRUE(p.waitFor([&] { return fileSize(p.file("40CW.BND")) == 41; }, "the contact saved"));
-    EXPECT_EQ(record(p.file("40CW.BND"), 1).substr(0, 20), "VE3ABC   599-ONT    ");
+    EXPECT_EQ(record(p.file("40CW.BND"), 1).substr(0, 23), "VE3ABC   599-ONT    559");
     quit(p);
     EXPECT_EQ(readFile(home + "/state/kestrel/cw-speed"), "27\n");
 }
