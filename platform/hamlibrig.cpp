@@ -115,6 +115,7 @@ struct Shared {
     std::condition_variable ended;  // the thread has let go of the radio
     bool stop = false;
     bool finished = false;
+    int morseRefused = 0;
     Snapshot snap;
     LinkTracker tracker{failuresToTell};
     std::deque<std::string> news;
@@ -269,6 +270,7 @@ private:
             if (e == -RIG_EIO || e == -RIG_ETIMEOUT) return outcomeOf(e);
             if (e != RIG_OK && c.kind == Command::morse) {
                 std::lock_guard lock(s_->m);
+                ++s_->morseRefused;
                 s_->tell(std::string(morseRefusedNews));
             }
         }
@@ -362,6 +364,11 @@ public:
         s_->commands.clear();
         s_->commands.push_back(Command{Command::stopMorse, {}});
         s_->wake.notify_all();
+    }
+
+    int morseRefused() const override {
+        std::lock_guard lock(s_->m);
+        return s_->morseRefused;
     }
 
     void setMorseSpeed(int wpm) override {

@@ -53,6 +53,9 @@ public:
     // The speed of the morse sent from now on, in words per minute; queued like sendMorse. A
     // radio that cannot be set keeps its own speed.
     virtual void setMorseSpeed(int wpm) = 0;
+    // How many morse texts the radio has refused so far (one without a keyer of its own
+    // refuses them all), so that a keyer knows its text is not going out.
+    virtual int morseRefused() const = 0;
 };
 
 // The message for the operator when the radio stops answering, and when it answers again.

@@ -117,4 +117,10 @@ TEST(KenwoodOnVfoB, TheVfoInUseIsRead) {
     ts850.tune(21'250'000);
     EXPECT_TRUE(waitFor([&] { return reads(*rig, 21'250'000, "USB"); }, followDeadline)) << shown(*rig);
     EXPECT_EQ(rig->takeNews(), "");
+
+    // hamlib sends no morse to a TS-850: the text is refused, and a keyer can tell.
+    EXPECT_TRUE(rig->sendMorse("CQ"));
+    EXPECT_TRUE(waitFor([&] { return rig->morseRefused() == 1; }, followDeadline));
+    EXPECT_EQ(rig->takeNews(), radio::morseRefusedNews);
+    EXPECT_TRUE(reads(*rig, 21'250'000, "USB")) << shown(*rig);
 }
