@@ -80,6 +80,7 @@ struct RadioUse {
     std::string problem;    // why there is no radio although the settings asked for one
     // The band and mode of the reading the log last acted on; none before the first.
     std::optional<radio::Placement> lastSeen;
+    std::string outsideNotice;  // told when the radio left the contest bands, until it is back
     // The frequency text last read on the band of the log named, for its point file.
     std::string readOnFile;
     std::string readText;

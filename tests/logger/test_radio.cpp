@@ -91,6 +91,15 @@ TEST(RadioFollowing, WritesAsBandSteppingDoesAndTellsOutsideTheBandsOnce) {
     s.io.check([&](plat::ScriptedPlatform&) {
         EXPECT_EQ(s.row10(), std::string("Radio on 10110.0 kHz: outside the contest bands    "));
     });
+    s.tune(14'030'000, "CW");  // back on the log's band: the notice goes
+    s.io.idle(3);
+    s.io.check([&](plat::ScriptedPlatform&) { EXPECT_EQ(s.row10(), std::string(51, ' ')); });
+    s.io.advance(4);  // the notice before has had its time
+    s.tune(10'110'000, "CW");
+    s.io.idle(3);
+    s.io.check([&](plat::ScriptedPlatform&) {
+        EXPECT_EQ(s.row10(), std::string("Radio on 10110.0 kHz: outside the contest bands    "));
+    });
     s.io.press(kb::altW);  // row 10 cleared; another frequency outside the bands says nothing new
     s.tune(10'120'000, "CW");
     s.io.idle(3);
