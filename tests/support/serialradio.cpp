@@ -214,6 +214,7 @@ void Ts850::run(const std::string& c) {
     const std::string name = c.substr(0, 2), arg = c.size() > 2 ? c.substr(2) : "";
     auto frequency = [&](int vfo) {
         if (arg.empty()) {
+            countedFrequencyRead();
             char text[32];
             std::snprintf(text, sizeof text, "%s%011lld;", name.c_str(), static_cast<long long>(vfos_[vfo].hz));
             answer(text);
@@ -313,7 +314,10 @@ void Ic735::run(const std::string& f) {
     auto reply = [&](uint8_t c, const std::string& d) { answer(frame(from, c, d)); };
     auto done = [&](bool good) { answer(frame(from, good ? accepted : refused, "")); };
     switch (cmd) {
-        case 0x03: reply(0x03, frequencyBytes(v.hz)); break;
+        case 0x03:
+            countedFrequencyRead();
+            reply(0x03, frequencyBytes(v.hz));
+            break;
         case 0x04: reply(0x04, std::string{char(std::max(0, indexOf(icomModes, v.mode))), char(0x01)}); break;
         case 0x05:
             if (data.size() != 4) return done(false);

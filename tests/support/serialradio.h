@@ -44,8 +44,10 @@ public:
     // The frequency and mode of the VFO in use, as the radio has them now.
     int64_t hz() const;
     std::string mode() const;
-    // How many commands the radio has answered (or taken) since it was made.
+    // How many commands the radio has answered (or taken) since it was made, and how many of
+    // them asked its frequency: one for each reading hamlib takes.
     int commands() const { return commands_.load(); }
+    int frequencyReads() const { return frequencyReads_.load(); }
 
 protected:
     // bitsPerByte: the start bit, the data bits and the stop bits of one byte on the line.
@@ -74,6 +76,7 @@ protected:
     // dial turned faster than the line carries its frames sends where it is now, not where it was.
     void sendUnasked(int kind, std::string bytes);
     void counted() { ++commands_; }
+    void countedFrequencyRead() { ++frequencyReads_; }
 
     mutable std::mutex m_;
     Vfo vfos_[2];
@@ -94,6 +97,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<int> commands_{0};
+    std::atomic<int> frequencyReads_{0};
     Fault fault_ = Fault::none;
     std::string answers_;                 // m_ held
     std::deque<std::pair<int, std::string>> unasked_;  // m_ held
