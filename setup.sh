@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 # CW keyer daemon, and trustedqsl, whose Cabrillo reader checks the logs we write.
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
           libbenchmark-dev tmux clang libclang-rt-14-dev
-          libhamlib-dev libhamlib-utils libasound2-dev alsa-utils cwdaemon trustedqsl)
+          libhamlib-dev libhamlib-utils libasound2-dev alsa-utils cwdaemon trustedqsl
+          librsvg2-bin libcurl4-openssl-dev libexpat1-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -51,6 +51,17 @@ FileError writeAt(const std::string& dir, std::string_view name, uint64_t offset
 // Appends bytes (the file is created when missing) and syncs before returning.
 FileError append(const std::string& dir, std::string_view name, std::string_view bytes);
 
+// Appends one whole line (the file is created when missing) and syncs before returning. A last
+// line the file holds without its line end, a write cut short that readers pass over, is cut
+// off first, so that the new line never runs on from it; a file that is new or holds no whole
+// line gets start before the line. sizeBefore: where the line begins, the size truncate() takes
+// the file back to.
+FileError appendLine(const std::string& dir, std::string_view name, std::string_view start,
+                     std::string_view line, uint64_t& sizeBefore);
+
+// Cuts the existing file back to size bytes (a shorter file stays as it is) and syncs.
+FileError truncate(const std::string& dir, std::string_view name, uint64_t size);
+
 // Replaces the file with bytes through a synced temporary file renamed over it, so a crash
 // leaves the old file or the new one.
 FileError replace(const std::string& dir, std::string_view name, std::string_view bytes);

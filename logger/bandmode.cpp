@@ -163,6 +163,10 @@ FileError loadBandMode(LoggerState& st) {
     st.callList = std::move(calls.value.calls);
     if (st.callList.empty()) st.callList.resize(1);
     st.nextContact = calls.value.count + 1;
+    // A side file that cannot be read is the start-up repair's to tell and rebuild; the log
+    // loads without its lines, and a later save says what refuses its line.
+    auto side = sidefile::read(st.dir, st.currentFile);
+    st.side = side.ok() ? std::move(side.value.log) : sidefile::SideLog{};
     st.foundInOtherMode = carriedCallIsLogged(st);
     return FileError::none;
 }

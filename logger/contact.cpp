@@ -12,6 +12,7 @@
 #include "logger/frequency.h"
 #include "logger/help.h"
 #include "logger/notice.h"
+#include "logger/outward.h"
 #include "logger/printing.h"
 #include "logger/radio.h"
 #include "logger/scoring.h"
@@ -280,14 +281,21 @@ Saved save(LoggerState& st) {
     a.dx = false;
 
     text::put(st.io.screen, 10, 12, 15, "Saving " + a.call + " to disk ....standby");
-    if (st.contact.time.empty()) st.contact.time = plat::hoursMinutes(st.io);
+    // The record's time and the side line's UTC come from one reading of the clock, taken at
+    // the first try; a time typed with CLOCKON stays, and the side line says it was typed.
+    if (st.contact.utc.empty()) {
+        st.contact.utc = utcNow(st);
+        st.contact.timeTyped = !st.contact.time.empty();
+        if (!st.contact.timeTyped) st.contact.time = st.contact.utc.substr(11, 5);
+    }
     logfiles::ContactRecord rec{a.call, st.contact.received, st.contact.sent, st.contact.time, frequency,
                                 static_cast<int16_t>(score.points)};
     tally.contacts += 1;
     markUpdated(st, tally);
 
-    // The DX counter, the record and the point file, in that order; a failed write takes
-    // back the ones before it, so that the files never count a contact they do not hold.
+    // The DX counter, the record, its side line and the point file, in that order; a failed
+    // write takes back the ones before it, so that the files never count a contact they do not
+    // hold.
     const std::string& dir = st.dir;
     const std::string& file = st.currentFile;
     const int n = st.nextContact;
@@ -295,6 +303,8 @@ Saved save(LoggerState& st) {
     if (score.dxSerial) changes.push_back(presentBandChange(st, presband));
     changes.push_back({file, [&] { return logfiles::writeContact(dir, file, n, rec); },
                        [&] { return logfiles::writeErased(dir, file, n); }});
+    SideLine side{n, sidefile::saved(rec.call, st.contact.utc, st.contact.timeTyped, st.side.at(n), revisionClock(st))};
+    changes.push_back(sideLineChange(st, side));
     changes.push_back(pointFileChange(st, tally));
     if (ChangeOutcome out = writeTogether(changes); !out.ok()) {
         reportUnsaved(st, "NOT SAVED", out);
@@ -307,6 +317,8 @@ Saved save(LoggerState& st) {
     st.newMultiplier = newMultiplier;
     if (static_cast<int>(st.callList.size()) <= st.nextContact) st.callList.resize(st.nextContact + 1);
     st.callList[st.nextContact] = rec.call.substr(0, logfiles::callField.width);
+    st.side.put(n, std::move(side.entry));
+    contactSent(st, fedContact(st.base, rec, st.side.at(n), newMultiplier));
     st.nextContact += 1;
     st.lastSaveSeconds = plat::secondsSinceMidnight(st.io);
     st.contact = ContactInProgress{};

@@ -35,7 +35,9 @@ std::string nextNews(LoggerState& st) {
     if (std::string n = st.io.takeNotice(); !n.empty()) return n;
     if (radio::Rig* rig = st.io.rig())
         if (std::string n = rig->takeNews(); !n.empty()) return n;
-    return st.io.keyer().takeNotice();
+    if (std::string n = st.io.keyer().takeNotice(); !n.empty()) return n;
+    if (std::string n = st.io.feed().takeNotice(); !n.empty()) return n;
+    return st.io.scoreboard().takeNotice();
 }
 
 std::string padded(std::string s, int width) {
@@ -97,6 +99,14 @@ std::vector<InfoLine> infoLines(const LoggerState& st) {
         lines.push_back({21, "Follow:", followText(st)});
     } else {
         lines.push_back({18, "Radio:", noRadioText(st)});
+    }
+    // The feed and the scoreboard share the row above the radio's, when either is set.
+    const net::FeedSender& feed = st.io.feed();
+    const net::ScorePoster& board = st.io.scoreboard();
+    if (feed.enabled() || board.enabled()) {
+        std::string text = feed.enabled() ? feed.describe() : "";
+        if (board.enabled()) text += (text.empty() ? "" : "; ") + board.describe();
+        lines.push_back({17, feed.enabled() ? "Feed:" : "Board:", text});
     }
     lines.push_back({22, "Keyer:", st.io.keyer().describe()});
     lines.push_back({23, "Messages:", messagesText(st)});

@@ -14,6 +14,7 @@
 #include "logger/help.h"
 #include "logger/maintenance.h"
 #include "logger/notice.h"
+#include "logger/outward.h"
 #include "logger/printing.h"
 #include "logger/screen.h"
 #include "logger/search.h"
@@ -139,6 +140,7 @@ FieldScreen entryLineScreen() {
     return FieldScreen{entryKeys, [reminded = false](LoggerState& st, const Field&) mutable {
                            drawEntryLinePass(st, reminded);
                            drawDeviceStatus(st);
+                           outwardPass(st);
                        }};
 }
 
@@ -181,13 +183,14 @@ void showReturnedLog(LoggerState& st) {
         text::put(st.io.screen, 11, 11, st.palette.brightWhite, st.contact.time);
 }
 
-enum class Command { none, eraseAll, printLog, clockOn, clockOff };
+enum class Command { none, eraseAll, printLog, clockOn, clockOff, resend };
 
 Command typedCommand(std::string_view text) {
     if (text == "ERASEALL") return Command::eraseAll;
     if (text == "PRINTLOG") return Command::printLog;
     if (text == "CLOCKON") return Command::clockOn;
     if (text == "CLOCKOFF") return Command::clockOff;
+    if (text == "RESEND") return Command::resend;
     return Command::none;
 }
 
@@ -255,6 +258,11 @@ void entryLoop(LoggerState& st) {
                 continue;
             case Command::clockOff:
                 st.timeEntryFlag = 0;
+                continue;
+            case Command::resend:
+                resendLog(st);
+                if (!st.io.feed().enabled()) tell(st, Urgency::hint, "RESEND: no UDP feed is set");
+                at = Point::restart;
                 continue;
             case Command::none: break;
         }

@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kestrel: cannot lock this directory: %s\n", dir.problem.c_str());
         return 1;
     }
-    auto io = plat::openTerminalPlatform(error, plat::TerminalFds{}, openRig, std::move(settings));
+    auto io = plat::openTerminalPlatform(error, plat::TerminalFds{}, openRig, std::move(settings),
+                                         plat::OutwardOpener{net::openFeed, net::openScoreboard});
     if (!io) {
         std::fprintf(stderr, "kestrel: %s\n", error.c_str());
         return 1;

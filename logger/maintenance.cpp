@@ -8,6 +8,7 @@
 #include "logger/bandmode.h"
 #include "logger/help.h"
 #include "logger/input.h"
+#include "logger/outward.h"
 #include "logger/screen.h"
 #include "logger/writes.h"
 
@@ -52,11 +53,16 @@ bool removeLastContact(LoggerState& st) {
     tally.contacts = std::max(0.0, tally.contacts - 1);
     markUpdated(st, tally);
 
+    // The side line that stays behind says that the contact was deleted, under its own id.
+    const int64_t now = revisionClock(st);
+    SideLine side{last, sidefile::gone(sidefile::lineOf(st.side, last, rec.value, now), sidefile::deleted,
+                                       st.side.at(last), now)};
     const std::string& dir = st.dir;
     const std::string& file = st.currentFile;
     std::vector<FileChange> changes = {
         {file, [&] { return logfiles::writeErased(dir, file, last); },
          [&] { return logfiles::writeContact(dir, file, last, rec.value); }},
+        sideLineChange(st, side),
         pointFileChange(st, tally),
     };
     if (pb.dxSerial != st.presband.dxSerial)
@@ -68,7 +74,9 @@ bool removeLastContact(LoggerState& st) {
     }
     st.tally = tally;
     st.presband = pb;
+    st.side.put(last, std::move(side.entry));
     st.nextContact = last;
+    contactDeleted(st, fedContact(st.base, rec.value, st.side.at(last)));
     return true;
 }
 
@@ -92,11 +100,12 @@ std::vector<std::string> deleteDataFiles(const LoggerState& st) {
     byName(logfiles::presentBandFile);
     logfiles::removeByExtension(st.dir, ".BND");
     logfiles::removeByExtension(st.dir, ".PNT");
+    logfiles::removeByExtension(st.dir, logfiles::sideExtension);
     // Deletion by name ending reports nothing; the logs the logger knows are checked instead.
     std::vector<std::string> logs = st.bandList;
     for (std::string_view base : logfiles::standardBases) logs.push_back(std::string(base) + ".BND");
     for (const std::string& log : logs)
-        for (const std::string& name : {log, logfiles::pointFileName(log)})
+        for (const std::string& name : {log, logfiles::pointFileName(log), logfiles::sideFileName(log)})
             if (logfiles::exists(st.dir, name) && std::find(left.begin(), left.end(), name) == left.end())
                 left.push_back(name);
     byName(logfiles::bandListFile);

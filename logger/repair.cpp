@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "common/rules.h"
+#include "common/sidefile.h"
 #include "common/strings.h"
+#include "logger/writes.h"
 
 namespace logger {
 namespace {
@@ -23,6 +25,25 @@ bool unreadableContents(FileError e) {
 
 bool isLogName(std::string_view name) {
     return logfiles::isPlainName(name) && name.size() > 4 && strings::upper(name.substr(name.size() - 4)) == ".BND";
+}
+
+// The side file of log in step with its records; written only when that changed a line, when
+// it holds lines no longer in force, or when it could not be read.
+void repairSideFile(LoggerState& st, const std::string& log, const std::vector<logfiles::ContactRecord>& records,
+                    RepairReport& report) {
+    Result<sidefile::Reading> reading = sidefile::read(st.dir, log);
+    const bool unreadable = !reading.ok();
+    if (unreadable) reading.value = sidefile::Reading{};
+    const bool changed = sidefile::repair(reading.value.log, records, revisionClock(st));
+    if (!changed && reading.value.compact && !unreadable) return;
+    const std::string name = logfiles::sideFileName(log);
+    if (FileError e = sidefile::rewrite(st.dir, log, reading.value.log); e != FileError::none) {
+        report.error = e;
+        report.failedFile = name;
+        return;
+    }
+    report.sideFiles.push_back(name);
+    if (unreadable) report.rebuiltSideFiles.push_back(name);
 }
 
 }  // namespace
@@ -65,6 +86,7 @@ RepairReport repairInterruptedSaves(LoggerState& st) {
         seen.push_back(file);
         auto records = logfiles::readAllContacts(st.dir, name);
         if (!records.ok()) continue;  // loading reports what it cannot read
+        repairSideFile(st, name, records.value, report);
         for (const auto& r : records.value)
             if (!logfiles::isErased(r) && rules::storedCounts(r, values).dxSerial) ++dxRecords;
         std::string pointFile = logfiles::pointFileName(name);
@@ -78,6 +100,10 @@ RepairReport repairInterruptedSaves(LoggerState& st) {
         }
         report.pointFiles.push_back(pointFile);
     }
+    if (const std::string current = logfiles::resolve(st.dir, st.currentFile);
+        logfiles::exists(st.dir, st.currentFile) && std::find(seen.begin(), seen.end(), current) == seen.end())
+        if (auto records = logfiles::readAllContacts(st.dir, st.currentFile); records.ok())
+            repairSideFile(st, st.currentFile, records.value, report);
     double serial = 1 + dxRecords;
     // The counter is recounted only where the stored points tell a DX contact from the others.
     if (rules::classesDistinct(values) && st.presband.dxSerial != serial) {

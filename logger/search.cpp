@@ -13,6 +13,7 @@
 #include "logger/fieldedit.h"
 #include "logger/help.h"
 #include "logger/input.h"
+#include "logger/outward.h"
 #include "logger/maintenance.h"
 #include "logger/recordtext.h"
 #include "logger/scoring.h"
@@ -212,11 +213,15 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     rec.call = call;
     rec.report = report;
     rec.points = static_cast<int16_t>(score.points);
+    // The contact keeps its id and the time of its save; its side line takes the new call.
+    const int64_t now = revisionClock(st);
+    SideLine side{n, sidefile::changed(sidefile::lineOf(st.side, n, old, now), call, st.side.at(n), now)};
     const std::string& dir = st.dir;
     const std::string& file = st.currentFile;
     std::vector<FileChange> changes = {
         {file, [&] { return logfiles::writeContact(dir, file, n, rec); },
          [&] { return logfiles::writeContact(dir, file, n, old); }},
+        sideLineChange(st, side),
         pointFileChange(st, tally),
     };
     if (pb.dxSerial != st.presband.dxSerial)
@@ -229,6 +234,9 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     st.presband = pb;
     if (static_cast<int>(st.callList.size()) <= n) st.callList.resize(n + 1);
     st.callList[n] = call.substr(0, logfiles::callField.width);
+    const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
+    st.side.put(n, std::move(side.entry));
+    contactReplaced(st, fedContact(st.base, rec, st.side.at(n)), fedContact(st.base, old, lineBefore));
     refreshMainScreen(st);
     drawMultiplierGrid(st);
 }
@@ -257,9 +265,15 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     tally.contacts = std::max(0.0, tally.contacts - 1);
     markUpdated(st, tally);
 
+    // The later contacts take their side lines a place down, and the erased one's line stays
+    // at the former last place; the side file is rewritten whole, as the log is.
+    const SideRewrite side = sideRewrite(
+        st, sidefile::afterErase(st.side, logfiles::decodeContacts(before.value), n, last, revisionClock(st)));
+
     std::vector<FileChange> changes = {
         {file, [&] { return logfiles::replaceFile(dir, file, after); },
          [&] { return logfiles::replaceFile(dir, file, before.value); }},
+        sideRewriteChange(st, side),
         pointFileChange(st, tally),
     };
     if (pb.dxSerial != st.presband.dxSerial)
@@ -273,7 +287,10 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     st.callList.resize(std::max(st.callList.size(), static_cast<size_t>(last) + 1));
     for (int k = n; k < last; ++k) st.callList[k] = st.callList[k + 1];
     st.callList[last].clear();
+    const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
+    st.side = side.after;
     st.nextContact = last;
+    contactDeleted(st, fedContact(st.base, old, lineBefore));
 }
 
 // The edit for the new call sign (empty: the call stays): the analysis, the new report and

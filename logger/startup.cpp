@@ -5,6 +5,7 @@
 #include "logger/cwkeys.h"
 #include "logger/entry.h"
 #include "logger/notice.h"
+#include "logger/outward.h"
 #include "logger/radio.h"
 #include "logger/repair.h"
 #include "logger/screen.h"
@@ -66,12 +67,16 @@ ExitStatus startLogger(plat::Platform& io) {
 
     const std::vector<std::string> recounted = recountUnreadablePointFiles(st.dir);
     if (loadBandMode(st) != FileError::none) return fatalExit(st);
-    if (RepairReport r = repairInterruptedSaves(st); r.repaired() || r.error != FileError::none) {
+    if (RepairReport r = repairInterruptedSaves(st); r.rewroteFiles() || r.error != FileError::none) {
         if (loadBandMode(st) != FileError::none) return fatalExit(st);
         if (r.error != FileError::none)
             reportUnsaved(st, "NOT REPAIRED", ChangeOutcome{r.error, r.failedFile, true});
-        else
+        else if (r.repaired())
             tell(st, Urgency::warning, "Repaired after an interrupted run: score recounted.");
+        else if (r.rebuiltSideFiles.size() == 1)
+            tell(st, Urgency::warning, r.rebuiltSideFiles[0] + " was unreadable: rebuilt from its log.");
+        else if (!r.rebuiltSideFiles.empty())
+            tell(st, Urgency::warning, std::to_string(r.rebuiltSideFiles.size()) + " side files were unreadable: rebuilt.");
     }
     if (recounted.size() == 1)
         tell(st, Urgency::warning, recounted[0] + " was unreadable: recounted from its log.");
@@ -83,6 +88,7 @@ ExitStatus startLogger(plat::Platform& io) {
     setUpKeyer(st);
     entryLoop(st);
     if (st.fatal != FileError::none) return fatalExit(st);
+    if (!st.io.stopping()) outwardQuit(st);
     return ExitStatus{0, st.exitMessage};
 }
 

@@ -10,6 +10,7 @@
 
 #include "common/cwfiles.h"
 #include "common/logfiles.h"
+#include "common/sidefile.h"
 #include "logger/palette.h"
 #include "logger/tables.h"
 #include "platform/keys.h"
@@ -43,6 +44,8 @@ struct ContactInProgress {
     std::string sent;
     bool printed = false;  // its printer line is out (a save tried again prints none)
     std::string frequency;  // the radio's, read at the first try of the save
+    std::string utc;        // the clock's UTC at the first try of the save, for its side line
+    bool timeTyped = false;  // the time was typed (CLOCKON), not read at the save
 };
 
 // The all-band totals and the claimed score.
@@ -94,6 +97,19 @@ struct KeyerUse {
     bool speedNotSaved = false;         // told once: the speed could not be remembered
 };
 
+// What the feed and the scoreboard were last given (logger/outward.h).
+struct OutwardUse {
+    bool changed = false;                  // a contact changed since the last scoreboard post
+    std::optional<int64_t> lastPostMs;
+    std::string lastRadio;                 // the radio's last datagram: frequency, mode, link
+    std::optional<int64_t> lastRadioMs;
+    bool resending = false;                // RESEND under way: the next log and record,
+    size_t resendLog = 0;                  // that log read once
+    size_t resendRecord = 0;
+    std::optional<std::vector<logfiles::ContactRecord>> resendRecords;
+    sidefile::SideLog resendSide;
+};
+
 // Notices about the devices that the program itself has for row 10 (a bad setting in a file),
 // waiting to go up one at a time after the devices' own.
 struct DeviceNews {
@@ -114,6 +130,7 @@ struct LoggerState {
     std::vector<std::string> bandList;
     logfiles::PointTally tally;
     std::vector<std::string> callList;  // by contact number; [0] unused
+    sidefile::SideLog side;             // the current log's side lines in force
     int nextContact = 1;                // contacts in the current file + 1
 
     int bandPosition = 0;     // the current log's BandList position, 0 if it is not listed
@@ -155,6 +172,7 @@ struct LoggerState {
 
     RadioUse radio;
     KeyerUse keyer;
+    OutwardUse outward;
     DeviceNews deviceNews;
     // A loading failure that ends the program ("Error" and its code), and its words naming the
     // file ("20CW.PNT is missing (error 53)").

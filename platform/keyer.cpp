@@ -149,6 +149,16 @@ cw::Keyer& Platform::keyer() {
     return none;
 }
 
+net::FeedSender& Platform::feed() {
+    static net::NoFeed none;
+    return none;
+}
+
+net::ScorePoster& Platform::scoreboard() {
+    static net::NoPoster none;
+    return none;
+}
+
 bool Platform::openRig(const radio::RadioChoice&, std::string& error) {
     error = "no radio can be reached from here";
     return false;

@@ -10,6 +10,7 @@
 
 #include "platform/keyer.h"
 #include "platform/keys.h"
+#include "platform/outward.h"
 #include "platform/rig.h"
 #include "platform/rigsettings.h"
 #include "platform/screen.h"
@@ -79,6 +80,9 @@ public:
 
     // The CW keyer; it sends nothing unless one was set.
     virtual cw::Keyer& keyer();
+    // The UDP contact feed and the live scoreboard; they send nothing unless set.
+    virtual net::FeedSender& feed();
+    virtual net::ScorePoster& scoreboard();
     // The user's own directories for settings and for what is remembered between runs;
     // empty when there are none.
     virtual std::string userConfigDir() const { return {}; }

@@ -145,7 +145,8 @@ private:
 
 class RealPlatform final : public Platform {
 public:
-    RealPlatform(TerminalFds fds, RigOpener rigs) : fds_(fds), rigs_(std::move(rigs)) {}
+    RealPlatform(TerminalFds fds, RigOpener rigs, OutwardOpener outward)
+        : fds_(fds), rigs_(std::move(rigs)), outward_(std::move(outward)) {}
     ~RealPlatform() override { closeDevices(); }
 
     bool start(std::string& error) {
@@ -155,6 +156,8 @@ public:
         printer_ = printerNamed_ ? *printer : std::string(defaultPrinter);
         keyer_ = cw::openKeyer(cw::settingOf(settings),
                                [this] { return std::make_unique<cw::RigKeyer>([this] { return rig(); }); });
+        if (outward_.feed) feed_ = outward_.feed(settings);
+        if (outward_.scoreboard) poster_ = outward_.scoreboard(settings);
         if (!handlers_.install(error)) return false;
         term_ = term::Terminal::open(fds_.in, fds_.out, error);
         if (!term_) return false;
@@ -181,6 +184,8 @@ public:
     std::string dataDir() const override { return "."; }
     std::string currentDirectory() const override;
     cw::Keyer& keyer() override { return *keyer_; }
+    net::FeedSender& feed() override { return feed_ ? *feed_ : Platform::feed(); }
+    net::ScorePoster& scoreboard() override { return poster_ ? *poster_ : Platform::scoreboard(); }
     bool openRig(const radio::RadioChoice& choice, std::string& error) override;
     radio::Rig* rig() override { return rig_.get(); }
     std::string userConfigDir() const override { return userdirs::configDir(); }
@@ -217,6 +222,9 @@ private:
     std::unique_ptr<cw::Keyer> keyer_;
     RigOpener rigs_;
     std::unique_ptr<radio::Rig> rig_;
+    OutwardOpener outward_;
+    std::unique_ptr<net::FeedSender> feed_;
+    std::unique_ptr<net::ScorePoster> poster_;
 };
 
 bool RealPlatform::openRig(const radio::RadioChoice& choice, std::string& error) {
@@ -411,8 +419,8 @@ void reraiseStopSignal() {
 }
 
 std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds, RigOpener rigs,
-                                               std::optional<conf::Settings> settings) {
-    auto p = std::make_unique<RealPlatform>(fds, std::move(rigs));
+                                               std::optional<conf::Settings> settings, OutwardOpener outward) {
+    auto p = std::make_unique<RealPlatform>(fds, std::move(rigs), std::move(outward));
     p->settings = settings ? std::move(*settings) : conf::load(conf::defaultPlaces());
     if (!p->start(error)) return nullptr;
     return p;

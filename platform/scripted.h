@@ -59,6 +59,8 @@ public:
     int typeaheadDiscards = 0;  // calls of discardTypeahead
     std::string discardedKeys;  // the characters of the keys they threw away
     cw::ScriptedKeyer cwKeyer;
+    net::ScriptedFeed scriptedFeed;
+    net::ScriptedPoster scriptedPoster;
     // The radio (its settings are in settings): the twin a test tunes and takes away, what
     // the program asked openRig for, and a refusal to give when it asks (empty: it opens).
     radio::ScriptedRig scriptedRig;
@@ -91,6 +93,8 @@ public:
     std::string dataDir() const override { return dir_; }
     std::string currentDirectory() const override { return dir_; }
     cw::Keyer& keyer() override { return cwKeyer; }
+    net::FeedSender& feed() override { return scriptedFeed; }
+    net::ScorePoster& scoreboard() override { return scriptedPoster; }
     bool openRig(const radio::RadioChoice& choice, std::string& error) override;
     radio::Rig* rig() override { return rigOpened ? &scriptedRig : nullptr; }
     std::string userConfigDir() const override { return configDir; }

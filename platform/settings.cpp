@@ -24,6 +24,13 @@ const std::vector<Known> known = {
      "where the tones go: audio[:DEVICE], wav:FILE, bell or off"},
     {"printer.output", "KESTREL_PRINTER", "kestrel-print.txt in the contest directory",
      "the file or printer device that printed lines are appended to"},
+    {"feed.udp", "KESTREL_UDP_FEED", "none",
+     "the UDP contact feed's destinations: HOST:PORT[,HOST:PORT...] (the feed's usual port is 12060)"},
+    {"feed.app", "", "Kestrel", "the feed's app name"},
+    {"feed.station", "", "the computer's host name", "the feed's StationName"},
+    {"scoreboard.url", "KESTREL_SCOREBOARD", "none", "the live scoreboard's http:// or https:// address to post to"},
+    {"scoreboard.user", "", "none", "the scoreboard's user name"},
+    {"scoreboard.password_file", "", "none", "a file holding the scoreboard's password (mode 0600)", true},
 };
 
 namespace {

@@ -45,11 +45,14 @@ void appendField(std::string& out, std::string_view name, std::string_view value
 
 // The fields every record of the station repeats, written out once.
 struct StationFields {
+    std::string contestDate;    // as the entry answers give it
+    std::string contestDigits;  // without its dashes
     std::string date;  // QSO_DATE
     std::string sent;  // STX_STRING
     std::string tail;  // CONTEST_ID to the end of the record
-    explicit StationFields(const EntryInfo& e) {
-        appendField(date, "QSO_DATE", token(dateDigits(e.contestDate)));
+    explicit StationFields(const EntryInfo& e)
+        : contestDate(e.contestDate), contestDigits(token(dateDigits(e.contestDate))) {
+        appendField(date, "QSO_DATE", contestDigits);
         appendField(sent, "STX_STRING", ownProvince(e));
         appendField(tail, "CONTEST_ID", "RAC-" + std::string(cabrillo3Contest(e)));
         appendField(tail, "STATION_CALLSIGN", token(e.chiefCall));
@@ -66,7 +69,12 @@ void appendRecord(std::string& out, const StationFields& s, const LoggedContact&
     const BandFacts* band = bandFacts(logBand(c.logName));
     const std::optional<int64_t> hz = radioFrequencyHz(c);
     appendField(out, "CALL", token(w.call));
-    out += s.date;
+    // The contest's date, written out once, unless the side line gives the day of the save.
+    const std::string date = token(dateDigits(qsoDate(c, s.contestDate)));
+    if (date == s.contestDigits)
+        out += s.date;
+    else
+        appendField(out, "QSO_DATE", date);
     appendField(out, "TIME_ON", token(qsoTime(c.record.time)));
     appendField(out, "BAND", band ? band->adifBand : std::string_view{});
     appendField(out, "MODE", adifMode(logMode(c.logName)));

@@ -30,7 +30,8 @@ void appendPadded(std::string& out, std::string_view text, size_t width, char si
 }
 
 // The QSO line of cabrilloQsoLine(), appended to out.
-void appendCabrilloLine(std::string& out, const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r) {
+void appendCabrilloLine(std::string& out, const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r,
+                        std::string_view date) {
     const size_t start = out.size();
     const ReceivedExchange got = receivedExchange(r.report);
     const std::string call = logfiles::trimRight(r.call);
@@ -40,7 +41,7 @@ void appendCabrilloLine(std::string& out, const EntryInfo& e, std::string_view n
     // Every field keeps its columns, a short or blank one too.
     appendPadded(out, logMode(name), 2, 'R');
     out += ' ';
-    appendPadded(out, e.contestDate, 10, 'L');
+    appendPadded(out, date, 10, 'L');
     out += ' ';
     appendPadded(out, qsoTime(r.time), 4, 'R');
     for (auto [text, width] : {std::pair<std::string_view, size_t>{e.chiefCall, 13}, {r.sent, 3}, {e.province, 6},
@@ -120,7 +121,7 @@ std::string cabrilloHeader(const EntryInfo& e, double claimedScore) {
 
 std::string cabrilloQsoLine(const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r) {
     std::string line;
-    appendCabrilloLine(line, e, name, r);
+    appendCabrilloLine(line, e, name, r, e.contestDate);
     return line;
 }
 
@@ -128,7 +129,7 @@ std::string cabrilloText(const EntryInfo& e, double claimedScore, const std::vec
     std::string out = cabrilloHeader(e, claimedScore);
     out.reserve(out.size() + 82 * contacts.size() + 16);
     for (const LoggedContact& c : contacts) {
-        appendCabrilloLine(out, e, c.logName, c.record);
+        appendCabrilloLine(out, e, c.logName, c.record, qsoDate(c, e.contestDate));
         out += crlf;
     }
     out += "END-OF-LOG:";

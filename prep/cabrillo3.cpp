@@ -48,7 +48,7 @@ void appendCabrillo3Line(std::string& out, const StationColumns& s, const Logged
     out += ' ';
     out += token(logMode(c.logName));
     out += ' ';
-    appendRight(out, s.date, 10);
+    appendRight(out, token(qsoDate(c, s.date)), 10);
     out += ' ';
     out += token(qsoTime(c.record.time));
     out += ' ';
@@ -65,6 +65,8 @@ void appendCabrillo3Line(std::string& out, const StationColumns& s, const Logged
     out += token(w.exchange);
     while (out.size() > start && out.back() == ' ') out.pop_back();
 }
+
+}  // namespace
 
 std::string categoryBand(const EntryInfo& e) {
     if (e.multiOperator() || e.bandClass != "S") return "ALL";
@@ -96,6 +98,8 @@ std::string operators(const EntryInfo& e) {
             if (!token(o).empty()) out += " " + token(o);
     return out;
 }
+
+namespace {
 
 std::string wholeNumber(double v) {
     char buf[64];

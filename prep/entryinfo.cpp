@@ -62,6 +62,27 @@ void setCategory(EntryInfo& e, char op, char second, char power) {
     }
 }
 
+}  // namespace
+
+void completeAnswers(EntryInfo& e) {
+    if (e.contest == "W") {
+        e.month = "12";
+    } else {
+        e.month = "07";
+        if (e.day.empty()) e.day = "01";
+    }
+    e.contestDate = e.year + "-" + e.month + "-" + e.day;
+    const char op = e.operatorClass.empty() ? 0 : e.operatorClass[0];
+    const bool multi = op == 'M';
+    const std::string& second = multi ? e.transmitterClass : e.bandClass;
+    const char sc = second.empty() ? 0 : second[0];
+    const bool powerAsked = !(op == 'S' && sc == 'S') && !(op == 'M' && sc == 'M');
+    const char power = powerAsked && !e.powerAnswer.empty() ? e.powerAnswer[0] : 0;
+    setCategory(e, op, sc, power);
+}
+
+namespace {
+
 // An answer the screen cannot take: the bell, and what is wrong on row 25 until the next
 // answer is given.
 void complain(Tallyup& t, std::string message) {

@@ -24,6 +24,9 @@ Outcome enterNameAndAddress(Tallyup& t);
 
 // True while the chief operator name is empty or still the menu's placeholder.
 bool entryIncomplete(const EntryInfo& e);
+// The figures the entry screens make of remembered answers: the month and the contest's date,
+// the category code and its power word.
+void completeAnswers(EntryInfo& e);
 
 // The contest year must give a date the mail-in files' readers take.
 inline constexpr int firstContestYear = 1930;

@@ -60,8 +60,14 @@ ContactListReading readLoggedContacts(const std::string& dir) {
             out.failedFile = file;
             return out;
         }
-        for (logfiles::ContactRecord& r : records.value)
-            if (!logfiles::isErased(r)) out.contacts.push_back(LoggedContact{*name, std::move(r)});
+        const Result<sidefile::Reading> side = sidefile::read(dir, file);
+        for (size_t i = 0; i < records.value.size(); ++i) {
+            logfiles::ContactRecord& r = records.value[i];
+            if (logfiles::isErased(r)) continue;
+            std::optional<sidefile::Entry> line = side.value.log.at(static_cast<int>(i) + 1);
+            if (line && !sidefile::describes(*line, r)) line.reset();
+            out.contacts.push_back(LoggedContact{*name, std::move(r), std::move(line)});
+        }
     }
     return out;
 }
@@ -84,6 +90,13 @@ std::string qsoTime(std::string_view stored) {
     std::string t = logfiles::trimRight(stored);
     size_t two = std::min<size_t>(2, t.size());
     return t.substr(0, two) + t.substr(t.size() - two);
+}
+
+std::string qsoDate(const LoggedContact& c, std::string_view fallback) {
+    if (!c.side || !sidefile::validUtc(c.side->utc) || !c.side->typed.empty()) return std::string(fallback);
+    const std::string time = logfiles::trimRight(c.record.time);
+    if (std::string_view(c.side->utc).substr(11, 5) != time) return std::string(fallback);
+    return c.side->utc.substr(0, 10);
 }
 
 std::optional<int64_t> radioFrequencyHz(const LoggedContact& c) {

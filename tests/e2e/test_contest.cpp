@@ -350,7 +350,7 @@ TEST_F(Contest, LoggedPreparedAndMailedIn) {
     const std::string dateAfter = today();
     p.keys("x");
     ASSERT_TRUE(p.waitShown("< M E N U    I T E M S >"));
-    p.keys("4");
+    p.keys("5");
     std::string status;
     ASSERT_TRUE(p.waitExit(status));
     EXPECT_EQ(status, "0");

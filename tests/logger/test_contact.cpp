@@ -1,6 +1,7 @@
 // Contacts typed through the keyboard, from the call-sign field to the record on disk.
 #include <gtest/gtest.h>
 
+#include "common/sidefile.h"
 #include "logger/startup.h"
 #include "tests/logger/harness.h"
 
@@ -216,6 +217,13 @@ TEST(ContactEntry, TypedTimesWithClockOn) {
     EXPECT_EQ(s.rec(2).time, "12:30   ");
     EXPECT_EQ(s.rec(3).time, "12:31   ");
     EXPECT_EQ(s.rec(4).time, "18:00   ");
+    // The side lines say which times were typed, so that tallyup does not date those by the save.
+    const sidefile::SideLog side = sidefile::read(s.dir.path(), s.file).value.log;
+    for (int n = 1; n <= 4; ++n) {
+        ASSERT_TRUE(side.at(n));
+        EXPECT_EQ(side.at(n)->utc, "2026-07-01T18:00:00Z");
+        EXPECT_EQ(side.at(n)->typed, n == 2 || n == 3 ? "1" : "") << "record " << n;
+    }
 }
 
 TEST(EntryLine, FullFieldBackspaceAndWipes) {

@@ -26,6 +26,7 @@ void prepare(const TempDir& dir, const std::vector<ContactRecord>& records) {
     pb.dxSerial = dxSerialOf(records);
     ASSERT_EQ(logfiles::writePresentBand(dir.path(), pb), FileError::none);
     ASSERT_EQ(logfiles::writePointTally(dir.path(), "40CW.PNT", rules::recountTally(records, rules::pointValues(pb))), FileError::none);
+    writeSideFile(dir, "40CW.BND");
 }
 
 ContactRecord contact(const std::string& call, const std::string& report, int points) {
@@ -250,12 +251,14 @@ TEST(DeleteLast, FailedPointFileWriteUndoesTheRecord) {
     auto st = loadState(r.io);
     const std::string records = r.dir.read("40CW.BND");
     const std::string presband = r.dir.read("Presband.dat");
+    const std::string side = r.dir.read("40CW.QSD");
     std::filesystem::remove(r.dir.file("40CW.PNT"));
     std::filesystem::create_directory(r.dir.file("40CW.PNT"));
     r.io.type("Y");
     EXPECT_EQ(logger::deleteLastContact(*st), logger::Flow::done);
     EXPECT_EQ(r.dir.read("40CW.BND"), records);
     EXPECT_EQ(r.dir.read("Presband.dat"), presband);
+    EXPECT_EQ(r.dir.read("40CW.QSD"), side) << "the deleted contact's side line is taken back";
     EXPECT_EQ(st->nextContact, 3);
     EXPECT_EQ(st->tally.contacts, 2);
     EXPECT_EQ(st->presband.dxSerial, 2);

@@ -146,7 +146,7 @@ TEST(BadFiles, ScoreAndMailInFilesReportAbandonOrGoOn) {
         io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
         io.type("3   ");
         io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
-        io.type("4");
+        io.type("5");
         EXPECT_EQ(prep::runTallyup(io), 0);
         EXPECT_TRUE(io.scriptDone());
 
@@ -254,7 +254,7 @@ TEST(BadFiles, PathsInBandListAndTheCallStayInTheDirectory) {
         typeEntry(io, a);
         io.type("2");
         io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)) << "the calculation was not abandoned"; });
-        io.type("  3   4");
+        io.type("  3   5");
         EXPECT_EQ(prep::runTallyup(io), 0);
         EXPECT_EQ(watch.events(), "");
         // tallyup's own files are the only ones it may make.
@@ -280,7 +280,7 @@ TEST(BadFiles, ControlBytesInRecordsNeverReachTheMailInFiles) {
     plat::ScriptedPlatform io(tmp.path());
     io.setClock(2026, 7, 2, 9, 30, 0);
     typeEntry(io, Answers{});
-    io.type("3     4");
+    io.type("3     5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     for (const char* f : mailInFiles) {
         const std::string text = tmp.read(f);

@@ -3,7 +3,11 @@
 // order across bands. The files as menu item 3 writes them are in test_mailin.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "common/sidefile.h"
 #include "prep/adif.h"
+#include "prep/cabrillo.h"
 #include "prep/cabrillo3.h"
 #include "tests/prep/prep_support.h"
 
@@ -143,6 +147,71 @@ TEST(Exports, TheContactListSkipsErasedRecords) {
     for (const prep::LoggedContact& c : list.contacts) seen += c.logName + ":" + c.record.call + " ";
     EXPECT_EQ(seen, "20PH:VE3AAA 20PH:VE3BBB 40CW:K1ABC ");
     EXPECT_TRUE(d.has("2CW.BND"));  // created empty, as opening it in the logger would
+}
+
+// A contact's date is the UTC date of its save where its side line gives one for the time the
+// record holds; else the contest's date of the entry answers, as before there were side lines.
+TEST(Exports, TheDateOfTheSaveComesFromTheSideLine) {
+    TempDir d;
+    d.write("BandList.Dat", bandList({"40CW.BND"}));
+    struct Case {
+        const char* call;
+        const char* time;
+        const char* lineCall;  // the side line's call; null: no line
+        const char* utc;
+        std::string_view state;
+        const char* typed;
+        const char* date;  // the date the files give the contact
+    };
+    const Case cases[] = {
+        {"VE3AAA", "14:05", "VE3AAA", "2026-07-01T14:05:09Z", sidefile::live, "", "2026-07-01"},
+        {"VE3BBB", "23:58", "VE3BBB", "2026-07-02T00:03:00Z", sidefile::live, "1", "1999-07-01"},  // typed later
+        {"VE3GGG", "14:11", "VE3GGG", "2026-07-01T14:11:00Z", sidefile::live, "1", "1999-07-01"},  // typed, same minute
+        {"VE3HHH", "14:12", "VE3HHH", "2026-07-01T14:13:00Z", sidefile::live, "", "1999-07-01"},  // another minute
+        {"VE3CCC", "14:07", "VE3ZZZ", "2026-07-01T14:07:00Z", sidefile::live, "", "1999-07-01"},  // another call's line
+        {"VE3DDD", "14:08", nullptr, "", sidefile::live, "", "1999-07-01"},
+        {"VE3EEE", "14:09", "VE3EEE", "2026-07-01T14:09:00Z", sidefile::deleted, "", "1999-07-01"},
+        {"VE3FFF", "14:10", "VE3FFF", "2026-7-1T14:10:00Z", sidefile::live, "", "1999-07-01"},  // no UTC of that form
+    };
+    std::string log, side = std::string(sidefile::firstLine) + "\n";
+    int n = 0;
+    for (const Case& c : cases) {
+        log += record(c.call, "599-ONT", "599", c.time, 10);
+        ++n;
+        if (!c.lineCall) continue;
+        sidefile::Entry e;
+        e.call = c.lineCall;
+        e.utc = c.utc;
+        e.state = std::string(c.state);
+        e.typed = c.typed;
+        side += sidefile::encodeLine(n, e);
+    }
+    d.write("40CW.BND", log);
+    d.write("40CW.QSD", side);
+    prep::ContactListReading list = prep::readLoggedContacts(d.path());
+    ASSERT_EQ(list.error, FileError::none);
+    ASSERT_EQ(list.contacts.size(), std::size(cases));
+    EXPECT_TRUE(list.contacts[0].side && list.contacts[1].side);
+    EXPECT_FALSE(list.contacts[4].side || list.contacts[5].side || list.contacts[6].side);
+
+    const prep::EntryInfo e = station();
+    const std::string cabrillo3 = prep::cabrillo3Text(e, 0, list.contacts);
+    const std::string cabrillo2 = prep::cabrilloText(e, 0, list.contacts);
+    const std::string adif = prep::adifText(e, list.contacts, "20260702 120000");
+    auto lineOf = [](const std::string& text, const std::string& call) {
+        const size_t at = text.find(call);
+        if (at == std::string::npos) return std::string();
+        const size_t start = text.rfind('\n', at) + 1;
+        return text.substr(start, text.find('\n', at) - start);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        std::string digits = c.date;
+        digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
+        EXPECT_NE(lineOf(cabrillo3, c.call).find(std::string(" CW ") + c.date + " "), std::string::npos) << lineOf(cabrillo3, c.call);
+        EXPECT_NE(lineOf(cabrillo2, c.call).find(std::string(" CW ") + c.date + " "), std::string::npos) << lineOf(cabrillo2, c.call);
+        EXPECT_NE(lineOf(adif, c.call).find("<QSO_DATE:8>" + digits + " "), std::string::npos) << lineOf(adif, c.call);
+    }
 }
 
 prep::EntryInfo category(const char* op, const char* second, const char* band, const char* power, prep::CategoryCode code) {

@@ -85,7 +85,7 @@ TEST(Leaving, CtrlCAndAltXEndTallyupAtAnyScreenWithNothingWritten) {
                 before = snapshot(tmp);
             });
             io.press(leave);
-            io.type("4");  // never read
+            io.type("5");  // never read
             EXPECT_EQ(prep::runTallyup(io), 0);
             EXPECT_FALSE(io.scriptDone());
             EXPECT_EQ(snapshot(tmp), before);

@@ -142,7 +142,7 @@ TEST(MailInFiles, MatchTheFixturesByteForByte) {
         });
         io.type(" ");
         io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
-        io.type("4");
+        io.type("5");
         EXPECT_EQ(prep::runTallyup(io), 0);
         EXPECT_TRUE(io.scriptDone());
         for (const char* ext : extensions) EXPECT_EQ(tmp.read(sc.base + ext), fixture(sc.what + std::string(ext))) << ext;
@@ -182,7 +182,7 @@ TEST(MailInFiles, WrittenTwiceTheSameDayTheyAreIdentical) {
     // The second time the score is not calculated again: one key for the message only.
     io.type(" 3");
     io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(25, 1, 6), "Upload"); });
-    io.type(" 4");
+    io.type(" 5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     std::string expected;
     for (const char* ext : extensions) expected += fixture(std::string("single") + ext);
@@ -210,7 +210,7 @@ TEST(MailInFiles, AWriteFailureIsToldAndStopsTheWriting) {
         });
         io.type(" ");
         io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
-        io.type("4");
+        io.type("5");
         EXPECT_EQ(prep::runTallyup(io), 0);
         EXPECT_TRUE(io.scriptDone());
         for (size_t k = 0; k < std::size(extensions); ++k) {
@@ -244,7 +244,7 @@ TEST(MailInFiles, AContactFileThatCannotBeReadWritesNothing) {
                   "NOT WRITTEN, cannot read 40CW.BND, permission denied (error 75). Press any Key.");
         EXPECT_EQ(p.tones, std::vector<plat::ToneRecord>{failureTone});
     });
-    io.type(" 4");
+    io.type(" 5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     EXPECT_EQ(tmp.read("VE3ABC.sum"), "the old summary");
     for (const char* ext : {".cbr", ".log", ".adi"}) EXPECT_FALSE(tmp.has(std::string("VE3ABC") + ext)) << ext;
@@ -265,7 +265,7 @@ TEST(MailInFiles, ABandListGoneBeforeTheWritingIsTold) {
     });
     io.type(" ");
     io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
-    io.type("4");
+    io.type("5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     for (const char* ext : extensions) EXPECT_FALSE(tmp.has(std::string("VE3ABC") + ext)) << ext;
 }
@@ -324,7 +324,7 @@ TEST(MailInFiles, IncompleteEntryInformationAsksFirst) {
         EXPECT_TRUE(menuShown(p));
         EXPECT_EQ(p.cell(6, 22).fg, text::lightBlue);
     });
-    io.type("3 4");
+    io.type("3 5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     EXPECT_TRUE(io.scriptDone());
     EXPECT_EQ(tmp.read("VE3ABC.cbr"), fixture("single.cbr"));
@@ -358,7 +358,7 @@ TEST(MailInFiles, ACallWithABlankIsRefusedAtEntry) {
     io.type(a.street + "\r" + a.city + "\r" + a.province + "\r" + a.postal + "\r");
     io.type("3  ");
     io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(25, 1, 17), "Upload VE3AB.log "); });
-    io.type(" 4");
+    io.type(" 5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     EXPECT_TRUE(io.scriptDone());
     for (const char* ext : extensions) EXPECT_TRUE(tmp.has(std::string("VE3AB") + ext)) << ext;

@@ -118,7 +118,7 @@ TEST(RememberedAnswers, OfferedAsTheStartingTextsOfEveryField) {
             EXPECT_EQ(p.row(5, 29, 52), "< M E N U    I T E M S >");
             EXPECT_EQ(logfiles::trimRight(p.row(22, 30, 80)), c.menuName);
         });
-        io.type("4");
+        io.type("5");
         EXPECT_EQ(prep::runTallyup(io), 0);
         EXPECT_TRUE(io.scriptDone());
         EXPECT_EQ(tmp.read("EntryInfo.dat"), c.contestAfter);

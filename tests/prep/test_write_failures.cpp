@@ -138,7 +138,7 @@ TEST(WriteFailures, OfTheMailInFilesOnAFullDisk) {
     });
     io.type(" ");
     io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
-    io.type("4");
+    io.type("5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     limit.reset();
     for (const char* ext : {".sum", ".cbr", ".log", ".adi"}) EXPECT_FALSE(tmp.has(std::string("VE3ABC") + ext)) << ext;

@@ -55,7 +55,7 @@ void writeMailInFiles(const TempDir& d, const Answers& a) {
     plat::ScriptedPlatform io(d.path());
     io.setClock(2026, 7, 2, 9, 30, 0);
     typeEntry(io, a);
-    io.type("3   4");
+    io.type("3   5");
     ASSERT_EQ(prep::runTallyup(io), 0);
     ASSERT_TRUE(d.has(a.call + ".log"));
 }
