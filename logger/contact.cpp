@@ -271,6 +271,7 @@ Saved save(LoggerState& st) {
     // save tried again keeps that frequency and prints no second line.
     if (!st.contact.printed) {
         st.contact.frequency = contactFrequency(st);
+        st.contact.mode = st.contact.frequency.empty() ? "" : contactMode(st);
         printContactLine(st, score.points, st.contact.frequency);
         st.contact.printed = true;
     }
@@ -304,6 +305,7 @@ Saved save(LoggerState& st) {
     changes.push_back({file, [&] { return logfiles::writeContact(dir, file, n, rec); },
                        [&] { return logfiles::writeErased(dir, file, n); }});
     SideLine side{n, sidefile::saved(rec.call, st.contact.utc, st.contact.timeTyped, st.side.at(n), revisionClock(st))};
+    side.entry.mode = st.contact.mode;
     changes.push_back(sideLineChange(st, side));
     changes.push_back(pointFileChange(st, tally));
     if (ChangeOutcome out = writeTogether(changes); !out.ok()) {

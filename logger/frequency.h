@@ -14,6 +14,10 @@ namespace logger {
 // contact without a frequency, and empty when the radio has not been on the log's band.
 std::string contactFrequency(LoggerState& st);
 
+// The radio's mode with the frequency contactFrequency gave last (hamlib's name, "FM"); empty
+// when it gave none.
+std::string contactMode(const LoggerState& st);
+
 // Keeps the radio's reading when it lies on the current log's band, for frequencyOfLog; the
 // reading given, or the radio's latest.
 void noteRadioReading(LoggerState& st);

@@ -308,3 +308,23 @@ TEST(RadioFrequency, ReachesTallyupsMailInFiles) {
     EXPECT_NE(adif.find("<FREQ:7>14.0314"), std::string::npos) << adif;
     EXPECT_EQ(adif.find("<FREQ:", adif.find("VE3XYZ")), std::string::npos);  // none without the radio's
 }
+
+// The radio's mode goes with the contact into its side line: an FM contact is FM in the ADIF
+// file, and phone in the Cabrillo log.
+TEST(RadioFrequency, TheModeAsWorkedReachesTheAdifFile) {
+    Station s("2PH.BND");
+    s.io.scriptedRig.tune(146'520'000, "FM");
+    s.io.idle(2);
+    s.io.type(std::string("VE3ABC") + cwContact);
+    s.run();
+    prep::ContactListReading list = prep::readLoggedContacts(s.dir.path());
+    ASSERT_EQ(list.error, FileError::none);
+    ASSERT_EQ(list.contacts.size(), 1u);
+    prep::EntryInfo e;
+    e.contestDate = "2026-07-01";
+    e.chiefCall = "VE3OP";
+    e.province = "ON";
+    const std::string adif = prep::adifText(e, list.contacts, "20260702 000000");
+    EXPECT_NE(adif.find("<MODE:2>FM <FREQ:7>146.520"), std::string::npos) << adif;
+    EXPECT_NE(prep::cabrillo3Text(e, 10, list.contacts).find("QSO:   144 PH 2026-07-01"), std::string::npos);
+}
