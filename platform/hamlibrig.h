@@ -17,11 +17,12 @@ namespace radio {
 
 struct HamlibTiming {
     // Between the starts of two readings that agree (one that does not is checked by the next
-    // at once), and after the radio was opened. hamlib's Kenwood backend answers IF, the command
-    // that gives the mode and the VFO in use, from a copy for 500 ms.
+    // at once), after one that failed on a radio still open, and after the radio was opened.
+    // hamlib's Kenwood backend answers IF, the command that gives the mode and the VFO in use,
+    // from a copy for 500 ms.
     int pollMs = 550;
     int timeoutMs = 500;  // hamlib's time-out for one answer (a silent radio shows in about two)
-    int retryMs = 1000;   // between attempts to reach a radio that does not answer
+    int retryMs = 1000;   // between attempts to open a radio, or a daemon that did not answer
 };
 
 // hamlib keeps process-wide state and is safe in one thread at a time: every other use of it in
