@@ -23,6 +23,9 @@ constexpr milliseconds openDeadline{20'000};
 // 400 ms at 1200 baud, the TS-850's three as long with hamlib's pauses after each). Twice that
 // and a reading under way, with room for a busy machine.
 constexpr milliseconds followDeadline{3000};
+// A radio that stops answering is told at the second reading that fails, each a few of hamlib's
+// tries awaited a time-out (some 4 s on the TS-850).
+constexpr milliseconds toldDeadline{10'000};
 // The current VFO is asked once a second; then its two readings.
 constexpr milliseconds vfoDeadline = followDeadline + milliseconds(1000);
 
@@ -117,6 +120,18 @@ TEST(KenwoodOnVfoB, TheVfoInUseIsRead) {
     ts850.tune(21'250'000);
     EXPECT_TRUE(waitFor([&] { return reads(*rig, 21'250'000, "USB"); }, followDeadline)) << shown(*rig);
     EXPECT_EQ(rig->takeNews(), "");
+
+    // Line noise for answers: no reading, so no answering radio, and the last reading stays.
+    ts850.fault(serialradio::Fault::garbage);
+    std::string news;
+    EXPECT_TRUE(waitFor([&] { return !(news = rig->takeNews()).empty(); }, toldDeadline)) << shown(*rig);
+    EXPECT_EQ(news, radio::notAnsweringNews);
+    EXPECT_EQ(rig->snapshot().link, Link::notAnswering);
+    EXPECT_EQ(rig->snapshot().hz, 21'250'000);
+    ts850.fault(serialradio::Fault::none);
+    EXPECT_TRUE(waitFor([&] { return !(news = rig->takeNews()).empty(); }, followDeadline)) << shown(*rig);
+    EXPECT_EQ(news, radio::answeringNews);
+    EXPECT_TRUE(reads(*rig, 21'250'000, "USB")) << shown(*rig);
 
     // hamlib sends no morse to a TS-850: the text is refused, and a keyer can tell.
     EXPECT_TRUE(rig->sendMorse("CQ"));

@@ -151,10 +151,8 @@ void Radio::run() {
                     std::lock_guard lock(m_);
                     f = fault_;
                     if (f == Fault::silent) continue;
-                    if (busEcho_) {
-                        char echo = static_cast<char>(buf[i]);
-                        if (write(master_, &echo, 1) != 1) {}
-                    }
+                    // On a bus the byte is heard back as it is sent.
+                    if (busEcho_ && write(master_, &buf[i], 1) != 1) continue;
                     take(buf[i]);
                     out.swap(answers_);
                     // What the radio had queued to send unasked goes out before its answer.
