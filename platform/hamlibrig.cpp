@@ -219,6 +219,7 @@ private:
     Outcome askVfo() {
         const auto now = Clock::now();
         if (!vfoKnowable_ || (vfoAsked_ && now - *vfoAsked_ < vfoEvery)) return Outcome::fresh;
+        vfoAsked_ = now;
         vfo_t v = RIG_VFO_CURR;
         askTheRadio(rig_);
         int e = api().getVfo(rig_, &v);
@@ -229,7 +230,6 @@ private:
         }
         if (e != RIG_OK) return outcomeOf(e);
         vfo_ = namedVfo(v) ? v : RIG_VFO_CURR;
-        vfoAsked_ = now;
         return Outcome::fresh;
     }
 
