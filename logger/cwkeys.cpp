@@ -5,6 +5,7 @@
 #include "logger/devices.h"
 #include "logger/notice.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
 
 namespace logger {
 namespace {
@@ -17,10 +18,6 @@ std::string ourProvince(const std::string& myCall) {
     return p == rules::noProvince ? "" : std::string(rules::provinceTexts[static_cast<size_t>(p)].current);
 }
 
-std::string operatorCall(const LoggerState& st) {
-    return st.presband.operatorCall.empty() ? st.lastSignedIn : st.presband.operatorCall;
-}
-
 // The call is the one being entered once the call field is done with; in the call field it is
 // what has been typed so far. The report is what the sent-report field holds as the key is
 // pressed there, else the one taken.
@@ -29,8 +26,9 @@ cwfiles::Context contextOf(const LoggerState& st, const Field& f) {
     if (call.empty() && st.inCallField) call = f.text.substr(0, static_cast<size_t>(f.position));
     const bool inSentReport = !st.inCallField && f.row == 11 && f.col == sentReportCol;
     std::string report = inSentReport ? f.text.substr(0, static_cast<size_t>(f.position)) : st.contact.sent;
-    std::string me = operatorCall(st);
-    return cwfiles::Context{me, call, ourProvince(me), report};
+    std::string me = stationCall(st);
+    const int serial = pendingSerial(st);
+    return cwfiles::Context{me, call, ourProvince(me), report, serial ? rules::serialText(serial) : ""};
 }
 
 }  // namespace
