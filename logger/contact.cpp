@@ -6,6 +6,7 @@
 
 #include "common/rules.h"
 #include "logger/callsign.h"
+#include "logger/changes.h"
 #include "logger/contactrules.h"
 #include "logger/crossmode.h"
 #include "logger/cwkeys.h"
@@ -20,6 +21,7 @@
 #include "logger/scoring.h"
 #include "logger/screen.h"
 #include "logger/serials.h"
+#include "logger/station.h"
 #include "logger/writes.h"
 #include "platform/format.h"
 
@@ -98,6 +100,8 @@ KeyOutcome askPortablePrefix(LoggerState& st, Field& f, const FieldScreen& line)
     if (int dupe = findDupe(st.callList, st.nextContact - 1, base)) {
         return showDupe(st, dupe, true) == Flow::quit ? KeyOutcome::quit : KeyOutcome::restart;
     }
+    if (const stationlog::Contact* other = stationDupe(st, base))
+        return showStationDupe(st, *other, true) == Flow::quit ? KeyOutcome::quit : KeyOutcome::restart;
     risingSweep(st, st.soundFlag);
     // A long call moves the question left, so that all of it stays inside the frame.
     const std::string question = "What Prefix is " + base + " portable in?? IE: VE3 etc";
@@ -196,6 +200,7 @@ std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText
     if (int dupe = findDupe(st.callList, st.nextContact - 1, st.call.call)) {
         return endFor(showDupe(st, dupe, false));
     }
+    if (const stationlog::Contact* other = stationDupe(st, st.call.call)) return endFor(showStationDupe(st, *other, false));
     risingSweep(st, st.soundFlag);
     return std::nullopt;
 }
@@ -383,7 +388,7 @@ Saved save(LoggerState& st) {
     st.callList[st.nextContact] = rec.call.substr(0, logfiles::callField.width);
     lineReplaced(st, st.side.at(n), side.entry);
     st.side.put(n, std::move(side.entry));
-    contactSent(st, fedContact(st.base, rec, st.side.at(n), newMultiplier));
+    contactChanged(st, ContactChange{ChangeKind::saved, file, {{n, rec, st.side.at(n)}}, std::nullopt, newMultiplier});
     st.nextContact += 1;
     st.lastSaveSeconds = plat::secondsSinceMidnight(st.io);
     st.contact = ContactInProgress{};

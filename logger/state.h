@@ -4,6 +4,7 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,6 +127,9 @@ struct DeviceNews {
     std::deque<std::string> waiting;
 };
 
+// The station of several positions (logger/station.h), kept there.
+struct StationView;
+
 struct LoggerState {
     explicit LoggerState(plat::Platform& platform) : io(platform), dir(platform.dataDir()) {}
 
@@ -185,6 +189,8 @@ struct LoggerState {
     OutwardUse outward;
     SerialUse sentSerials;
     DeviceNews deviceNews;
+    // Null while no station is set.
+    std::shared_ptr<StationView> station;
     // A loading failure that ends the program ("Error" and its code), and its words naming the
     // file ("20CW.PNT is missing (error 53)").
     FileError fatal = FileError::none;

@@ -5,6 +5,7 @@
 
 #include "common/rules.h"
 #include "prep/score.h"
+#include "prep/station.h"
 #include "prep/strings.h"
 
 namespace prep {
@@ -70,6 +71,8 @@ ContactListReading readLoggedContacts(const std::string& dir) {
             out.contacts.push_back(LoggedContact{*name, std::move(r), std::move(line)});
         }
     }
+    // One position of a station: the others' contacts from their caches, for the station's entry.
+    addStationContacts(out.contacts, readStation(dir));
     return out;
 }
 
