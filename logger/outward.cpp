@@ -50,15 +50,13 @@ std::string recordTimestamp(LoggerState& st, const logfiles::ContactRecord& r) {
     return utcNow(st).substr(0, 11) + t;
 }
 
-// The mode a log's contacts were made in, as the feed names modes: the radio's when it reads
-// one of the log's mode, else phone as the bands usually carry it (LSB below 10 MHz).
-std::string modeOf(LoggerState& st, std::string_view logName) {
+// The mode of a contact as the feed names modes: the radio's at the save, as its side line
+// keeps it, when it is of the log's kind; else CW, or phone as the bands usually carry it (LSB
+// below 10 MHz).
+std::string modeOf(std::string_view logName, std::string_view worked) {
     const bool cw = logName.ends_with("CW");
-    if (radio::Rig* rig = st.io.rig()) {
-        const radio::Snapshot s = rig->snapshot();
-        if (s.link == radio::Link::answering && radio::contestMode(s.mode) == (cw ? radio::ContestMode::cw : radio::ContestMode::phone))
-            return s.mode == "CWR" ? "CW" : s.mode;
-    }
+    const radio::ContestMode kind = cw ? radio::ContestMode::cw : radio::ContestMode::phone;
+    if (!worked.empty() && radio::contestMode(worked) == kind) return worked == "CWR" ? "CW" : std::string(worked);
     if (cw) return "CW";
     const int metres = logfiles::bandNumber(std::string(logName) + ".BND");
     return metres >= 40 ? "LSB" : "USB";
@@ -85,7 +83,7 @@ feed::Contact feedContact(LoggerState& st, const FedContact& c) {
     const std::string metres = std::to_string(logfiles::bandNumber(c.logName + ".BND"));
     f.band = std::string(feed::bandOf(metres));
     f.frequency10Hz = tensOfHertz(r.frequency);
-    f.mode = modeOf(st, c.logName);
+    f.mode = modeOf(c.logName, c.mode);
     // The worked call with a portable station's prefix, as the mail-in files give it.
     const std::string report = logfiles::trimRight(r.report);
     const size_t slash = report.find('/');
@@ -173,6 +171,7 @@ FedContact fedContact(std::string logName, const logfiles::ContactRecord& r, con
     c.logName = std::move(logName);
     c.record = r;
     c.newMultiplier = newMultiplier;
+    if (line) c.mode = line->mode;
     if (!line) return c;
     // "2027-07-01T18:03:12Z" as the feed writes it, "2027-07-01 18:03:12".
     if (line->typed != "1" && sidefile::validUtc(line->utc)) c.timestamp = line->utc.substr(0, 10) + " " + line->utc.substr(11, 8);
