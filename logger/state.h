@@ -46,6 +46,7 @@ struct ContactInProgress {
     std::string sent;
     bool printed = false;  // its printer line is out (a save tried again prints none)
     std::string frequency;  // the radio's, read at the first try of the save
+    std::string mode;       // the radio's mode with that frequency (hamlib's name), for its side line
     std::string utc;        // the clock's UTC at the first try of the save, for its side line
     bool timeTyped = false;  // the time was typed (CLOCKON), not read at the save
 };
@@ -85,9 +86,11 @@ struct RadioUse {
     std::string problem;    // why there is no radio although the settings asked for one
     // The band and mode of the reading the log last acted on; none before the first.
     std::optional<radio::Placement> lastSeen;
+    std::string outsideNotice;  // told when the radio left the contest bands, until it is back
     // The frequency text last read on the band of the log named, for its point file.
     std::string readOnFile;
     std::string readText;
+    std::string readMode;  // the mode of that reading
 };
 
 // The CW keyer as the entry line uses it (logger/cwkeys.h); the platform owns the keyer.

@@ -42,6 +42,7 @@ public:
     std::vector<bool> pttChanges() const;
     // Called with each change as it is made, on the caller's thread (a test's own record).
     std::function<void(bool)> onPtt;
+    int morseRefused() const override { return refused_; }
 
 private:
     void read();
@@ -53,6 +54,7 @@ private:
     int64_t tunedHz_ = 0;
     std::string tunedMode_;
     bool away_ = false;
+    int refused_ = 0;
     std::deque<std::string> news_;
     // Held apart so that the twin stays movable, as the platform that holds it is.
     std::unique_ptr<std::mutex> pttMutex_ = std::make_unique<std::mutex>();
