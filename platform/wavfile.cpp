@@ -100,7 +100,7 @@ Read parse(std::string_view b, int maxSeconds) {
             if (bits == 16 && !isFloat && std::endian::native == std::endian::little) {
                 // The common case, taken whole: a message starts within milliseconds of its key.
                 r.clip.samples.resize(count);
-                std::memcpy(r.clip.samples.data(), b.data() + body, count * 2);
+                if (count > 0) std::memcpy(r.clip.samples.data(), b.data() + body, count * 2);
             } else {
                 for (size_t i = 0; i < count; ++i) r.clip.samples.push_back(sampleAt(b, body + i * step, bits, isFloat));
             }
