@@ -4,10 +4,12 @@
 
 #include "common/rules.h"
 #include "logger/callhelp.h"
+#include "logger/contactrules.h"
 #include "logger/devices.h"
 #include "logger/notice.h"
 #include "logger/screen.h"
 #include "logger/serials.h"
+#include "logger/voicekeys.h"
 
 namespace logger {
 namespace {
@@ -29,18 +31,21 @@ std::string callAsHeard(const CallAnalysis& a) {
 }
 
 // The call is the one being entered once the call field is done with; in the call field it is
-// what has been typed so far.
-cwfiles::Context contextOf(const LoggerState& st, std::string_view typedSoFar) {
+// what has been typed so far. The report is what the sent-report field holds as a key is
+// pressed there, else the one taken; an Enter's message (no field) takes the contact as it stands.
+cwfiles::Context contextOf(const LoggerState& st, const Field* f) {
     std::string call = callAsHeard(st.call);
-    if (call.empty() && st.inCallField) call = std::string(typedSoFar);
+    if (call.empty() && st.inCallField && f) call = f->text.substr(0, static_cast<size_t>(f->position));
+    const bool inSentReport = f && !st.inCallField && f->row == 11 && f->col == sentReportCol;
+    std::string report = inSentReport ? f->text.substr(0, static_cast<size_t>(f->position)) : st.contact.sent;
     std::string me = stationCall(st);
     const int serial = pendingSerial(st);
-    return cwfiles::Context{me, call, ourProvince(me), st.contact.sent, serial ? rules::serialText(serial) : ""};
+    return cwfiles::Context{me, call, ourProvince(me), report, serial ? rules::serialText(serial) : ""};
 }
 
 // The key's message filled in; a macro without a value is told, and nothing is to be sent.
-std::optional<std::string> expanded(LoggerState& st, int fkey, std::string_view typedSoFar) {
-    cwfiles::Expanded message = cwfiles::expand(st.keyer.messages, fkey, contextOf(st, typedSoFar));
+std::optional<std::string> expanded(LoggerState& st, int fkey, const Field* f) {
+    cwfiles::Expanded message = cwfiles::expand(st.keyer.messages, fkey, contextOf(st, f));
     if (message.ok()) return message.text;
     errorTone(st);
     tellNow(st, "F" + std::to_string(fkey) + ": " + message.problem);
@@ -58,6 +63,7 @@ void send(LoggerState& st, int fkey, const std::string& text) {
 }  // namespace
 
 void setUpKeyer(LoggerState& st) {
+    for (std::string& p : voice::settingOf(st.io.settings).problems) st.deviceNews.waiting.push_back(std::move(p));
     cw::Keyer& keyer = st.io.keyer();
     if (keyer.link() == cw::Link::none) return;
     const std::string userDir = st.io.userConfigDir();
@@ -77,8 +83,7 @@ bool keyerInUse(const LoggerState& st) { return !st.phoneLog && st.io.keyer().li
 
 KeyOutcome sendMessage(LoggerState& st, const Field& f, int fkey) {
     if (!keyerInUse(st)) return KeyOutcome::notHot;
-    if (std::optional<std::string> text = expanded(st, fkey, std::string_view(f.text).substr(0, static_cast<size_t>(f.position))))
-        send(st, fkey, *text);
+    if (std::optional<std::string> text = expanded(st, fkey, &f)) send(st, fkey, *text);
     return KeyOutcome::stay;
 }
 
@@ -93,15 +98,21 @@ int enterKey(bool run, EnterPoint at) {
 
 PreparedMessage prepareEnterMessage(LoggerState& st, EnterPoint at) {
     const EntryStyle& style = entryStyle(st);
-    if (!style.enterSends || !keyerInUse(st)) return {};
-    const int fkey = enterKey(style.run, at);
+    const int fkey = style.enterSends ? enterKey(style.run, at) : 0;
     if (fkey == 0) return {};
-    std::optional<std::string> text = expanded(st, fkey, {});
-    return text ? PreparedMessage{fkey, *text} : PreparedMessage{};
+    // In a phone log the voice keyer plays the key's recording, where there is one.
+    if (st.phoneLog) return voiceRecorded(st, fkey) ? PreparedMessage{fkey, {}, true} : PreparedMessage{};
+    if (!keyerInUse(st)) return {};
+    std::optional<std::string> text = expanded(st, fkey, nullptr);
+    return text ? PreparedMessage{fkey, *text, false} : PreparedMessage{};
 }
 
 void sendPrepared(LoggerState& st, const PreparedMessage& m) {
-    if (m.fkey != 0) send(st, m.fkey, m.text);
+    if (m.fkey == 0) return;
+    if (m.voice)
+        playVoice(st, m.fkey);
+    else
+        send(st, m.fkey, m.text);
 }
 
 KeyOutcome stopSending(LoggerState& st) {
@@ -125,9 +136,17 @@ KeyOutcome changeSpeed(LoggerState& st, int direction) {
 }
 
 void stopCallingCq(LoggerState& st) {
+    stopVoiceCq(st);
     if (st.keyer.sendingKey != cqKey || !keyerInUse(st)) return;
     cw::Keyer& keyer = st.io.keyer();
     if (keyer.sending()) keyer.abort();
+    st.keyer.sendingKey = 0;
+}
+
+void followKeyer(LoggerState& st) {
+    cw::Keyer& keyer = st.io.keyer();
+    if (!keyer.takeBreakIn()) return;
+    keyer.abort();
     st.keyer.sendingKey = 0;
 }
 

@@ -20,6 +20,7 @@
 #include "logger/screen.h"
 #include "logger/search.h"
 #include "logger/station.h"
+#include "logger/voicekeys.h"
 
 namespace logger {
 namespace {
@@ -129,12 +130,14 @@ KeyOutcome stationFigures(LoggerState& st, Field&) {
     return toggleStationFigures(st) ? KeyOutcome::restart : KeyOutcome::notHot;
 }
 
+// F2-F7 and Esc: the voice keyer's in a phone log, the CW keyer's in a CW log.
 template <int fkey>
 KeyOutcome message(LoggerState& st, Field& f) {
-    return sendMessage(st, f, fkey);
+    return st.phoneLog ? playVoice(st, fkey) : sendMessage(st, f, fkey);
 }
 
-KeyOutcome stopCw(LoggerState& st, Field&) { return stopSending(st); }
+KeyOutcome stopCw(LoggerState& st, Field&) { return st.phoneLog ? stopVoice(st) : stopSending(st); }
+KeyOutcome record(LoggerState& st, Field&) { return recordVoice(st); }
 
 KeyOutcome runOrSp(LoggerState& st, Field&) {
     switchRunMode(st);
@@ -143,7 +146,7 @@ KeyOutcome runOrSp(LoggerState& st, Field&) {
 KeyOutcome slower(LoggerState& st, Field&) { return changeSpeed(st, -1); }
 KeyOutcome faster(LoggerState& st, Field&) { return changeSpeed(st, +1); }
 
-constexpr std::array<HotKey, 32> entryKeys = {{
+constexpr std::array<HotKey, 33> entryKeys = {{
     {kb::f1, help},       {kb::altH, help},     {kb::altC, nextColour}, {kb::altM, mono},
     {kb::altO, signIn},   {kb::altP, printer},  {kb::altS, sound},      {kb::altT, clock},
     {kb::altK, killLast}, {kb::altL, listLog},  {kb::altQ, quit},       {kb::altW, wipe},
@@ -152,7 +155,7 @@ constexpr std::array<HotKey, 32> entryKeys = {{
     {kb::altI, interfaces}, {kb::altN, stationFigures},
     {kb::f2, message<2>}, {kb::f3, message<3>}, {kb::f4, message<4>},   {kb::f5, message<5>},
     {kb::f6, message<6>}, {kb::f7, message<7>}, {kb::esc, stopCw},      {kb::f9, slower},
-    {kb::f10, faster},    {kb::altR, runOrSp},
+    {kb::f10, faster},    {kb::altV, record},      {kb::altR, runOrSp},
 }};
 
 // The entry line as its fields see it: every command key of the hot-key help, and on each pass
@@ -161,6 +164,8 @@ constexpr std::array<HotKey, 32> entryKeys = {{
 FieldScreen entryLineScreen() {
     return FieldScreen{entryKeys, [reminded = false](LoggerState& st, const Field&) mutable {
                            drawEntryLinePass(st, reminded);
+                           followKeyer(st);
+                           followVoice(st);
                            drawDeviceStatus(st);
                            drawCallHelp(st);
                            outwardPass(st);
@@ -186,6 +191,7 @@ void redrawMainScreen(LoggerState& st) {
     drawFrameJunctions(st);
     text::blank(st.io.screen, 10, 2, 51);
     text::blank(st.io.screen, 11, 11, 42);
+    prepareVoice(st);
 }
 
 // The call-sign field's start, and the entry banner of a young log.

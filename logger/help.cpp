@@ -68,8 +68,15 @@ void drawRadioLine(const LoggerState& st) {
     setColour(st, p.white);
 }
 
-// The keyer's keys, in the rows the panel leaves free, while they act (a CW log, a keyer set).
+// The keyers' keys, in the rows the panel leaves free, while they act: the voice keyer's in a
+// phone log, the CW keyer's in a CW log with a keyer set.
 void drawKeyerLines(const LoggerState& st) {
+    if (st.phoneLog) {
+        panelLine(st, 18, "F2-F7  Voice messages");
+        panelLine(st, 19, "ESC    Stop the message");
+        panelLine(st, 22, "ALT V  Record a message");
+        return;
+    }
     if (!keyerInUse(st)) return;
     panelLine(st, 18, "F2-F7  CW messages");
     panelLine(st, 19, "ESC    Stop sending CW");
@@ -133,7 +140,7 @@ void drawSecondPage(const LoggerState& st) {
     panelLine(st, 5, style.quick ? "       as offered, save" : "       fill in, accept");
     panelLine(st, 6, "TAB    Other report");
     valueLine(7, "ALT R  Run/S&P.. Now ", style.run ? "RUN" : "S&P");
-    valueLine(8, "ENTER sends.. ", !style.enterSends ? "OFF" : keyerInUse(st) ? "ON" : "no keyer");
+    valueLine(8, "ENTER sends.. ", !style.enterSends ? "OFF" : st.phoneLog ? "recordings" : keyerInUse(st) ? "ON" : "no keyer");
     panelLine(st, 9, " Run: empty F2 (CQ),");
     panelLine(st, 10, "  call F3, save F4");
     panelLine(st, 11, " S&P: call F6, save F3");

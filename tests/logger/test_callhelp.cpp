@@ -328,3 +328,30 @@ TEST(QuickFlow, ASettingTheLoggerCannotUseIsNamedAndTheDefaultKept) {
     s.run();
     EXPECT_EQ(s.records().size(), 1u);
 }
+
+// In a phone log the Enters play the voice keyer's recordings of the same keys, where there
+// are any; a key without one plays nothing and says nothing.
+TEST(QuickFlow, InAPhoneLogTheEntersPlayTheRecordings) {
+    using Call = voice::ScriptedVoice::Call;
+    struct Case {
+        bool run;
+        const char* keys;
+        std::vector<int> played;
+    } cases[] = {
+        {true, "\rVE3XYZ\r\r", {2, 3, 4}},
+        {false, "VE3XYZ\r\r", {3}},  // no recording of F6, our call
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Station s("40PH.BND");
+        for (const char* name : {"f2.wav", "f3.wav", "f4.wav"}) s.dir.write(name, "RIFF");
+        if (c.run) s.io.press(kb::altR);
+        s.io.type(c.keys);
+        s.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(10).find("missing"), std::string::npos) << p.row(10); });
+        s.run();
+        std::vector<int> played;
+        for (const Call& call : s.io.scriptedVoice.callsOf("play")) played.push_back(call.key);
+        EXPECT_EQ(played, c.played);
+        EXPECT_EQ(s.records().size(), 1u);
+    }
+}
