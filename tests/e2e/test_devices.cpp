@@ -249,7 +249,7 @@ TEST(RadioInTerminal, AnIcomInTransceiveIsFollowedThroughTheDial) {
     serialradio::Ic735 ic735;
     ASSERT_TRUE(ic735.ok()) << ic735.why();
     Pane p("tmux-256color");
-    p.run(KESTREL_PATH, "off", {serialRig(3019, ic735)});
+    p.run(KESTREL_PATH, "off", {serialRig(3019, ic735), classicFlow});
     ASSERT_TRUE(p.passFirstStart("VE3OP"));
     ASSERT_TRUE(p.waitAt(22, 55, "Radio 7025.0 kHz CW", 20000));
     ASSERT_TRUE(p.waitAt(6, 35, "    4 0    C W   "));
@@ -285,7 +285,7 @@ TEST(RadioInTerminal, AKenwoodOnVfoBIsReadOnVfoB) {
     ts850.tune(21'200'000);
     ts850.setMode("USB");
     Pane p("tmux-256color");
-    p.run(KESTREL_PATH, "off", {serialRig(2009, ts850)});
+    p.run(KESTREL_PATH, "off", {serialRig(2009, ts850), classicFlow});
     ASSERT_TRUE(p.passFirstStart("VE3OP"));
     ASSERT_TRUE(p.waitAt(22, 55, "Radio 21200.0 kHz USB", 20000));
     ASSERT_TRUE(p.waitAt(6, 35, " 1 5   P H O N E "));
