@@ -53,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     frozen.freeze();
     for (const std::string& c : db.calls) check(index.find(c) >= 0 && index.call(index.find(c)) == c);
+    for (int id : frozen.containing(typed, 30)) check(callindex::containsPattern(frozen.call(id), typed));
+    check(frozen.containing(typed, 30) == index.containing(typed, 30));
     bool more = false;
     for (int id : index.containing(typed, 30, &more)) check(callindex::containsPattern(index.call(id), typed));
     auto near = index.oneAway(typed, 30), nearFrozen = frozen.oneAway(typed, 30);

@@ -16,8 +16,8 @@ namespace logger {
 
 // ---- The logs and the rate ----------------------------------------------------------------------
 
-void WorkedCalls::add(std::string_view call, int log, int province) {
-    const int id = index_.add(call);
+void WorkedCalls::add(std::string_view call, int log, int province, bool searched) {
+    const int id = index_.add(call, searched);
     if (id >= static_cast<int>(logs_.size())) {
         logs_.resize(static_cast<size_t>(id) + 1, 0);
         province_.resize(static_cast<size_t>(id) + 1, -1);
@@ -98,7 +98,7 @@ int minuteOf(std::string_view t) {
 DatabaseIndex indexDatabase(std::string_view text) {
     DatabaseIndex d;
     callfiles::Database parsed = callfiles::parseDatabase(text);
-    for (const std::string& call : parsed.calls) d.index.add(call);
+    for (const std::string& call : parsed.calls) d.index.add(call, false);
     d.index.freeze();
     d.badLines = parsed.badLines;
     return d;
@@ -136,7 +136,7 @@ CallFacts lookUp(const Lookups& in, std::string_view typed, size_t atMost) {
 
     if (logs) {
         for (int id : logs->containing(typed, atMost))
-            if (inSomeLog(id)) f.partial.push_back({logs->call(id), true, inLog(in.worked->logsOf(id), in.currentLog)});
+            if (inSomeLog(id)) f.partial.push_back({std::string(logs->call(id)), true, inLog(in.worked->logsOf(id), in.currentLog)});
         std::sort(f.partial.begin(), f.partial.end(), byCall);
     }
     // The database's calls after the logs', those the logs hold left out: at most as many of
@@ -144,10 +144,10 @@ CallFacts lookUp(const Lookups& in, std::string_view typed, size_t atMost) {
     if (in.database && f.partial.size() < atMost) {
         const size_t fromLogs = f.partial.size();
         for (int id : in.database->containing(typed, atMost)) {
-            const std::string& call = in.database->call(id);
+            const std::string_view call = in.database->call(id);
             if (logged(call) >= 0) continue;
             if (f.partial.size() == atMost) break;
-            f.partial.push_back({call, false, false});
+            f.partial.push_back({std::string(call), false, false});
         }
         std::sort(f.partial.begin() + static_cast<long>(fromLogs), f.partial.end(), byCall);
     }
@@ -159,12 +159,12 @@ CallFacts lookUp(const Lookups& in, std::string_view typed, size_t atMost) {
         if (logs)
             for (callindex::Neighbour n : logs->oneAway(typed, atMost))
                 if (inSomeLog(n.id) && !listed(f.partial, logs->call(n.id)))
-                    f.oneAway.push_back({logs->call(n.id), true, inLog(in.worked->logsOf(n.id), in.currentLog), n.at});
+                    f.oneAway.push_back({std::string(logs->call(n.id)), true, inLog(in.worked->logsOf(n.id), in.currentLog), n.at});
         if (in.database)
             for (callindex::Neighbour n : in.database->oneAway(typed, atMost)) {
-                const std::string& call = in.database->call(n.id);
+                const std::string_view call = in.database->call(n.id);
                 if (f.oneAway.size() == atMost) break;
-                if (logged(call) < 0 && !listed(f.partial, call)) f.oneAway.push_back({call, false, false, n.at});
+                if (logged(call) < 0 && !listed(f.partial, call)) f.oneAway.push_back({std::string(call), false, false, n.at});
             }
     }
     int remembered = -1;
@@ -397,7 +397,14 @@ void pack(std::vector<Row>& rows, const std::vector<ListedCall>& calls, size_t l
             row.clear();
             if (rows.size() > lastRow) return;
         }
-        if (!row.empty()) row.push_back({" ", Role::plain});
+        // The blank between two calls takes the colour of the one before, so that a row of one
+        // colour goes to the terminal without a change of colour between its calls.
+        if (!row.empty()) {
+            if (row.back().role == Role::mark)
+                row.push_back({" ", role});  // not in reverse, as the mark before it is
+            else
+                row.back().text += " ";
+        }
         for (Segment& s : token) row.push_back(std::move(s));
     }
     if (!row.empty() && rows.size() <= lastRow) rows.push_back(std::move(row));
@@ -412,36 +419,40 @@ Row workedRow(const LoggerState& st, uint32_t logs) {
             row.push_back({"+", Role::label});
             break;
         }
-        row.push_back({" ", Role::plain});
+        row.back().text += " ";
         row.push_back({base, i == st.bandPosition - 1 ? Role::dupe : Role::logged});
     }
     return row;
 }
 
+// The lists from the top of the box, what is known of the call itself in its last rows: a
+// fact that comes as a key is typed adds a row at the foot, and the lists stay where they are.
 std::vector<Row> factRows(const LoggerState& st, const CallFacts& f) {
-    std::vector<Row> rows;
-    if (f.workedIn != 0) rows.push_back(workedRow(st, f.workedIn));
+    std::vector<Row> facts;
+    if (f.workedIn != 0) facts.push_back(workedRow(st, f.workedIn));
     if (f.province >= 0) {
         std::string prov(rules::provinceTexts[static_cast<size_t>(f.province)].current);
         if (f.needed)
-            rows.push_back({{prov, Role::logged}, {" new multiplier", Role::good}});
+            facts.push_back({{prov, Role::logged}, {" new multiplier", Role::good}});
         else
-            rows.push_back({{prov, Role::logged}, {" worked on " + st.base, Role::plain}});
+            facts.push_back({{prov, Role::logged}, {" worked on " + st.base, Role::plain}});
     }
     if (f.history && (!f.history->name.empty() || !f.history->userText.empty())) {
         Row r{{f.history->name, Role::logged}};
         if (!f.history->userText.empty()) r.push_back({(f.history->name.empty() ? "" : " ") + f.history->userText, Role::databaseOnly});
-        rows.push_back(std::move(r));
+        facts.push_back(std::move(r));
     }
-    const size_t lists = boxRows - 1;
+    std::vector<Row> rows;
+    const size_t last = boxRows - facts.size() - 1;  // the last row the lists may take
     if (f.partial.empty()) {
         rows.push_back({{"no match", Role::plain}});
     } else {
         // The partial list leaves a row for the calls one away, when there are any.
-        pack(rows, f.partial, f.oneAway.empty() ? lists : lists - 1, false);
+        pack(rows, f.partial, f.oneAway.empty() ? last : last - 1, false);
     }
-    if (rows.size() <= lists) pack(rows, f.oneAway, lists, true);
-    rows.resize(boxRows);
+    if (rows.size() <= last) pack(rows, f.oneAway, last, true);
+    rows.resize(boxRows - facts.size());
+    for (Row& r : facts) rows.push_back(std::move(r));
     return rows;
 }
 
@@ -494,7 +505,7 @@ void setUpCallHelp(LoggerState& st) {
             if (logfiles::isErased(r)) continue;
             const std::string call = logfiles::trimRight(r.call);
             if (call.empty()) continue;
-            h.worked.add(call, static_cast<int>(i), rememberedOf(r, values));
+            h.worked.add(call, static_cast<int>(i), rememberedOf(r, values), false);
             if (int m = minuteOf(r.time); m >= 0) minutes.push_back(m);
         }
     }

@@ -33,7 +33,8 @@ namespace logger {
 // in and the province its last contact counted for (-1: none, or a portable station's).
 class WorkedCalls {
 public:
-    void add(std::string_view call, int log, int province);
+    // unsearched: as the logs are read at start-up, to be frozen once read (callindex.h).
+    void add(std::string_view call, int log, int province, bool searched = true);
     // After a contact left log: whether the call is still in it.
     void setInLog(std::string_view call, int log, bool in);
     uint32_t logsOf(int id) const { return logs_[static_cast<size_t>(id)]; }

@@ -206,7 +206,7 @@ TEST(CallIndex, PartialWildcardAndOneAway) {
 
     auto calls = [&](const std::vector<int>& ids) {
         std::vector<std::string> out;
-        for (int id : ids) out.push_back(index.call(id));
+        for (int id : ids) out.push_back(std::string(index.call(id)));
         return joined(out);
     };
     struct Partial {
@@ -223,11 +223,15 @@ TEST(CallIndex, PartialWildcardAndOneAway) {
         {"ZZZ", 10, "", false},
         {"AB", 10, "", false},  // fewer than three characters
     };
+    callindex::CallIndex searchable = index;  // the same calls in their frozen tables
+    searchable.freeze();
     for (const Partial& p : partial) {
         SCOPED_TRACE(p.pattern);
-        bool more = false;
-        EXPECT_EQ(calls(index.containing(p.pattern, p.limit, &more)), p.calls);
-        EXPECT_EQ(more, p.more);
+        for (const callindex::CallIndex* in : {&index, &searchable}) {
+            bool more = false;
+            EXPECT_EQ(calls(in->containing(p.pattern, p.limit, &more)), p.calls);
+            EXPECT_EQ(more, p.more);
+        }
     }
     // The calls one away the same, whether they are looked up one by one, in the dropped forms
     // of a frozen set, or in both (calls added after the freeze).
@@ -254,7 +258,7 @@ TEST(CallIndex, PartialWildcardAndOneAway) {
         for (const callindex::CallIndex* in : {&index, &frozen, &mixed}) {
             std::vector<std::string> found;
             for (callindex::Neighbour x : in->oneAway(n.typed, 10))
-                found.push_back(in->call(x.id) + "@" + std::to_string(x.at));
+                found.push_back(std::string(in->call(x.id)) + "@" + std::to_string(x.at));
             EXPECT_EQ(joined(found), n.found) << (in == &index ? "looked up" : in == &frozen ? "frozen" : "mixed");
         }
     }

@@ -30,15 +30,15 @@ TEST(CallHelpInTerminal, TheHelpFollowsTheTypingAndAContactTakesTheCallAndTwoKey
     EXPECT_TRUE(p.waitShown("your history.csv: 2 bad lines skipped"));
 
     p.type("VE3AB");
-    ASSERT_TRUE(p.waitAt(17, 55, "VE3ABC VE3ABD VE3ABE"));
-    EXPECT_TRUE(p.waitAt(16, 55, "ON new multiplier"));
+    ASSERT_TRUE(p.waitAt(16, 55, "VE3ABC VE3ABD VE3ABE"));
+    EXPECT_TRUE(p.waitAt(21, 55, "ON new multiplier"));
     p.type("X");
-    ASSERT_TRUE(p.waitAt(17, 55, "no match"));
-    EXPECT_TRUE(p.waitAt(18, 55, "VE3ABC VE3ABD VE3ABE"));
+    ASSERT_TRUE(p.waitAt(16, 55, "no match"));
+    EXPECT_TRUE(p.waitAt(17, 55, "VE3ABC VE3ABD VE3ABE"));
     p.keys("BSpace");
     p.type("C");
-    ASSERT_TRUE(p.waitAt(16, 55, "ON new multiplier      "));
-    ASSERT_TRUE(p.waitAt(17, 55, "VE3ABC      "));
+    ASSERT_TRUE(p.waitAt(16, 55, "VE3ABC      "));
+    ASSERT_TRUE(p.waitAt(21, 55, "ON new multiplier      "));
 
     // The call, Enter (the reports as offered), Enter (saved).
     p.keys("Enter");
@@ -51,8 +51,8 @@ TEST(CallHelpInTerminal, TheHelpFollowsTheTypingAndAContactTakesTheCallAndTwoKey
     // A VE1 station of the history: its province offered, nothing asked.
     ASSERT_TRUE(p.waitAt(11, 20, "►......."));
     p.type("VE1AAA");
-    ASSERT_TRUE(p.waitAt(17, 55, "Anne Halifax club"));
-    EXPECT_TRUE(p.waitAt(16, 55, "NS new multiplier"));
+    ASSERT_TRUE(p.waitAt(21, 55, "Anne Halifax club"));
+    EXPECT_TRUE(p.waitAt(20, 55, "NS new multiplier"));
     p.keys("Enter");
     ASSERT_TRUE(p.waitAt(11, 30, "59-NS"));
     EXPECT_FALSE(p.waitShown("VE1's require", 300));
@@ -63,8 +63,8 @@ TEST(CallHelpInTerminal, TheHelpFollowsTheTypingAndAContactTakesTheCallAndTwoKey
     // The log's calls are the help's at once: a dupe is marked before Enter.
     ASSERT_TRUE(p.waitAt(11, 20, "►......."));
     p.type("VE3ABC");
-    ASSERT_TRUE(p.waitAt(16, 55, "Wkd 40PH"));
-    EXPECT_TRUE(p.waitAt(18, 55, "VE3ABC*"));
+    ASSERT_TRUE(p.waitAt(20, 55, "Wkd 40PH"));
+    EXPECT_TRUE(p.waitAt(16, 55, "VE3ABC*"));
     EXPECT_TRUE(p.waitAt(24, 55, "Rate   2/h"));
     p.keys("M-w");
     p.keys("M-q");

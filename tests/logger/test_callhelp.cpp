@@ -171,31 +171,33 @@ TEST(CallHelpBox, FollowsTheTypingAndTheLog) {
     s.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(screenRow(p, 10, 2, 33), "history.csv: 2 bad lines skipped"); });
     s.io.type("VE");
     s.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(Station::box(p, 17), "MASTER.SCP 14 calls     "); });
+    // The lists from the top, what is known of the call at the foot.
     s.io.type("3AB");
     s.io.check([](plat::ScriptedPlatform& p) {
-        EXPECT_EQ(Station::box(p, 16), "ON new multiplier       ");
-        EXPECT_EQ(Station::box(p, 17), "VE3ABF VE3ABC VE3ABD    ");
-        EXPECT_EQ(Station::box(p, 18), "VE3ABE                  ");
-        EXPECT_EQ(Station::box(p, 19), std::string(24, ' '));
-        EXPECT_EQ(p.cell(17, 55).fg, 15);  // of the logs
-        EXPECT_EQ(p.cell(17, 62).fg, 3);   // only in the database
+        EXPECT_EQ(Station::box(p, 16), "VE3ABF VE3ABC VE3ABD    ");
+        EXPECT_EQ(Station::box(p, 17), "VE3ABE                  ");
+        EXPECT_EQ(Station::box(p, 18), std::string(24, ' '));
+        EXPECT_EQ(Station::box(p, 21), "ON new multiplier       ");
+        EXPECT_EQ(p.cell(16, 55).fg, 15);  // of the logs
+        EXPECT_EQ(p.cell(16, 62).fg, 3);   // only in the database
     });
     s.io.type("X");
     s.io.check([](plat::ScriptedPlatform& p) {
-        EXPECT_EQ(Station::box(p, 17), "no match                ");
-        EXPECT_EQ(Station::box(p, 18), "VE3ABF VE3ABC VE3ABD    ");
-        EXPECT_EQ(Station::box(p, 19), "VE3ABE                  ");
-        EXPECT_EQ(p.cell(18, 60).bg, 15);  // the differing character, in reverse
-        EXPECT_EQ(p.cell(18, 59).bg, 1);
+        EXPECT_EQ(Station::box(p, 16), "no match                ");
+        EXPECT_EQ(Station::box(p, 17), "VE3ABF VE3ABC VE3ABD    ");
+        EXPECT_EQ(Station::box(p, 18), "VE3ABE                  ");
+        EXPECT_EQ(p.cell(17, 60).bg, 15);  // the differing character, in reverse
+        EXPECT_EQ(p.cell(17, 59).bg, 1);
+        EXPECT_EQ(p.cell(17, 61).bg, 1);   // and nothing after it
     });
     // Saved here, the call is a dupe of this log; ALT K takes it back out.
     s.io.type("\b\bBD\r\r");
     s.io.type("VE3ABD");
     s.io.check([](plat::ScriptedPlatform& p) {
-        EXPECT_EQ(Station::box(p, 16), "Wkd 40CW                ");
-        EXPECT_EQ(Station::box(p, 17), "ON worked on 40CW       ");
-        EXPECT_EQ(Station::box(p, 18), "VE3ABD*                 ");
-        EXPECT_EQ(p.cell(18, 55).fg, 12);
+        EXPECT_EQ(Station::box(p, 16), "VE3ABD*                 ");
+        EXPECT_EQ(p.cell(16, 55).fg, 12);
+        EXPECT_EQ(Station::box(p, 20), "Wkd 40CW                ");
+        EXPECT_EQ(Station::box(p, 21), "ON worked on 40CW       ");
         // 17:40 and 18:00: two in the hour, and two over twenty minutes.
         EXPECT_EQ(screenRow(p, 24, 55, 78), "Rate   2/h 10:   6/h S&P");
     });
@@ -204,9 +206,10 @@ TEST(CallHelpBox, FollowsTheTypingAndTheLog) {
     s.io.type("Y");
     s.io.type("VE3ABD");
     s.io.check([](plat::ScriptedPlatform& p) {
-        EXPECT_EQ(Station::box(p, 16), "ON new multiplier       ");
-        EXPECT_EQ(Station::box(p, 17), "VE3ABD                  ");
-        EXPECT_EQ(p.cell(17, 55).fg, 3);  // only in the database again
+        EXPECT_EQ(Station::box(p, 16), "VE3ABD                  ");
+        EXPECT_EQ(p.cell(16, 55).fg, 3);  // only in the database again
+        EXPECT_EQ(Station::box(p, 20), std::string(24, ' '));
+        EXPECT_EQ(Station::box(p, 21), "ON new multiplier       ");
         EXPECT_EQ(screenRow(p, 24, 55, 78), "Rate   1/h 10:   0/h S&P");
     });
     s.io.press(kb::altW);
