@@ -67,9 +67,6 @@ Result<T> failed(const std::string& dir, std::string_view name, FileError e) {
     return r;
 }
 
-// A point value as the 16-bit points field of a contact record holds it.
-bool fitsRecord(double v) { return v == std::floor(v) && v >= INT16_MIN && v <= INT16_MAX; }
-
 // Values 1-20 of a point file in file order; the layout is defined here only.
 template <class Tally, class F>
 void forEachNumber(Tally& t, F f) {
@@ -386,8 +383,8 @@ std::string encodePresentBand(const PresentBandState& s) {
 
 namespace {
 
-// The point values of line 2 as contact records must hold them: each one, and a RAC station's
-// Canadian points with the bonus. Empty when they fit; else which value does not.
+// The point values of line 2 as contacts score them: each class, and the RAC bonus alone. Empty
+// when they do; else which value does not.
 std::string pointValueProblem(const PresentBandState& s) {
     auto number = [](double v) {
         std::string t = textfile::LineWriter().num(v).line();
@@ -397,17 +394,18 @@ std::string pointValueProblem(const PresentBandState& s) {
         const char* what;
         double value;
         std::string shown;
+        int least;
     } values[] = {
-        {"the points for a DX contact", s.dxPoints, number(s.dxPoints)},
-        {"the points for a Canadian contact", s.canadianPoints, number(s.canadianPoints)},
-        {"the RAC bonus", s.racBonus, number(s.racBonus)},
+        {"the points for a DX contact", s.dxPoints, number(s.dxPoints), minContactPoints},
+        {"the points for a Canadian contact", s.canadianPoints, number(s.canadianPoints), minContactPoints},
+        {"the RAC bonus", s.racBonus, number(s.racBonus), 0},
         {"a RAC station's points", s.canadianPoints + s.racBonus,
-         number(s.canadianPoints) + " + " + number(s.racBonus)},
+         number(s.canadianPoints) + " + " + number(s.racBonus), minContactPoints},
     };
     for (const auto& v : values)
-        if (!fitsRecord(v.value))
-            return std::string(v.what) + " on line 2, " + v.shown +
-                   ", do not fit a contact record (a whole number from -32768 to 32767)";
+        if (v.value != std::floor(v.value) || !(v.value >= v.least) || !(v.value <= maxContactPoints))
+            return std::string(v.what) + " on line 2, " + v.shown + ", must be a whole number from " +
+                   std::to_string(v.least) + " to " + std::to_string(maxContactPoints);
     return {};
 }
 

@@ -162,9 +162,13 @@ struct PresentBandState {
 };
 
 std::string encodePresentBand(const PresentBandState& s);
-// Line 2's point values must fit the points field of a contact record (whole numbers from
-// -32768 to 32767, a RAC station's Canadian points and bonus together too): a file whose values
-// do not is refused with badData, its problem saying which value.
+// The points one contact can score: line 2's values must give every class a whole number in
+// this range (a RAC bonus from 0 up), so that a record holding other points was written by no save.
+inline constexpr int minContactPoints = 1;
+inline constexpr int maxContactPoints = 100;
+
+// Line 2's point values must be contact points (above; a RAC station's Canadian points and bonus
+// together too): a file whose values are not is refused with badData, its problem saying which.
 Result<PresentBandState> readPresentBand(const std::string& dir);
 // Refuses (badData, nothing written) a state that readPresentBand would refuse.
 FileError writePresentBand(const std::string& dir, const PresentBandState& s);

@@ -140,6 +140,12 @@ std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText
     }
     Correction c = correctCallSign(st.call.call);
     st.call.call = logfiles::trimRight(c.call);
+    // What the record will keep must be a call sign, so that no start sets the contact aside.
+    if (!rules::isCallSign(st.call.call.substr(0, logfiles::callField.width))) {
+        errorTone(st);
+        st.call = CallAnalysis{};
+        return ContactEnd::askCallAgain;
+    }
     if (c.maritimeMobile) text::put(st.io.screen, 11, 20, st.palette.brightWhite, st.call.call);
     if (st.nextContact > maxContacts) {
         errorTone(st);

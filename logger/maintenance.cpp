@@ -48,8 +48,7 @@ bool removeLastContact(LoggerState& st) {
     }
     logfiles::PointTally tally = st.tally;
     logfiles::PresentBandState pb = st.presband;
-    pb.dxSerial = std::max(1.0, pb.dxSerial + rules::takeBack(tally, rec.value, rules::pointValues(st.presband)));
-    tally.contacts = std::max(0.0, tally.contacts - 1);
+    pb.dxSerial = std::max(1.0, pb.dxSerial + rules::takeBack(tally, rec.value, st.bonusText));
     markUpdated(st, tally);
 
     const std::string& dir = st.dir;

@@ -66,17 +66,14 @@ ExitStatus startLogger(plat::Platform& io) {
 
     const std::vector<std::string> recounted = recountUnreadablePointFiles(st.dir);
     if (loadBandMode(st) != FileError::none) return fatalExit(st);
-    if (RepairReport r = repairInterruptedSaves(st); r.repaired() || r.error != FileError::none) {
-        if (loadBandMode(st) != FileError::none) return fatalExit(st);
-        if (r.error != FileError::none)
-            reportUnsaved(st, "NOT REPAIRED", ChangeOutcome{r.error, r.failedFile, true});
-        else
-            tell(st, Urgency::warning, "Repaired after an interrupted run: score recounted.");
-    }
+    const RepairReport repair = repairInterruptedSaves(st);
+    if ((repair.repaired() || repair.error != FileError::none) && loadBandMode(st) != FileError::none)
+        return fatalExit(st);
     if (recounted.size() == 1)
         tell(st, Urgency::warning, recounted[0] + " was unreadable: recounted from its log.");
     else if (!recounted.empty())
         tell(st, Urgency::warning, std::to_string(recounted.size()) + " point files were unreadable: recounted.");
+    tellRepairs(st, repair);
     tellSettingsProblems(st);
     // The radio's settings may come from Presband.dat, so the radio opens once the log is loaded.
     openRadio(st);

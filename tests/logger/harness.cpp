@@ -36,11 +36,8 @@ void writeLog(const TempDir& dir, const std::string& contactFile,
     ASSERT_EQ(logfiles::writePointTally(dir.path(), logfiles::pointFileName(contactFile), t), FileError::none);
 }
 
-double dxSerialOf(const std::vector<logfiles::ContactRecord>& records, const rules::PointValues& values) {
-    double serial = 1;
-    for (const auto& r : records)
-        if (!logfiles::isErased(r) && rules::storedCounts(r, values).dxSerial) serial += 1;
-    return serial;
+double dxSerialOf(const std::vector<logfiles::ContactRecord>& records) {
+    return 1 + rules::recount(records, rules::PointValues{}).dxContacts;
 }
 
 std::unique_ptr<logger::LoggerState> loadState(plat::ScriptedPlatform& io) {

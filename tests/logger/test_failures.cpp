@@ -179,14 +179,14 @@ void expectFilesAgree(const TempDir& dir) {
         if (!logfiles::exists(dir.path(), name)) continue;
         auto records = logfiles::readAllContacts(dir.path(), name).value;
         auto t = logfiles::readPointTally(dir.path(), logfiles::pointFileName(name)).value;
-        auto want = rules::recountTally(records, rules::pointValues(pb));
+        auto want = rules::recountTally(records, rules::pointValues(pb), logfiles::readBonusText(dir.path()));
         EXPECT_EQ(t.points, want.points) << name;
         EXPECT_EQ(t.contacts, want.contacts) << name;
         EXPECT_EQ(t.racStations, want.racStations) << name;
         EXPECT_EQ(t.canadianNoRac, want.canadianNoRac) << name;
         EXPECT_EQ(t.province, want.province) << name;
         EXPECT_EQ(t.multipliers, want.multipliers) << name;
-        dx += dxSerialOf(records, rules::pointValues(pb)) - 1;
+        dx += dxSerialOf(records) - 1;
     }
     EXPECT_EQ(std::max(1.0, pb.dxSerial), 1 + dx);
 }
@@ -427,10 +427,11 @@ std::vector<BadFileCase> badFileCases() {
                      {D::directory, 75}, {D::wrongItems, 0}, {D::symlink, 75}});
     add("20PH.BND", {{D::missing, 0}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 0},
                      {D::directory, 0}, {D::wrongItems, 0}, {D::symlink, 0}});
-    // Point values that a contact record's 16-bit points field cannot hold.
-    for (const char* line2 : {"2,40000,10", "2,2147483647,10", "2147483647,2147483647,2147483647", "2,30000,10000", "2.5,10,10"})
+    // Point values that are no contact's points (1 to 100, a RAC bonus from 0).
+    for (const char* line2 : {"2,40000,10", "2,2147483647,10", "2147483647,2147483647,2147483647", "2,30000,10000",
+                              "2.5,10,10", "0,10,10", "2,10,-1", "2,95,10"})
         v.push_back({"Presband.dat", D::wrongItems, 13, presbandWithPoints(line2)});
-    v.push_back({"Presband.dat", D::wrongItems, 0, presbandWithPoints("-32768,32757,10")});
+    v.push_back({"Presband.dat", D::wrongItems, 0, presbandWithPoints("1,90,10")});
     return v;
 }
 

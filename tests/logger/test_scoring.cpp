@@ -37,7 +37,8 @@ TEST(ScoreContact, ClassesPointsAndCounters) {
         {analysed("W1AW", true), "599-#1", "RAC", 2, 0, 0, -1},
         {analysed("VE2ABC", false, "CK2ABC", "VE2"), "599-PQ", "RAC", 10, 0, 1, logfiles::QU},
         {analysed("VE1XYZ", false, "VA1XYZ", "VE1"), "599-NS", "RAC", 10, 0, 1, logfiles::NS},
-        {analysed("VE1ABC"), "599-NF1", "RAC", 10, 0, 1, -1},
+        {analysed("VE1ABC"), "599-NF2", "RAC", 10, 0, 1, logfiles::NF},  // the province it begins with
+        {analysed("VE1ABC"), "599-XF1", "RAC", 10, 0, 1, -1},
         // The province the record shows, whatever the call area: typed over the inserted text,
         // in RAC's spelling of today, for a special prefix too.
         {analysed("VE1ABC"), "599-NFLD", "RAC", 10, 0, 1, logfiles::NF},

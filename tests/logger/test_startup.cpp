@@ -97,8 +97,8 @@ TEST(Startup, LoadingFailuresEndWithTheErrorCode) {
          "Error 52: BandList.dat: /etc/passwd: no plain file name"},
         {"empty BandList", "BandList.dat", "", "Error 62: BandList.dat: cut short"},
         {"a point value too large", "Presband.dat", "\"40PH.BND\",\"\",1\r\n2,40000,10\r\n0,0,0,0,0\r\n\"\",\"\",\"\",\"\",\"\"\r\n",
-         "Error 13: Presband.dat: the points for a Canadian contact on line 2, 40000, do not fit a contact record (a "
-         "whole number from -32768 to 32767)"},
+         "Error 13: Presband.dat: the points for a Canadian contact on line 2, 40000, must be a whole number from 1 "
+         "to 100"},
     };
     for (const Case& c : cases) {
         LoggerRig r;
