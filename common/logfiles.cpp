@@ -262,6 +262,22 @@ FileError writeErased(const std::string& dir, std::string_view contactFile, int 
     return fsio::writeAt(dir, contactFile, recordOffset(n), std::string_view(zeros, recordSize));
 }
 
+FileError unwriteContact(const std::string& dir, std::string_view contactFile, int n, uint64_t oldLength) {
+    if (!usable(dir, contactFile)) return FileError::badFileName;
+    if (FileError e = checkRecordNumber(n); e != FileError::none) return e;
+    if (oldLength < recordOffset(n) + recordSize) return fsio::truncate(dir, contactFile, oldLength);
+    return writeErased(dir, contactFile, n);
+}
+
+Result<uint64_t> contactFileLength(const std::string& dir, std::string_view contactFile) {
+    if (!usable(dir, contactFile)) return failed<uint64_t>(dir, contactFile, FileError::badFileName);
+    Result<uint64_t> r;
+    r.error = fsio::sizeOf(dir, contactFile, r.value);
+    if (r.error == FileError::notFound) r.error = FileError::none;
+    if (!r.ok()) r.problem = describe(dir, contactFile, r.error);
+    return r;
+}
+
 namespace {
 
 // The whole contact file in one read; a missing one is created empty.
@@ -516,6 +532,7 @@ std::string failureWords(const std::string& dir, std::string_view name, FileErro
     switch (fsio::whyDenied(dir, name)) {
         case fsio::Denial::symlink: return "a symbolic link";
         case fsio::Denial::notPlainFile: return "not a plain file";
+        case fsio::Denial::hardLink: return "a hard link";
         case fsio::Denial::readOnly: return "read-only";
         case fsio::Denial::permission: break;
     }

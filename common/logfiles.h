@@ -91,6 +91,11 @@ FileError writeContact(const std::string& dir, std::string_view contactFile, int
                        const ContactRecord& r);
 // Writes record n as 41 NUL bytes (an erased record).
 FileError writeErased(const std::string& dir, std::string_view contactFile, int n);
+// What takes back a writeContact of record n: the file cut back to oldLength, its length
+// before, where the record went at its end; else record n erased.
+FileError unwriteContact(const std::string& dir, std::string_view contactFile, int n, uint64_t oldLength);
+// The contact file's length in bytes; 0 for a file not there yet.
+Result<uint64_t> contactFileLength(const std::string& dir, std::string_view contactFile);
 
 // The loading rule: count = the number of the last ordinary record; calls[n] (n = 1 ... count)
 // are the trimmed call signs, erased records inside the log as empty entries; calls[0] unused.
@@ -199,8 +204,8 @@ std::string readBonusText(const std::string& dir);
 // A failure in the plain words both programs show, e.g. "disk full" (one table for both).
 std::string_view errorWords(FileError e);
 // What went wrong with the file called name, in plain words: errorWords, and for a denied
-// access what the file system tells of it ("a symbolic link", "not a plain file",
-// "read-only", "permission denied").
+// access what the file system tells of it ("a symbolic link", "not a plain file", "a hard
+// link", "read-only", "permission denied"). Both programs say a failure in these words.
 std::string failureWords(const std::string& dir, std::string_view name, FileError e);
 // name as far as it is printable (control bytes as "?", at most 64 bytes; "" for none).
 std::string shownName(std::string_view name);

@@ -473,7 +473,8 @@ Recount recount(const std::vector<ContactRecord>& records, const PointValues& v,
         add(t, c);
         t.contacts += 1;
         if (c.dxSerial) out.dxContacts += 1;
-        if (r.points != classPoints(classOf(r, bonusText), v)) out.pointsDiffer.push_back(number);
+        if (const double inForce = classPoints(classOf(r, bonusText), v); r.points != inForce)
+            out.pointsDiffer.push_back({number, r.points, inForce});
     }
     return out;
 }

@@ -262,11 +262,16 @@ struct SetAside {
     int record = 0;
     RecordFault fault = RecordFault::none;
 };
+struct PointsDiffer {
+    int record = 0;
+    int stored = 0;        // the points the record holds, which it counts
+    double inForce = 0;    // what the values in force give its class
+};
 struct Recount {
     logfiles::PointTally tally;
     int dxContacts = 0;
     std::vector<SetAside> setAside;
-    std::vector<int> pointsDiffer;
+    std::vector<PointsDiffer> pointsDiffer;
 };
 Recount recount(const std::vector<logfiles::ContactRecord>& records, const PointValues& v,
                 std::string_view bonusText = standardBonusText);

@@ -297,10 +297,12 @@ Saved save(LoggerState& st) {
     const std::string& dir = st.dir;
     const std::string& file = st.currentFile;
     const int n = st.nextContact;
+    // A failed save leaves the file as long as it was: the record it appended is cut off again.
+    const Result<uint64_t> length = logfiles::contactFileLength(dir, file);
     std::vector<FileChange> changes;
     if (score.dxSerial) changes.push_back(presentBandChange(st, presband));
-    changes.push_back({file, [&] { return logfiles::writeContact(dir, file, n, rec); },
-                       [&] { return logfiles::writeErased(dir, file, n); }});
+    changes.push_back({file, [&] { return length.ok() ? logfiles::writeContact(dir, file, n, rec) : length.error; },
+                       [&] { return logfiles::unwriteContact(dir, file, n, length.value); }});
     changes.push_back(pointFileChange(st, tally));
     if (ChangeOutcome out = writeTogether(changes); !out.ok()) {
         reportUnsaved(st, "NOT SAVED", out);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -363,8 +364,14 @@ void RealPlatform::ring() {
 // not followed. A printer the operator names may be a link to a device.
 bool RealPlatform::print(std::string_view text) {
     const int follow = printerNamed_ ? 0 : O_NOFOLLOW;
-    int fd = open(printer_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow, 0644);
+    int fd = open(printer_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow, 0666);
     if (fd < 0) return false;
+    // Nor is a second name of a file elsewhere (a hard link) written through.
+    struct stat st {};
+    if (!printerNamed_ && (fstat(fd, &st) != 0 || st.st_nlink > 1)) {
+        close(fd);
+        return false;
+    }
     const std::string bytes = printerBytes(text);
     size_t done = 0;
     bool ok = true;

@@ -25,6 +25,7 @@ void applyRemembered(std::string_view text, EntryInfo& e);
 // Why a remembered file could not be used: the file as the operator would look for it, and
 // the error. Empty when both were read or are not there.
 struct RecallProblem {
+    std::string dir;
     std::string file;
     FileError error = FileError::none;
 };

@@ -315,6 +315,39 @@ TEST(Failures, ASymbolicLinkInAFilesPlaceIsNeverFollowed) {
     EXPECT_EQ(readPresentBand(dir).problem, "Presband.dat: a symbolic link (error 75)");
 }
 
+// A hard link in a data file's place (a second name of a file elsewhere): the writes in place
+// (a record, an appended sign-in, the undo of a save) refuse it in words as plain as a symbolic
+// link's, and the file elsewhere stays as it was. A whole-file rewrite replaces the name alone.
+TEST(Failures, AHardLinkIsNeverWrittenThrough) {
+    TempDir outside, d;
+    const std::string original = "my notes\n";
+    const std::string& dir = d.path();
+    struct Case {
+        const char* link;
+        std::function<FileError()> write;
+        FileError expected;
+    };
+    const Case cases[] = {
+        {"20CW.BND", [&] { return writeContact(dir, "20CW.BND", 1, {"VE3ABC", "599-ONT", "599", "12:00", "", 10}); },
+         FileError::accessDenied},
+        {"20CW.BND", [&] { return writeErased(dir, "20CW.BND", 1); }, FileError::accessDenied},
+        {"20CW.BND", [&] { return unwriteContact(dir, "20CW.BND", 1, 0); }, FileError::accessDenied},
+        {"Operator.dat", [&] { return appendSignIn(dir, {"12:00:00", "VE3OP", "20CW.BND"}); }, FileError::accessDenied},
+        {"Bonus.Dat", [&] { return ensureBonusFile(dir); }, FileError::accessDenied},
+        {"20CW.PNT", [&] { return writePointTally(dir, "20CW.PNT", newPointTally()); }, FileError::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        outside.write("notes.txt", original);
+        ASSERT_EQ(::link(outside.file("notes.txt").c_str(), d.file(c.link).c_str()), 0);
+        EXPECT_EQ(c.write(), c.expected);
+        EXPECT_EQ(outside.read("notes.txt"), original);
+        if (c.expected != FileError::none)
+            EXPECT_EQ(describe(dir, c.link, c.expected), std::string(c.link) + ": a hard link (error 75)");
+        fs::remove(d.file(c.link));
+    }
+}
+
 // The point values of Presband.dat's line 2 are what one contact scores, 1 to 100 points for
 // each class (a RAC bonus from 0): values outside are refused when the file is read, saying
 // which, and never written, so that a record holding other points is no save's.

@@ -271,11 +271,14 @@ TEST(Recount, NamesWhatItSetsAsideAndWhatItCountsAsStored) {
     EXPECT_EQ(r.setAside[0].fault, RecordFault::notCallSign);
     EXPECT_EQ(r.setAside[1].record, 5);
     EXPECT_EQ(r.setAside[1].fault, RecordFault::impossiblePoints);
-    EXPECT_EQ(r.pointsDiffer, std::vector<int>{3});
+    ASSERT_EQ(r.pointsDiffer.size(), 1u);
+    EXPECT_EQ(r.pointsDiffer[0].record, 3);
+    EXPECT_EQ(r.pointsDiffer[0].stored, 3);
+    EXPECT_EQ(r.pointsDiffer[0].inForce, 2);
     // The values in force decide only which records are named, never what they count.
     const Recount atThree = recount(records, PointValues{3, 10, 10});
     EXPECT_TRUE(sameCount(atThree.tally, r.tally));
-    EXPECT_EQ(atThree.pointsDiffer, std::vector<int>{});
+    EXPECT_TRUE(atThree.pointsDiffer.empty());
 }
 
 // One claimed score for both programs: points times multipliers, none counted as one; a

@@ -48,12 +48,13 @@ const std::vector<ContactRecord> oneContact = {contact("VE3AAA", "599-ONT", 10)}
 
 // Writes beyond limit bytes fail while it is in force (beyond the size of growing plus a few
 // bytes, when that is named); or a directory stands in a file's place; or a symbolic link to
-// the file's bytes, moved out of the way.
+// the file's bytes, moved out of the way; or the file is a second name (a hard link) of them.
 struct Forcing {
     rlim_t limit = 0;
     std::string directoryFor;
     std::string growing;
     std::string linkFor = {};
+    bool hardLink = false;
 };
 
 class WriteBlocker {
@@ -63,7 +64,13 @@ public:
 
     void apply() {
         if (!f_.growing.empty()) f_.limit = dir_.size(f_.growing) + 5;
-        if (!f_.linkFor.empty()) {
+        if (!f_.linkFor.empty() && f_.hardLink) {
+            bytes_ = dir_.read(f_.linkFor);
+            fs::create_directory(dir_.file("elsewhere"));
+            dir_.write("elsewhere/" + f_.linkFor, bytes_);
+            fs::remove(dir_.file(f_.linkFor));
+            fs::create_hard_link(dir_.file("elsewhere/" + f_.linkFor), dir_.file(f_.linkFor));
+        } else if (!f_.linkFor.empty()) {
             bytes_ = dir_.read(f_.linkFor);
             damage(dir_, f_.linkFor, Damage::symlink, "");
         } else if (f_.limit > 0) {
@@ -86,7 +93,7 @@ public:
         applied_ = false;
         if (!f_.linkFor.empty()) {
             fs::remove(dir_.file(f_.linkFor));
-            fs::remove(linkTarget(dir_, f_.linkFor));
+            fs::remove(dir_.file("elsewhere/" + f_.linkFor));
             fs::remove(dir_.file("elsewhere"));
             dir_.write(f_.linkFor, bytes_);
         } else if (f_.limit > 0) {
@@ -131,12 +138,8 @@ std::string dataState(const TempDir& dir) {
             out += name + ": not a file\n";
             continue;
         }
-        std::string bytes = dir.read(name);
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".BND") {
-            auto load = logfiles::loadCallList(dir.path(), name);
-            bytes.resize(static_cast<size_t>(load.value.count) * logfiles::recordSize);
-        }
-        out += name + ": " + bytes + "\n";
+        // Byte for byte, a contact file's length too: a failed save leaves no record behind.
+        out += name + ": " + dir.read(name) + "\n";
     }
     std::vector<std::string> lines;
     std::string line;
@@ -253,6 +256,8 @@ std::vector<FailureCase> failureCases() {
          keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.PNT, not a plain file (error 75).", false},
         {"save: the record, a symbolic link in its place", twoContacts, false, {0, "", "", "40CW.BND"},
          keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.BND, a symbolic link (error 75).", false},
+        {"save: the record, a hard link in its place", twoContacts, false, {0, "", "", "40CW.BND", true},
+         keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.BND, a hard link (error 75).", false},
         {"save: the point file, a symbolic link in its place", twoContacts, false, {0, "", "", "40CW.PNT"},
          keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.PNT, a symbolic link (error 75).", false},
         {"save: the DX counter, a symbolic link in its place", twoContacts, false, {0, "", "", "Presband.dat"},

@@ -378,3 +378,29 @@ TEST(Edit, EntryLineCommandsChangeNothingFromTheEditScreen) {
         EXPECT_EQ(s.dir.read("Presband.dat"), presband);
     }
 }
+
+// With DX points equal to Canadian ones, DELETE takes back what each contact counted: the DX
+// counter by the call, the province by the report, never by the points.
+TEST(Erase, TakesBackByCallAndReportWhateverThePointValues) {
+    Contest s({contact("W1AW", "599-#1", 10), contact("VE3ABC", "599-ONT", 10), contact("VE7ABC", "599-BC", 10)});
+    auto pb = logfiles::readPresentBand(s.dir.path()).value;
+    pb.dxPoints = pb.canadianPoints = pb.racBonus = 10;
+    ASSERT_EQ(logfiles::writePresentBand(s.dir.path(), pb), FileError::none);
+    ASSERT_EQ(s.dxSerial(), 2);
+    s.editContact("VE3", 2);
+    s.io.type("DELETE\r");
+    s.io.check([&](plat::ScriptedPlatform&) {
+        EXPECT_EQ(s.tally().province[logfiles::ON], 0);
+        EXPECT_EQ(s.tally().province[logfiles::BC], 1);
+        EXPECT_EQ(s.dxSerial(), 2) << "W1AW is still DX contact 0001";
+    });
+    s.editContact("W1", 1);
+    s.io.type("DELETE\r");
+    s.io.check([&](plat::ScriptedPlatform&) {
+        EXPECT_EQ(s.tally().province[logfiles::BC], 1);
+        EXPECT_EQ(s.tally().contacts, 1);
+        EXPECT_EQ(s.dxSerial(), 1);
+    });
+    ASSERT_EQ(s.run().code, 0);
+    EXPECT_EQ(s.dir.read(s.pointFile()), s.recounted());
+}
