@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "common/erasure.h"
 #include "common/rules.h"
 #include "logger/bandmode.h"
 #include "logger/help.h"
@@ -15,9 +16,6 @@ namespace logger {
 namespace {
 
 using logfiles::ContactRecord;
-
-// One file may exist in several letter cases; the deletion stops trying after this many.
-constexpr int maxSpellings = 16;
 
 // "<<DELETE Y/N" until Y or N is pressed; nothing when the program is stopping.
 std::optional<bool> confirmDelete(LoggerState& st) {
@@ -69,40 +67,6 @@ bool removeLastContact(LoggerState& st) {
     st.presband = pb;
     st.nextContact = last;
     return true;
-}
-
-// Deletes the file in every letter case it exists in; false when one of them stays.
-bool removeEverySpelling(const std::string& dir, std::string_view name) {
-    for (int i = 0; i < maxSpellings; ++i) {
-        FileError e = logfiles::removeFile(dir, name);
-        if (e == FileError::notFound) return true;
-        if (e != FileError::none) return false;
-    }
-    return !logfiles::exists(dir, name);
-}
-
-// Deletes the data files in their order and names those that could not be deleted. A file
-// that is missing is no failure.
-std::vector<std::string> deleteDataFiles(const LoggerState& st) {
-    std::vector<std::string> left;
-    auto byName = [&](std::string_view name) {
-        if (!removeEverySpelling(st.dir, name)) left.emplace_back(name);
-    };
-    byName(logfiles::presentBandFile);
-    logfiles::removeByExtension(st.dir, ".BND");
-    logfiles::removeByExtension(st.dir, ".PNT");
-    // Deletion by name ending reports nothing; the logs the logger knows are checked instead.
-    std::vector<std::string> logs = st.bandList;
-    for (std::string_view base : logfiles::standardBases) logs.push_back(std::string(base) + ".BND");
-    for (const std::string& log : logs)
-        for (const std::string& name : {log, logfiles::pointFileName(log)})
-            if (logfiles::exists(st.dir, name) && std::find(left.begin(), left.end(), name) == left.end())
-                left.push_back(name);
-    byName(logfiles::bandListFile);
-    byName(logfiles::operatorFile);
-    byName(logfiles::clubNameFile);
-    byName(logfiles::entryInfoFile);
-    return left;
 }
 
 // Files that survived ERASEALL would bring the old contest back at the next start, so the
@@ -163,7 +127,8 @@ Flow eraseAll(LoggerState& st) {
     text::clear(s);
     text::put(s, 12, 24, st.palette.brightWhite, "All DATA files have been deleted");
     st.io.present();
-    std::vector<std::string> left = deleteDataFiles(st);
+    // All or nothing across a kill: the next start finishes an erase cut short.
+    std::vector<std::string> left = erasure::eraseAll(st.dir);
     st.exitMessage = left.empty() ? "All DATA files have been deleted" : "Some DATA files could not be deleted";
     if (!left.empty()) showUndeleted(st, left);
     return Flow::quit;

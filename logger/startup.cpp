@@ -1,5 +1,6 @@
 #include "logger/startup.h"
 
+#include "common/erasure.h"
 #include "common/rules.h"
 #include "logger/bandmode.h"
 #include "logger/cwkeys.h"
@@ -52,6 +53,9 @@ void tellSettingsProblems(LoggerState& st) {
 
 ExitStatus startLogger(plat::Platform& io) {
     LoggerState st(io);
+    // An ERASEALL a kill cut short is finished before anything of the old contest is read.
+    const bool erased = erasure::interrupted(st.dir);
+    const std::vector<std::string> notErased = erasure::finish(st.dir);
     logfiles::ensureBonusFile(st.dir);
     st.bonusText = logfiles::readBonusText(st.dir);
     if (st.bonusText.empty()) st.bonusText = "RAC";
@@ -74,6 +78,10 @@ ExitStatus startLogger(plat::Platform& io) {
     else if (!recounted.empty())
         tell(st, Urgency::warning, std::to_string(recounted.size()) + " point files were unreadable: recounted.");
     tellRepairs(st, repair);
+    if (erased)
+        tell(st, Urgency::warning,
+             notErased.empty() ? "An ERASEALL cut short was finished: no old data."
+                               : naming("ERASEALL finished but for ", notErased.front(), ": delete it."));
     tellSettingsProblems(st);
     // The radio's settings may come from Presband.dat, so the radio opens once the log is loaded.
     openRadio(st);

@@ -1,6 +1,7 @@
 #include "prep/entryinfo.h"
 
 #include "common/dirlock.h"
+#include "common/erasure.h"
 #include "common/logfiles.h"
 #include "common/rules.h"
 #include "common/textfile.h"
@@ -472,6 +473,10 @@ void startUp(Tallyup& t) {
         t.notice = fileFailureMessage(p.dir, "NOT READ: ", p.file, p.error, ".");
         t.io.tone(alertHz, alertTicks);
     }
+    // An ERASEALL a kill cut short is finished, as the logger's next start would finish it;
+    // never under a logger at work here.
+    if (erasure::interrupted(t.io.dataDir()))
+        if (const dirlock::Lock held = dirlock::holdForRewrite(t.io.dataDir()); held.held()) erasure::finish(t.io.dataDir());
     t.noLogsHere = noLogsHere(t.io.dataDir());
     if (!t.noLogsHere.empty()) t.io.tone(alertHz, alertTicks);
     // A logger still at work here: tallyup reads on, and says that the log may still change.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/erasure.h"
 #include "common/logfiles.h"
 #include "prep/tallyup.h"
 #include "tests/prep/prep_support.h"
@@ -117,6 +118,14 @@ TEST(WrongDirectory, SaidOnTheFirstScreen) {
         {"a BandList whose contact files are elsewhere",
          [](const TempDir& d) { d.write("BandList.dat", bandList({"20PH.BND", "../x/40CW.BND"})); },
          "No logs here: BandList.dat names no contact file that is in this directory,"},
+        {"an ERASEALL cut short by a kill, which the start finishes",
+         [](const TempDir& d) {
+             d.write("BandList.dat", bandList({"20PH.BND"}));
+             d.write("20PH.BND", record("VE3XYZ", "59-ONT", "59", "14:05", 10));
+             int step = 0;
+             erasure::eraseAll(d.path(), [&] { return ++step < 2; });  // 20PH.BND moved, BandList not yet
+         },
+         "No logs here: there is no BandList.dat in this directory,"},
         {"a BandList that cannot be read", [](const TempDir& d) { fs::create_directory(d.file("BandList.dat")); },
          "No logs here: BandList.dat cannot be read (not a plain file) in"},
         {"the logs here", [](const TempDir& d) {
