@@ -228,6 +228,11 @@ bool inCanadianCallBlocks(std::string_view call) {
     return false;
 }
 
+bool mayNameProvince(std::string_view afterDash) {
+    return std::any_of(std::begin(provinceSpellings), std::end(provinceSpellings),
+                       [&](const ProvinceSpelling& s) { return s.text.starts_with(afterDash); });
+}
+
 int reportedProvince(std::string_view report) {
     std::string_view named = trimmed(afterDash(exchangeOf(report)));
     int found = noProvince;

@@ -54,6 +54,10 @@ int namedProvince(std::string_view text);
 // for a text that names no province.
 std::string_view currentAbbreviation(std::string_view text);
 
+// Whether text typed after a report's "-" can still become a province's spelling as more is
+// typed (nothing typed yet included): the report field takes nothing after the province.
+bool mayNameProvince(std::string_view afterDash);
+
 // The province a report's exchange names: the text after its "-" and before any "/", blanks
 // around it ignored, when it is one of provinceSpellings or begins with one (the longest): a
 // record of older runs may hold text typed on after the province ("59-ALBVE1" is Alberta).

@@ -73,6 +73,8 @@ ExitStatus startLogger(plat::Platform& io) {
     const RepairReport repair = repairInterruptedSaves(st);
     if ((repair.repaired() || repair.error != FileError::none) && loadBandMode(st) != FileError::none)
         return fatalExit(st);
+    if (operatorFileUnreadable(st.dir, logfiles::readFirstSignIn(st.dir).error))
+        tell(st, Urgency::warning, "Operator.dat: first line unreadable; kept as it is.");
     if (recounted.size() == 1)
         tell(st, Urgency::warning, recounted[0] + " was unreadable: recounted from its log.");
     else if (!recounted.empty())

@@ -38,6 +38,8 @@ constexpr int stoppingRestMs = 10;
 constexpr const char* defaultPrinter = "kestrel-print.txt";
 // At the end, queued tones may play on this long; not after a stop signal.
 constexpr int soundDrainMs = 1000;
+// Ctrl-Z, as raw mode delivers it.
+constexpr kb::Key suspendKey = kb::character(26);
 
 int64_t clockMs(clockid_t id) {
     struct timespec ts {};
@@ -247,7 +249,15 @@ std::optional<kb::Key> RealPlatform::pollKey(int timeoutMs) {
         // either: a busy program must not take the rest of a paste for typed keys.
         if (keys_.pasting() || keys_.pending()) readWaitingInput();
         int64_t now = monotonicMs();
-        if (auto k = keys_.next(now)) return k;
+        if (auto k = keys_.next(now)) {
+            // Raw mode turns the terminal's suspend key into a byte; it keeps its meaning, as in
+            // any full-screen program: the job stops, and comes back whole when continued.
+            if (*k != suspendKey) return k;
+            stopHere();
+            takeSignals();
+            if (!background_ && !stopping()) term_->present(screen);
+            continue;
+        }
         if (stopping()) return std::nullopt;
         if (waited && now >= deadline) return std::nullopt;
         // Wake up for a pending Esc to settle, or a paste to end, as well as for the time-out.

@@ -70,8 +70,9 @@ TEST(Erasure, TheDataFilesAreTheContestsAndNoMore) {
     want.push_back("80CW.PNT");  // a link in a data file's place goes, never what it points to
     std::sort(want.begin(), want.end());
     EXPECT_EQ(erasure::dataFiles(d.path()), want);
-    EXPECT_TRUE(erasure::eraseAll(d.path()).empty());
+    // A directory under a data file's name is never deleted, and named as left.
+    EXPECT_EQ(erasure::eraseAll(d.path()), std::vector<std::string>{"10CW.BND"});
     EXPECT_EQ(elsewhere.read("target"), "kept");
-    EXPECT_TRUE(std::filesystem::is_directory(d.file("10CW.BND"))) << "a directory is no data file";
+    EXPECT_TRUE(std::filesystem::is_directory(d.file("10CW.BND")));
     EXPECT_FALSE(erasure::finish(d.path()).size());
 }

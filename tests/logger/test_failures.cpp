@@ -493,15 +493,15 @@ TEST(BadFiles, StartUpNamesItsCaseOrEndsWithTheErrorCode) {
         const bool oddBonus = c.file == "Bonus.Dat" && (c.damage == Damage::binary || c.damage == Damage::wrongItems);
         EXPECT_EQ(saved.points, pb.canadianPoints + (oddBonus ? 0 : pb.racBonus));
         if (c.file == "Operator.dat") {
-            // The binary bytes hold a Ctrl-Z, the end of a DOS text file, before a third item.
-            const bool unreadable = c.damage == Damage::missing || c.damage == Damage::empty ||
-                                    c.damage == Damage::oversized || c.damage == Damage::binary;
+            // A file without a first line gets one; any other is kept with its sign-ins, its
+            // first line unreadable (binary bytes, far too large) or not.
+            const bool writtenAnew = c.damage == Damage::missing || c.damage == Damage::empty;
             if (link) {
                 EXPECT_TRUE(fs::is_symlink(r.dir.file(c.file))) << "a link is not written anew";
-            } else if (unreadable) {
+            } else if (writtenAnew) {
                 EXPECT_EQ(r.dir.read(c.file), "\"18:12:00\",\"OPERATOR\",\"FIRST-OP\"\r\n") << "written anew";
             } else if (c.damage != Damage::directory) {
-                EXPECT_EQ(r.dir.read(c.file), damaged) << "a readable file is kept";
+                EXPECT_EQ(r.dir.read(c.file), damaged) << "the file is kept";
             }
         }
         if (c.file == "Bonus.Dat" && c.damage != Damage::directory) {

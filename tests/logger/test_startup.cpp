@@ -113,3 +113,20 @@ TEST(Startup, LoadingFailuresEndWithTheErrorCode) {
         EXPECT_EQ(r.io.row(1, 1, 20), status.message.substr(0, 20)) << c.name;
     }
 }
+
+// An Operator.dat whose first line cannot be read keeps every sign-in it holds: the start says
+// so on row 10 and writes no first line over them.
+TEST(Startup, AnUnreadableFirstSignInKeepsTheFile) {
+    LoggerRig r;
+    writeFreshFileSet(r.dir);
+    const std::string kept = std::string("\x1a\x01garbage,\"\r\n") + "\"17:30:00\",\"VE3OP\",\"40PH.BND\"\r\n";
+    r.dir.write("Operator.dat", kept);
+    r.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(screenRow(io, 10, 2, 55).find("Operator.dat: first line unreadable; kept as it is."), 0u)
+            << screenRow(io, 10);
+    });
+    r.io.press(kb::altQ);
+    r.io.type("Y");
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    EXPECT_EQ(r.dir.read("Operator.dat"), kept);
+}
