@@ -7,6 +7,11 @@ cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 ./setup.sh
+# Packages only the tests need: strace kills the real logger between two of its writes.
+if ! command -v strace >/dev/null; then
+  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q strace
+fi
 ctest --test-dir build --output-on-failure -j "$jobs" -LE "terminal|soak"
 # The terminal tests time what a person would see; two at a time keeps a busy machine from
 # turning their time-outs into failures.
