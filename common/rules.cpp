@@ -494,7 +494,9 @@ bool sameCount(const PointTally& file, const PointTally& recounted) {
            file.racStations == recounted.racStations && file.canadianNoRac == recounted.canadianNoRac;
 }
 
-double claimedScore(double points, double multipliers) { return points * (multipliers == 0 ? 1 : multipliers); }
+double claimedFactor(double multipliers) { return multipliers == 0 ? 1 : multipliers; }
+
+double claimedScore(double points, double multipliers) { return points * claimedFactor(multipliers); }
 
 bool countsForEntry(std::string_view contactFile, std::string_view singleBand) {
     if (singleBand.empty()) return true;

@@ -291,6 +291,8 @@ bool sameCount(const logfiles::PointTally& file, const logfiles::PointTally& rec
 // times multipliers, no multiplier counted as one, so that a log of DX contacts alone claims
 // its points.
 double claimedScore(double points, double multipliers);
+// The factor the claimed score takes: the multipliers, or 1 where there are none.
+double claimedFactor(double multipliers);
 // Whether a log counts for an entry: every log for an all-band entry (singleBand empty), the
 // logs of its band ("20" takes 20PH and 20CW) for a single-band one.
 bool countsForEntry(std::string_view contactFile, std::string_view singleBand);

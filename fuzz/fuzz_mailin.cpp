@@ -250,7 +250,7 @@ std::vector<std::string> contestDirectory(FuzzedDataProvider& in) {
     }
     std::string bandList;
     for (const std::string& e : entries) bandList += "\"" + e + "\"\r\n";
-    fuzzing::putFile(logfiles::bandListFile, bandList);
+    fuzzing::putFile(std::string(logfiles::bandListFile), bandList);
     return listed;
 }
 

@@ -246,8 +246,9 @@ void drawScoreScreen(text::Screen& s, const ScoreFigures& f, std::string_view no
         dashedRule(s, r++);
     }
     int c = say(s, r, 10, roomy ? Colour::brightWhite : Colour::yellow, "F I N A L  S C O R E : ");
+    // The factor the score takes, so that the line adds up: none counts as one.
     c = say(s, r, c, Colour::brightWhite,
-            numtext::masked("#,###,###", f.points) + " X " + numtext::plain(M) + " = ");
+            numtext::masked("#,###,###", f.points) + " X " + numtext::plain(rules::claimedFactor(M)) + " = ");
     say(s, r, c, Colour::lightGreen, numtext::masked("#,###,###", f.claimed()) + " TOTAL SCORED POINTS");
     // The frame takes the colour last used, the light green of the score.
     drawDoubleBox(s, 2, 1, n + 6 + (roomy ? 4 : 0), 78);

@@ -173,7 +173,7 @@ TEST(ScoreScreen, EmptyBandListGivesZerosInLightBlue) {
     c.tmp.write("BandList.Dat", "");
     c.io.check([](plat::ScriptedPlatform& p) {
         EXPECT_EQ(p.row(4, 2, 79), std::string(78, '-'));
-        EXPECT_EQ(p.row(12, 10, 79), "F I N A L  S C O R E :         0 X  0  =         0 TOTAL SCORED POINTS");
+        EXPECT_EQ(p.row(12, 10, 79), "F I N A L  S C O R E :         0 X  1  =         0 TOTAL SCORED POINTS");
     });
     c.io.type(" ");
     c.io.check([](plat::ScriptedPlatform& p) {
@@ -319,6 +319,44 @@ TEST(ScoreScreen, TheFlagIsSetOnlyAfterTheBreakdown) {
     c.io.type(" ");
     EXPECT_EQ(c.run(), Outcome::stopped);
     EXPECT_FALSE(c.t.scoreCalculated);
+}
+
+}  // namespace
+
+namespace {
+
+// A single-band entry on 20 m with contacts on three bands claims 20 m alone: its points times
+// its multipliers, on the score screen, the breakdown and in the figures the files are written
+// from; the other bands' contacts are shown as not counted.
+TEST(ScoreScreen, ASingleBandEntryClaimsItsBand) {
+    Calc c;
+    c.tmp.write("BandList.Dat", bandList({"80CW.BND", "40PH.BND", "20PH.BND", "20CW.BND"}));
+    scoredLog(c.tmp, "80CW", "40,0,0,0,0,0,2,0,0,0,1,0,0,0,2,3,1,2,0,0");
+    scoredLog(c.tmp, "40PH", "10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0");
+    scoredLog(c.tmp, "20PH", example20PH);
+    scoredLog(c.tmp, "20CW", "22,0,0,0,0,0,1,0,0,0,1,0,0,0,2,3,0,2,0,0");
+    c.t.entry.operatorClass = "S";
+    c.t.entry.bandClass = "S";
+    c.t.entry.singleBand = "20";
+    c.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(4, 3, 6), "20PH");
+        EXPECT_EQ(p.row(5, 3, 6), "20CW");
+        EXPECT_EQ(logfiles::trimRight(p.row(6, 2, 79)), " Other bands: 4 QSO's not counted (single band 20 m)");
+        EXPECT_EQ(p.cell(6, 3).fg, text::lightBlue);
+        // 136 + 22 points, 7 + 2 multipliers.
+        EXPECT_NE(p.row(15).find("158 X  9  =     1,422 TOTAL SCORED POINTS"), std::string::npos) << p.row(15);
+    });
+    c.io.type(" ");
+    c.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(7, 3, 6), "80CW");
+        EXPECT_EQ(p.cell(7, 3).fg, text::grey);  // not counted
+        EXPECT_EQ(p.cell(9, 3).fg, text::brightWhite);  // 20PH
+        EXPECT_EQ(p.row(24, 69, 74), "   158");
+    });
+    c.io.type(" ");
+    EXPECT_EQ(c.run(), Outcome::done);
+    EXPECT_EQ(c.t.score.claimed(), 158 * 9);
+    EXPECT_EQ(c.t.score.notCounted, 4);
 }
 
 }  // namespace
