@@ -355,7 +355,9 @@ Counts countsOf(const NewContact& n, const PointValues& v, std::string_view bonu
 namespace {
 
 // The characters the save writes into each text of a record, blanks padding them.
-constexpr std::string_view reportBytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-#/ ";
+// The report: its field's characters, the serial marker, and the "/" of a portable station's
+// prefix, whose field takes the call-sign characters ("*" among them).
+constexpr std::string_view reportBytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-#/* ";
 constexpr std::string_view sentBytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789- ";
 constexpr std::string_view timeBytes = "0123456789: ";
 constexpr std::string_view frequencyBytes = "0123456789. ";

@@ -103,9 +103,6 @@ struct Saved {
     logger::CallAnalysis call;
     std::string received;
     ContactRecord record;
-    // Text typed on after what the field inserts, so long that the record lost the "/" and
-    // prefix of a portable station: the record no longer says where the station was.
-    bool areaLost = false;
 };
 
 std::optional<Saved> enterContact(FuzzedDataProvider& in, const rules::PointValues& v, std::string_view bonus) {
@@ -120,6 +117,10 @@ std::optional<Saved> enterContact(FuzzedDataProvider& in, const rules::PointValu
     // The checks contact entry makes before it goes on.
     if (typed.find_first_of("0123456789") == std::string::npos || typed.size() < 3) return std::nullopt;
     a.call = logfiles::trimRight(logger::correctCallSign(typed).call);
+    // What the record keeps must be a call sign: the save asks for another otherwise.
+    if (!rules::isCallSign(a.call.substr(0, logfiles::callField.width)) ||
+        !rules::isCallSign(std::string(logger::recordCall(a)).substr(0, logfiles::callField.width)))
+        return std::nullopt;
     a.typedProvinceRequired = rules::provinceMustBeTyped(a.call, a.dx);
     // A "/" answer that made the call DX settles it; otherwise the call's own prefix does, and
     // the call area is asked where the prefix may be Canada's.
@@ -137,11 +138,17 @@ std::optional<Saved> enterContact(FuzzedDataProvider& in, const rules::PointValu
     const std::string province(rules::insertedProvinceText(a.call, static_cast<size_t>(std::max(room, 0))));
     if (a.canadian && r.size() + 1 + province.size() <= logger::receivedLength) r += "-" + province;
     if (a.dx) r += "-#";
-    const size_t inserted = r.size();
     if (a.dx) r += std::to_string(in.ConsumeIntegralInRange(1, 999999));
-    if (a.typedProvinceRequired || rarely(in, 3)) r += pick(in, sampleExchanges);
-    if (rarely(in, 4)) r += typedText(in, logger::ReportChars, logger::receivedLength);
-    const bool typedOn = r.size() > inserted && !a.typedProvinceRequired;
+    // The field takes, after a Canadian's "-", only what may still name a province.
+    auto typeOn = [&](const std::string& text) {
+        for (char ch : text) {
+            const size_t dash = r.find('-');
+            if (a.canadian && dash != std::string::npos && !rules::mayNameProvince(r.substr(dash + 1) + ch)) continue;
+            r += ch;
+        }
+    };
+    if (a.typedProvinceRequired || rarely(in, 3)) typeOn(pick(in, sampleExchanges));
+    if (rarely(in, 4)) typeOn(typedText(in, logger::ReportChars, logger::receivedLength));
     r.resize(std::min<size_t>(r.size(), logger::receivedLength));
     if (a.typedProvinceRequired && !rules::typedProvinceGiven(r)) return std::nullopt;  // refused
     r = rules::storedExchange(r, a.portablePrefix);
@@ -154,7 +161,6 @@ std::optional<Saved> enterContact(FuzzedDataProvider& in, const rules::PointValu
     if (!a.baseCall.empty()) stored = a.baseCall;
     s.record = ContactRecord{stored, r, "599", "14:05", "", static_cast<int16_t>(score.points)};
     s.record = logfiles::decodeContact(logfiles::encodeContact(s.record));
-    s.areaLost = typedOn && !a.portablePrefix.empty() && logfiles::trimRight(s.record.report) != r;
     return s;
 }
 
@@ -186,8 +192,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(fitsRecord(counted.points) && s->record.points == counted.points, "a contact's points fit its record");
             // Whatever the point values, the record counts again as saved: its class comes
             // from its call and report.
-            check(rules::recordFault(s->record) == rules::RecordFault::none, "a saved contact is never set aside");
-            if (!s->areaLost && !sameCounts(rules::storedCounts(s->record, bonus), counted)) {
+            if (rules::recordFault(s->record) != rules::RecordFault::none) {
+                std::fprintf(stderr, "set aside: \"%s\" \"%s\" \"%s\" \"%s\" \"%s\" %d\n", s->record.call.c_str(),
+                             s->record.report.c_str(), s->record.sent.c_str(), s->record.time.c_str(),
+                             s->record.frequency.c_str(), s->record.points);
+                check(false, "a saved contact is never set aside");
+            }
+            if (!sameCounts(rules::storedCounts(s->record, bonus), counted)) {
                 std::fprintf(stderr, "record \"%s\" \"%s\" %d\n", s->record.call.c_str(), s->record.report.c_str(),
                              s->record.points);
                 check(false, "a saved contact's record counts what the save counted");

@@ -140,8 +140,10 @@ std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText
     }
     Correction c = correctCallSign(st.call.call);
     st.call.call = logfiles::trimRight(c.call);
-    // What the record will keep must be a call sign, so that no start sets the contact aside.
-    if (!rules::isCallSign(st.call.call.substr(0, logfiles::callField.width))) {
+    // What the record will keep (a portable station's call as typed before the "/") must be a
+    // call sign, so that no start sets the contact aside.
+    if (!rules::isCallSign(std::string(recordCall(st.call)).substr(0, logfiles::callField.width)) ||
+        !rules::isCallSign(st.call.call.substr(0, logfiles::callField.width))) {
         errorTone(st);
         st.call = CallAnalysis{};
         return ContactEnd::askCallAgain;
