@@ -10,14 +10,16 @@
 
 #include "common/fsio.h"
 #include "common/logfiles.h"
+#include "common/stationlog.h"
 
 namespace erasure {
 namespace {
 
 constexpr std::string_view dataFileNames[] = {logfiles::presentBandFile, logfiles::bandListFile, logfiles::operatorFile,
                                               logfiles::clubNameFile, logfiles::entryInfoFile};
-// The logs' files: contacts, point files, and the side file of per-contact data beside each.
-constexpr std::string_view dataFileEndings[] = {".BND", ".PNT", ".QSD"};
+// The logs' files: contacts, point files, the side file of per-contact data beside each, and the
+// caches of a station's other positions.
+constexpr std::string_view dataFileEndings[] = {".BND", ".PNT", logfiles::sideExtension, stationlog::cacheExtension};
 
 bool isDataFile(std::string_view name) {
     if (name.starts_with(fsio::tempPrefix)) return false;

@@ -17,8 +17,9 @@ namespace erasure {
 inline constexpr std::string_view holdingDirectory = ".kestrel-erasing";
 
 // The data files ERASEALL deletes, as they are spelt in dir: Presband, BandList, Operator,
-// ClubName and EntryInfo, and every log's contact, point and side file. Bonus.Dat, read.me,
-// kestrel.lock, kestrel.conf and the mail-in files stay.
+// ClubName and EntryInfo, every log's contact, point and side file, and the caches of a
+// station's other positions. Bonus.Dat, read.me, kestrel.lock, kestrel.conf and the mail-in
+// files stay.
 std::vector<std::string> dataFiles(const std::string& dir);
 
 // Called once the holding directory is made and after each file moved or deleted; false stops

@@ -353,6 +353,75 @@ FileError append(const std::string& dir, std::string_view name, std::string_view
     return created ? syncDir(dir) : FileError::none;
 }
 
+namespace {
+
+// The offset just after the last line end in the first size bytes of the file; 0 when there is
+// none. Only a last line cut short is read, from the end backwards.
+FileError endOfLastLine(int fd, uint64_t size, uint64_t& out) {
+    constexpr size_t chunk = 4096;
+    char buf[chunk];
+    uint64_t end = size;
+    while (end > 0) {
+        const size_t length = static_cast<size_t>(std::min<uint64_t>(chunk, end));
+        size_t got = 0;
+        if (FileError e = readUpTo(fd, end - length, length, buf, got); e != FileError::none) return e;
+        if (got != length) return FileError::ioError;
+        for (size_t i = length; i-- > 0;)
+            if (buf[i] == '\n') {
+                out = end - length + i + 1;
+                return FileError::none;
+            }
+        end -= length;
+    }
+    out = 0;
+    return FileError::none;
+}
+
+}  // namespace
+
+FileError appendLine(const std::string& dir, std::string_view name, std::string_view start,
+                     std::string_view line, uint64_t& sizeBefore) {
+    Fd fd;
+    bool created = false;
+    struct stat st;
+    if (FileError e = openForWrite(dir, name, O_RDWR, fd, created, st); e != FileError::none) return e;
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    uint64_t keep = 0;
+    if (size > 0) {
+        char last = 0;
+        ssize_t n = ::pread(fd.get(), &last, 1, static_cast<off_t>(size - 1));
+        if (n != 1) return n < 0 ? errorOf(errno) : FileError::ioError;
+        keep = size;
+        if (last != '\n')
+            if (FileError e = endOfLastLine(fd.get(), size, keep); e != FileError::none) return e;
+    }
+    std::string bytes;
+    if (keep == 0) bytes = start;
+    bytes += line;
+    if (keep < size && ::ftruncate(fd.get(), static_cast<off_t>(keep)) != 0) return errorOf(errno);
+    sizeBefore = keep;
+    if (FileError e = writeSyncClose(fd, bytes, static_cast<int64_t>(keep), static_cast<off_t>(keep));
+        e != FileError::none) {
+        // A file this call created goes again: the failed write leaves the directory as it was.
+        if (created) ::unlink(existingPath(dir, name).c_str());
+        return e;
+    }
+    return created ? syncDir(dir) : FileError::none;
+}
+
+FileError truncate(const std::string& dir, std::string_view name, uint64_t size) {
+    Fd fd(openRetry(existingPath(dir, name), writeFlags));
+    if (!fd.valid()) return errorOf(errno);
+    struct stat st;
+    if (FileError e = requireRegular(fd.get(), st); e != FileError::none) return e;
+    if (st.st_nlink > 1) return FileError::accessDenied;  // a write in place, as below
+    if (static_cast<uint64_t>(st.st_size) > size) {
+        if (::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) return errorOf(errno);
+        if (FileError e = syncFile(fd.get()); e != FileError::none) return e;
+    }
+    return fd.close();
+}
+
 FileError replace(const std::string& dir, std::string_view name, std::string_view bytes) {
     std::string target = existingPath(dir, name);
     // A directory in the way makes the rename fail, and the temporary file goes again. A
@@ -395,16 +464,6 @@ FileError sizeOf(const std::string& dir, std::string_view name, uint64_t& size) 
     return fd.close();
 }
 
-FileError truncate(const std::string& dir, std::string_view name, uint64_t length) {
-    Fd fd;
-    bool created = false;
-    struct stat st;
-    if (FileError e = openForWrite(dir, name, 0, fd, created, st); e != FileError::none) return e;
-    if (static_cast<uint64_t>(st.st_size) > length && ::ftruncate(fd.get(), static_cast<off_t>(length)) != 0)
-        return errorOf(errno);
-    if (FileError e = syncFile(fd.get()); e != FileError::none) return e;
-    return fd.close();
-}
 
 FileError remove(const std::string& dir, std::string_view name) {
     std::string found;
@@ -437,6 +496,14 @@ bool isSymlink(const std::string& dir, std::string_view name) {
     std::string found;
     struct stat st;
     return findEntry(dir, name, found) && ::lstat(join(dir, found).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::optional<int64_t> modifiedSeconds(const std::string& dir, std::string_view name) {
+    std::string found;
+    struct stat st;
+    if (!findEntry(dir, name, found) || ::lstat(join(dir, found).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return static_cast<int64_t>(st.st_mtime);
 }
 
 Denial whyDenied(const std::string& dir, std::string_view name) {

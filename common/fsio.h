@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,7 +45,7 @@ FileError readStart(const std::string& dir, std::string_view name, size_t maxByt
 FileError readAt(const std::string& dir, std::string_view name, uint64_t offset, size_t length,
                  char* out);
 
-// The writes in place below (writeAt, append, truncate) refuse a file with more than one link
+// The writes in place below (writeAt, append, appendLine, truncate) refuse a file with more than one link
 // with accessDenied, as they refuse a symbolic link: the other name may be outside the directory.
 
 // Writes bytes at offset (the file is created when missing) and syncs before returning.
@@ -54,15 +55,23 @@ FileError writeAt(const std::string& dir, std::string_view name, uint64_t offset
 // Appends bytes (the file is created when missing) and syncs before returning.
 FileError append(const std::string& dir, std::string_view name, std::string_view bytes);
 
+// Appends one whole line (the file is created when missing) and syncs before returning. A last
+// line the file holds without its line end, a write cut short that readers pass over, is cut
+// off first, so that the new line never runs on from it; a file that is new or holds no whole
+// line gets start before the line. sizeBefore: where the line begins, the size truncate() takes
+// the file back to.
+FileError appendLine(const std::string& dir, std::string_view name, std::string_view start,
+                     std::string_view line, uint64_t& sizeBefore);
+
+// Cuts the existing file back to size bytes (a shorter file stays as it is) and syncs.
+FileError truncate(const std::string& dir, std::string_view name, uint64_t size);
+
 // Replaces the file with bytes through a synced temporary file renamed over it, so a crash
 // leaves the old file or the new one.
 FileError replace(const std::string& dir, std::string_view name, std::string_view bytes);
 
 // The file's length in bytes; a missing file is notFound.
 FileError sizeOf(const std::string& dir, std::string_view name, uint64_t& size);
-
-// Cuts the file back to length bytes (no longer) and syncs: the undo of an append.
-FileError truncate(const std::string& dir, std::string_view name, uint64_t length);
 
 FileError remove(const std::string& dir, std::string_view name);
 
@@ -74,6 +83,9 @@ bool exists(const std::string& dir, std::string_view name);
 // True when the entry called name (any letter case) is a symbolic link, which no call here
 // follows: reads, writes and rewrites refuse it with accessDenied.
 bool isSymlink(const std::string& dir, std::string_view name);
+// When the plain file called name (any letter case) was last written, in seconds since 1970;
+// nothing for none, or for a link or anything but a plain file.
+std::optional<int64_t> modifiedSeconds(const std::string& dir, std::string_view name);
 
 // Why an access to the entry called name (any letter case) was denied, as the file system
 // tells it afterwards: a link or no plain file in its place, a file with a second name (a hard

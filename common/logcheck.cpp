@@ -30,7 +30,9 @@ LogCheck checkLog(const std::string& dir, const std::string& contactFile, const 
     }
     Result<std::vector<logfiles::ContactRecord>> records = logfiles::readAllContacts(dir, contactFile);
     c.readError = records.error;
-    if (records.ok()) c.recount = rules::recount(records.value, v, bonusText);
+    if (!records.ok()) return c;
+    c.records = std::move(records.value);
+    c.recount = rules::recount(c.records, v, bonusText);
     return c;
 }
 

@@ -27,6 +27,7 @@ struct LogCheck {
     std::string pointFile;
     bool present = false;                   // the contact file is there (none is ever created here)
     FileError readError = FileError::none;  // the contact file could not be read: nothing was counted
+    std::vector<logfiles::ContactRecord> records;  // as read
     rules::Recount recount;
     Result<logfiles::PointTally> pointTally;  // the point file as read
     // The point file is readable and counts what the records give.

@@ -159,6 +159,8 @@ std::string pointFileName(std::string_view contactFile) {
     return std::string(contactFile.substr(0, contactFile.find('.'))) + ".PNT";
 }
 
+std::string sideFileName(std::string_view contactFile) { return baseName(contactFile) + std::string(sideExtension); }
+
 std::string baseName(std::string_view contactFile) {
     return contactFile.size() <= 4 ? std::string()
                                    : std::string(contactFile.substr(0, contactFile.size() - 4));
@@ -314,20 +316,26 @@ Result<CallListLoad> loadCallList(const std::string& dir, std::string_view conta
     return r;
 }
 
+std::vector<ContactRecord> decodeContacts(std::string_view bytes) {
+    std::vector<ContactRecord> out;
+    const size_t records = bytes.size() / recordSize;
+    out.reserve(records);
+    for (size_t i = 0; i < records; ++i) {
+        RecordBytes b;
+        std::copy_n(reinterpret_cast<const uint8_t*>(bytes.data()) + i * recordSize, recordSize,
+                    b.begin());
+        out.push_back(decodeContact(b));
+    }
+    return out;
+}
+
 Result<std::vector<ContactRecord>> readAllContacts(const std::string& dir,
                                                    std::string_view contactFile) {
     Result<std::vector<ContactRecord>> r;
     std::string bytes;
     if (FileError e = readContactBytes(dir, contactFile, bytes); e != FileError::none)
         return failed<std::vector<ContactRecord>>(dir, contactFile, e);
-    size_t records = bytes.size() / recordSize;
-    r.value.reserve(records);
-    for (size_t i = 0; i < records; ++i) {
-        RecordBytes b;
-        std::copy_n(reinterpret_cast<const uint8_t*>(bytes.data()) + i * recordSize, recordSize,
-                    b.begin());
-        r.value.push_back(decodeContact(b));
-    }
+    r.value = decodeContacts(bytes);
     return r;
 }
 
@@ -592,6 +600,11 @@ void removeByExtension(const std::string& dir, std::string_view extension) {
 
 bool exists(const std::string& dir, std::string_view name) {
     return usable(dir, name) && fsio::exists(dir, name);
+}
+
+std::optional<int64_t> modifiedSeconds(const std::string& dir, std::string_view name) {
+    if (!usable(dir, name)) return std::nullopt;
+    return fsio::modifiedSeconds(dir, name);
 }
 
 void removeStaleTemporaries(const std::string& dir) {

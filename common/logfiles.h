@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,10 @@ std::string resolve(const std::string& dir, std::string_view name);
 
 // Name derivations from a contact-file name such as "40PH.BND".
 std::string pointFileName(std::string_view contactFile);  // up to the first "." + ".PNT"
+// The side file (common/sidefile.h): the name without its last four characters + ".QSD", so
+// that no two contact files share one.
+inline constexpr std::string_view sideExtension = ".QSD";
+std::string sideFileName(std::string_view contactFile);
 std::string baseName(std::string_view contactFile);       // without its last four characters
 std::string modeOf(std::string_view contactFile);         // the two characters before ".BND"
 int bandNumber(std::string_view contactFile);             // the leading decimal number
@@ -106,6 +111,8 @@ struct CallListLoad {
 };
 Result<CallListLoad> loadCallList(const std::string& dir, std::string_view contactFile);
 
+// Every whole record of a contact file's bytes in order; a part-record at the end is left out.
+std::vector<ContactRecord> decodeContacts(std::string_view bytes);
 // Every whole record of a contact file in order, erased ones included (a missing file gives
 // none and is created empty, as opening it would).
 Result<std::vector<ContactRecord>> readAllContacts(const std::string& dir,
@@ -229,6 +236,9 @@ FileError removeFile(const std::string& dir, std::string_view name);
 // Deletes every file whose name ends in extension (any letter case, e.g. ".BND").
 void removeByExtension(const std::string& dir, std::string_view extension);
 bool exists(const std::string& dir, std::string_view name);
+// When the file called name was last written, in seconds since 1970; nothing when it is not a
+// plain file there.
+std::optional<int64_t> modifiedSeconds(const std::string& dir, std::string_view name);
 // Deletes what a rewrite cut short by a crash left behind: its temporary file.
 void removeStaleTemporaries(const std::string& dir);
 

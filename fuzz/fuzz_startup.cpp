@@ -1,10 +1,11 @@
-// A contest directory laid out from the input: BandList, Presband.dat, the contact and point
-// files of the logs they name, Operator.dat and Bonus.Dat, each missing, well formed from the
-// input's values (so that the readers accept it and the repair gets to work) or raw bytes.
+// A contest directory laid out from the input: BandList, Presband.dat, the contact, point and
+// side files of the logs they name, Operator.dat and Bonus.Dat, each missing, well formed from
+// the input's values (so that the readers accept it and the repair gets to work) or raw bytes.
 // The logger starts on it in-process and is told to leave (ALT Q, Y). It must end with a
 // status the screen shows, keep its screen model inside 80 x 25, and after a start that
 // worked every listed log whose contact file was there must have a point file that counts
-// what its records give (the DX serial counter too), and a second start must change nothing.
+// what its records give (the DX serial counter too) and a side file with one line for each of
+// its records that describes it, and a second start must change nothing.
 // That holds whatever the files said before: the start-up check counts each such log again
 // from its records by the rules the saves use (fuzz_scoring checks that a save counts what its
 // record counts again), so a point file that disagrees is either rewritten or the start fails.
@@ -24,6 +25,7 @@
 
 #include "common/logfiles.h"
 #include "common/rules.h"
+#include "common/sidefile.h"
 #include "common/strings.h"
 #include "common/textfile.h"
 #include "fuzz/fuzzdir.h"
@@ -214,6 +216,32 @@ void writePointFile(FuzzedDataProvider& in, const std::string& name, const std::
     fuzzing::putFile(name, logfiles::encodePointTally(t));
 }
 
+// A side file: missing, a line for each record, one of them lost or another call's, lines
+// beyond the log or no longer in force, a part line, or raw bytes.
+void writeSideFile(FuzzedDataProvider& in, const std::string& name, const std::vector<ContactRecord>& recs) {
+    const int kind = in.ConsumeIntegralInRange(0, 7);
+    if (kind == 0) return;
+    if (kind == 7) return fuzzing::putFile(name, in.ConsumeRandomLengthString(200));
+    std::string bytes = std::string(sidefile::firstLine) + "\n";
+    for (size_t i = 0; i < recs.size(); ++i) {
+        sidefile::Entry e;
+        e.call = recs[i].call;
+        e.utc = "2026-07-01T14:05:00Z";
+        e.rev = std::to_string(1 + i);
+        e.id = std::string(32, static_cast<char>('a' + i % 6));
+        e.state = std::string(logfiles::isErased(recs[i]) ? sidefile::deleted : sidefile::live);
+        if (kind >= 2 && rarely(in, 3)) {
+            if (in.ConsumeBool()) continue;  // lost
+            e.call = pick(in, sampleCalls, 9);
+        }
+        bytes += sidefile::encodeLine(static_cast<int>(i) + 1, e);
+    }
+    if (kind == 3) bytes += "99 call=K1A state=live\n";
+    if (kind == 4 && !recs.empty()) bytes += "1 call=" + sidefile::escape(recs[0].call) + " state=deleted\n";
+    if (kind == 5) bytes += "3 call=VE";
+    fuzzing::putFile(name, bytes);
+}
+
 // The contact and point files of every log BandList or Presband.dat names, one file per
 // name whatever its letter case, since the programs match names loosely.
 void writeLogs(FuzzedDataProvider& in, const Layout& l) {
@@ -240,6 +268,9 @@ void writeLogs(FuzzedDataProvider& in, const Layout& l) {
         const std::string pointFile = logfiles::pointFileName(name);
         if (logfiles::isPlainName(pointFile) && done.insert(strings::upper(pointFile)).second)
             writePointFile(in, pointFile, recs, l.values);
+        const std::string sideFile = logfiles::sideFileName(name);
+        if (logfiles::isPlainName(sideFile) && done.insert(strings::upper(sideFile)).second)
+            writeSideFile(in, sideFile, recs);
     }
 }
 
@@ -344,6 +375,14 @@ void checkCounts(const std::set<std::string>& before) {
         Result<std::vector<ContactRecord>> recs = logfiles::readAllContacts(dir, name);
         check(recs.ok(), "a contact file reads after a start");
         serial += rules::recount(recs.value, values, bonus).dxContacts;
+        Result<sidefile::Reading> side = sidefile::read(dir, name);
+        check(side.ok() && side.value.compact, "a listed log's side file reads whole after a start");
+        for (size_t i = 0; i < recs.value.size(); ++i) {
+            const std::optional<sidefile::Entry> e = side.value.log.at(static_cast<int>(i) + 1);
+            check(logfiles::isErased(recs.value[i]) ? !e || sidefile::describes(*e, recs.value[i])
+                                                    : e && sidefile::describes(*e, recs.value[i]),
+                  "every record has a side line of its own after a start");
+        }
         const std::string pointFile = logfiles::pointFileName(name);
         Result<PointTally> tally = logfiles::readPointTally(dir, pointFile);
         check(tally.ok(), "a listed point file reads after a start");

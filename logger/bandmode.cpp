@@ -168,6 +168,10 @@ FileError loadBandMode(LoggerState& st) {
     st.callList = std::move(calls.value.calls);
     if (st.callList.empty()) st.callList.resize(1);
     st.nextContact = calls.value.count + 1;
+    // A side file that cannot be read is the start-up repair's to tell and rebuild; the log
+    // loads without its lines, and a later save says what refuses its line.
+    auto side = sidefile::read(st.dir, st.currentFile);
+    st.side = side.ok() ? std::move(side.value.log) : sidefile::SideLog{};
     st.foundInOtherMode = carriedCallIsLogged(st);
     return FileError::none;
 }
@@ -184,7 +188,7 @@ FileError stepToLog(LoggerState& st, const std::string& file) {
     const int position = positionOf(st, file);
     if (position == 0) return FileError::badFileName;
     noteFailure(st, "WRITE FAILED", st.pointFile, storeCurrentTally(st));
-    text::put(st.io.screen, 10, 12, st.palette.brightWhite, "Changing bands....please standby...");
+    sayInEntryBox(st, 10, 12, st.palette.brightWhite, "Changing bands....please standby...");
     st.io.present();
     return moveTo(st, st.bandList[position - 1], "BAND NOT CHANGED");
 }

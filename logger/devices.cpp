@@ -7,6 +7,7 @@
 #include "logger/input.h"
 #include "logger/notice.h"
 #include "logger/screen.h"
+#include "logger/station.h"
 #include "logger/tables.h"
 #include "platform/format.h"
 
@@ -33,9 +34,12 @@ std::string nextNews(LoggerState& st) {
         return n;
     }
     if (std::string n = st.io.takeNotice(); !n.empty()) return n;
+    if (std::string n = takeStationNews(st); !n.empty()) return n;
     if (radio::Rig* rig = st.io.rig())
         if (std::string n = rig->takeNews(); !n.empty()) return n;
-    return st.io.keyer().takeNotice();
+    if (std::string n = st.io.keyer().takeNotice(); !n.empty()) return n;
+    if (std::string n = st.io.feed().takeNotice(); !n.empty()) return n;
+    return st.io.scoreboard().takeNotice();
 }
 
 std::string padded(std::string s, int width) {
@@ -98,6 +102,14 @@ std::vector<InfoLine> infoLines(const LoggerState& st) {
     } else {
         lines.push_back({18, "Radio:", noRadioText(st)});
     }
+    // The feed and the scoreboard share the row above the radio's, when either is set.
+    const net::FeedSender& feed = st.io.feed();
+    const net::ScorePoster& board = st.io.scoreboard();
+    if (feed.enabled() || board.enabled()) {
+        std::string text = feed.enabled() ? feed.describe() : "";
+        if (board.enabled()) text += (text.empty() ? "" : "; ") + board.describe();
+        lines.push_back({17, feed.enabled() ? "Feed:" : "Board:", text});
+    }
     lines.push_back({22, "Keyer:", st.io.keyer().describe()});
     lines.push_back({23, "Messages:", messagesText(st)});
     return lines;
@@ -108,6 +120,18 @@ void drawInfoLines(const LoggerState& st) {
     for (const InfoLine& l : infoLines(st)) {
         text::put(s, l.row, infoCol, st.palette.lightCyan, padded(l.label, 10));
         text::put(s, l.row, infoCol + 10, st.palette.brightWhite, padded(l.text, infoWidth - 10));
+    }
+    setColour(st, st.palette.white);
+}
+
+// The station's page: a line a row from row 17.
+void drawStationLines(const LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    constexpr int first = 17, last = 23;
+    std::vector<std::string> lines = stationPage(st, last - first + 1);
+    for (int row = first; row <= last; ++row) {
+        const size_t i = static_cast<size_t>(row - first);
+        text::put(s, row, infoCol, st.palette.brightWhite, padded(i < lines.size() ? lines[i] : "", infoWidth));
     }
     setColour(st, st.palette.white);
 }
@@ -128,6 +152,7 @@ void putNotice(LoggerState& st) {
 }  // namespace
 
 void showDeviceNews(LoggerState& st) {
+    pumpStation(st);
     if (st.noticeShownMs && st.io.systemMillis() - *st.noticeShownMs < newsGapMs) return;
     if (!st.notice.waiting()) {
         std::string next = nextNews(st);
@@ -169,15 +194,36 @@ RadioLine radioHelpLine(const LoggerState& st) {
 Flow showDevices(LoggerState& st) {
     text::Screen& s = st.io.screen;
     openLowerPanel(st);
-    text::put(s, 16, 28, yellow, "Radio and CW keyer");
-    text::put(s, 24, 25, yellow, "< Press any key to continue >");
+    // A station has a page of its own after the devices': PgDn shows it, PgUp goes back.
+    const bool stationPageShown = st.station != nullptr;
+    bool second = false;
+    auto frame = [&] {
+        text::blank(s, 16, 2, 77);
+        text::blank(s, 24, 2, 77);
+        text::put(s, 16, second ? 33 : 28, yellow, second ? "The station" : "Radio and CW keyer");
+        if (!stationPageShown)
+            text::put(s, 24, 25, yellow, "< Press any key to continue >");
+        else
+            text::put(s, 24, 17, yellow, second ? "< PgUp: radio and keyer   any other key: continue >"
+                                                : "< PgDn: the station   any other key: continue >");
+    };
+    frame();
     bool pressed = false;
     while (!st.io.stopping()) {
-        drawInfoLines(st);
-        if (readKey(st)) {
-            pressed = true;
-            break;
+        if (second)
+            drawStationLines(st);
+        else
+            drawInfoLines(st);
+        std::optional<kb::Key> key = readKey(st);
+        if (!key) continue;
+        if (stationPageShown && key == (second ? kb::pgUp : kb::pgDn)) {
+            second = !second;
+            for (int row = 17; row <= 23; ++row) text::blank(s, row, 2, 77);
+            frame();
+            continue;
         }
+        pressed = true;
+        break;
     }
     fallingSweep(st);
     text::setWindow(s, 1, text::rows);

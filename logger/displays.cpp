@@ -12,6 +12,7 @@
 #include "logger/recordtext.h"
 #include "logger/scoring.h"
 #include "logger/screen.h"
+#include "logger/station.h"
 #include "platform/format.h"
 
 namespace logger {
@@ -19,6 +20,7 @@ namespace {
 
 constexpr char blank255 = static_cast<char>(255);  // a blank in the screen's character set
 constexpr uint8_t teeUp = 193;
+constexpr int firstContactRow = 12;  // the last contact; the two before it below
 
 // One line of the province table: the flag it shows and its texts while needed and once
 // worked. The lines run west to east along the coast, so PEI comes ahead of NS and NB.
@@ -126,6 +128,26 @@ void drawContactRow(const LoggerState& st, int row, int n, const logfiles::Conta
     text::colour(s, p.brightWhite);
 }
 
+}  // namespace
+
+void drawLastContactRow(const LoggerState& st, int row) {
+    text::Screen& s = st.io.screen;
+    text::colour(s, st.palette.cyan);
+    text::blank(s, row, 2, 51);
+    if (row == firstContactRow) {
+        text::put(s, row, 14, st.palette.cyan, "No contacts logged for ");
+        text::colour(s, 14);
+        text::print(s, st.base + "   ");
+    }
+    const int n = st.nextContact - 1 - (row - firstContactRow);
+    if (n <= 0) return;
+    Result<logfiles::ContactRecord> r = logfiles::readContact(st.dir, st.currentFile, n);
+    if (!r.ok() || logfiles::isErased(r.value)) return;
+    drawContactRow(st, row, n, r.value);
+}
+
+namespace {
+
 // Rows 11 to 14 of the entry area: the contact number, the time and the last three contacts.
 void drawLastContacts(const LoggerState& st) {
     text::Screen& s = st.io.screen;
@@ -135,18 +157,8 @@ void drawLastContacts(const LoggerState& st) {
     text::put(s, 11, 11, p.brightWhite, plat::hoursMinutes(st.io));
     text::colour(s, p.cyan);
     for (int row = 12; row <= 14; ++row) text::blank(s, row, 2, 53);
-    text::put(s, 12, 14, p.cyan, "No contacts logged for ");
-    text::colour(s, 14);
-    text::print(s, st.base + "   ");
     text::put(s, 11, 2, p.lightCyan, "Pnt");
-
-    for (int k = 0; k < 3; ++k) {
-        int n = st.nextContact - 1 - k;
-        if (n <= 0) break;
-        Result<logfiles::ContactRecord> r = logfiles::readContact(st.dir, st.currentFile, n);
-        if (!r.ok() || logfiles::isErased(r.value)) continue;
-        drawContactRow(st, 12 + k, n, r.value);
-    }
+    for (int row = firstContactRow; row < firstContactRow + 3; ++row) drawLastContactRow(st, row);
 }
 
 void drawScoreBox(const LoggerState& st) {
@@ -156,9 +168,9 @@ void drawScoreBox(const LoggerState& st) {
     for (const ScoreLine& line : scoreLines) {
         text::put(s, line.row, 7, p.lightCyan, line.label);
         text::colour(s, p.*line.colour);
-        text::print(s, numtext::masked("###,###", st.totals.*line.value));
+        text::print(s, numtext::masked("###,###", shownTotals(st).*line.value));
     }
-    putHighlighted(st, 8, 6, " TOTAL SCORE  =" + numtext::masked("#,###,###", st.totals.claimedScore) + " ");
+    putHighlighted(st, 8, 6, " TOTAL SCORE  =" + numtext::masked("#,###,###", shownTotals(st).claimedScore) + " ");
     setColour(st, p.brightWhite);
     drawBox(st, BoxParams{1, 1, 32, 8});
 }
@@ -179,7 +191,16 @@ void drawTitleBlock(const LoggerState& st) {
     setColour(st, p.brightWhite);
     std::string year = numtext::zeroPadded(plat::now(st.io).year % 100, 2);
     text::put(s, 3, 37, p.brightWhite, std::string(noticeText) + year);
-    text::put(s, 4, 35, p.brightWhite, creditText);
+    // With a station, the credit's line says which figures the score box and the grid show
+    // (ALT N); the credit stays in the lower right.
+    if (std::string_view which = figuresTitle(st); !which.empty()) {
+        std::string line(17, ' ');
+        const std::string words = std::string(which) + " figures";
+        line.replace((line.size() - words.size()) / 2, words.size(), words);
+        text::put(s, 4, 35, p.lightCyan, line);
+    } else {
+        text::put(s, 4, 35, p.brightWhite, creditText);
+    }
     text::put(s, 8, 34, p.brightWhite, "  " + std::string(version::logger.substr(0, 14)) + "  ");
     drawBandTitle(st);
 }
@@ -207,7 +228,8 @@ std::vector<int> gridPositions(const LoggerState& st, bool phonePass) {
 
 const logfiles::PointTally& tallyAt(const LoggerState& st, int position) {
     static const logfiles::PointTally none;
-    return position >= 1 && position <= static_cast<int>(st.logTallies.size()) ? st.logTallies[position - 1] : none;
+    const std::vector<logfiles::PointTally>& tallies = shownTallies(st);
+    return position >= 1 && position <= static_cast<int>(tallies.size()) ? tallies[position - 1] : none;
 }
 
 // One mode's pass over the list, filling the grid rows. The phone pass writes the band
@@ -253,6 +275,7 @@ void refreshMainScreen(LoggerState& st) {
     // The current log's figures are read back from its own file; an unreadable file leaves those
     // in memory, so that the next save does not write zeros over the counts.
     if (Result<logfiles::PointTally> own = logfiles::readPointTally(st.dir, st.pointFile); own.ok()) st.tally = own.value;
+    refreshStationFigures(st);
 }
 
 void drawScorePanel(const LoggerState& st) {
@@ -260,7 +283,7 @@ void drawScorePanel(const LoggerState& st) {
     drawProvinceTable(st);
     drawScoreBox(st);
     drawTitleBlock(st);
-    if (st.totals.totalContacts == 0)
+    if (shownTotals(st).totalContacts == 0)
         text::put(st.io.screen, 14, 14, st.palette.brightWhite, "F1 or ALT H for HELP");
     drawFrameJunctions(st);
 }
@@ -270,7 +293,7 @@ void drawBandTitleAndReminder(const LoggerState& st, std::string_view now, bool&
     drawBandTitle(st);
     std::string_view minutes = now.substr(3, 2);
     if (st.phoneLog && (minutes == "30" || minutes == "00") && now.substr(6, 2) < "10") {
-        text::put(s, 10, 5, st.palette.blinkYellow, "Time to check for CW. Press <HOME> to switch");
+        sayInEntryBox(st, 10, 5, st.palette.blinkYellow, "Time to check for CW. Press <HOME> to switch");
         text::colour(s, 15);
         if (!reminded) {
             bell(st);
@@ -290,7 +313,7 @@ void drawProvinceTable(const LoggerState& st) {
     const ScreenPalette p = gridPalette(st.palette);
     for (int i = 0; i < logfiles::provinceCount; ++i) {
         const ProvinceLine& line = provinceLines[i];
-        bool worked = st.tally.province[line.flag] != 0;
+        bool worked = shownTally(st).province[line.flag] != 0;
         std::string textLine = worked ? std::string(line.worked) : std::string(line.needed) + blank255;
         if (textLine.back() == ' ')
             setColour(st, p.lightBlue);

@@ -14,9 +14,11 @@
 #include "logger/help.h"
 #include "logger/maintenance.h"
 #include "logger/notice.h"
+#include "logger/outward.h"
 #include "logger/printing.h"
 #include "logger/screen.h"
 #include "logger/search.h"
+#include "logger/station.h"
 
 namespace logger {
 namespace {
@@ -111,6 +113,11 @@ KeyOutcome abandon(LoggerState&, Field&) { return KeyOutcome::restart; }
 
 KeyOutcome interfaces(LoggerState& st, Field&) { return fromFlow(showDevices(st), KeyOutcome::stay); }
 
+// ALT N: this position's figures or the station's; a key without meaning when no station is set.
+KeyOutcome stationFigures(LoggerState& st, Field&) {
+    return toggleStationFigures(st) ? KeyOutcome::restart : KeyOutcome::notHot;
+}
+
 template <int fkey>
 KeyOutcome message(LoggerState& st, Field& f) {
     return sendMessage(st, f, fkey);
@@ -120,13 +127,13 @@ KeyOutcome stopCw(LoggerState& st, Field&) { return stopSending(st); }
 KeyOutcome slower(LoggerState& st, Field&) { return changeSpeed(st, -1); }
 KeyOutcome faster(LoggerState& st, Field&) { return changeSpeed(st, +1); }
 
-constexpr std::array<HotKey, 30> entryKeys = {{
+constexpr std::array<HotKey, 31> entryKeys = {{
     {kb::f1, help},       {kb::altH, help},     {kb::altC, nextColour}, {kb::altM, mono},
     {kb::altO, signIn},   {kb::altP, printer},  {kb::altS, sound},      {kb::altT, clock},
     {kb::altK, killLast}, {kb::altL, listLog},  {kb::altQ, quit},       {kb::altW, wipe},
     {kb::f8, search},     {kb::pgUp, bandUp},   {kb::pgDn, bandDown},   {kb::home, otherMode},
     {kb::end, otherMode}, {kb::ctrlW, abandon}, {kb::ctrlX, abandon},   {kb::del, abandon},
-    {kb::altI, interfaces},
+    {kb::altI, interfaces}, {kb::altN, stationFigures},
     {kb::f2, message<2>}, {kb::f3, message<3>}, {kb::f4, message<4>},   {kb::f5, message<5>},
     {kb::f6, message<6>}, {kb::f7, message<7>}, {kb::esc, stopCw},      {kb::f9, slower},
     {kb::f10, faster},
@@ -139,6 +146,7 @@ FieldScreen entryLineScreen() {
     return FieldScreen{entryKeys, [reminded = false](LoggerState& st, const Field&) mutable {
                            drawEntryLinePass(st, reminded);
                            drawDeviceStatus(st);
+                           outwardPass(st);
                        }};
 }
 
@@ -181,13 +189,14 @@ void showReturnedLog(LoggerState& st) {
         text::put(st.io.screen, 11, 11, st.palette.brightWhite, st.contact.time);
 }
 
-enum class Command { none, eraseAll, printLog, clockOn, clockOff };
+enum class Command { none, eraseAll, printLog, clockOn, clockOff, resend };
 
 Command typedCommand(std::string_view text) {
     if (text == "ERASEALL") return Command::eraseAll;
     if (text == "PRINTLOG") return Command::printLog;
     if (text == "CLOCKON") return Command::clockOn;
     if (text == "CLOCKOFF") return Command::clockOff;
+    if (text == "RESEND") return Command::resend;
     return Command::none;
 }
 
@@ -256,6 +265,11 @@ void entryLoop(LoggerState& st) {
                 continue;
             case Command::clockOff:
                 st.timeEntryFlag = 0;
+                continue;
+            case Command::resend:
+                resendLog(st);
+                if (!st.io.feed().enabled()) tell(st, Urgency::hint, "RESEND: no UDP feed is set");
+                at = Point::restart;
                 continue;
             case Command::none: break;
         }

@@ -7,9 +7,12 @@
 #include "common/erasure.h"
 #include "common/rules.h"
 #include "logger/bandmode.h"
+#include "logger/changes.h"
 #include "logger/help.h"
 #include "logger/input.h"
+#include "logger/outward.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
 #include "logger/writes.h"
 
 namespace logger {
@@ -49,11 +52,17 @@ bool removeLastContact(LoggerState& st) {
     pb.dxSerial = std::max(1.0, pb.dxSerial + rules::takeBack(tally, rec.value, st.bonusText));
     markUpdated(st, tally);
 
+    // The side line that stays behind says that the contact was deleted, under its own id.
+    const int64_t now = revisionClock(st);
+    SideLine side{last, sidefile::gone(sidefile::lineOf(st.side, last, rec.value, now), sidefile::deleted,
+                                       st.side.at(last), now)};
+    deleteSerial(st, side.entry);
     const std::string& dir = st.dir;
     const std::string& file = st.currentFile;
     std::vector<FileChange> changes = {
         {file, [&] { return logfiles::writeErased(dir, file, last); },
          [&] { return logfiles::writeContact(dir, file, last, rec.value); }},
+        sideLineChange(st, side),
         pointFileChange(st, tally),
     };
     if (pb.dxSerial != st.presband.dxSerial)
@@ -65,7 +74,12 @@ bool removeLastContact(LoggerState& st) {
     }
     st.tally = tally;
     st.presband = pb;
+    lineReplaced(st, st.side.at(last), side.entry);
+    st.side.put(last, std::move(side.entry));
     st.nextContact = last;
+    contactChanged(st, ContactChange{ChangeKind::deleted, file,
+                                     {{last, logfiles::decodeContact(logfiles::RecordBytes{}), st.side.at(last)}},
+                                     ChangedSlot{last, rec.value, st.side.at(last)}});
     return true;
 }
 
@@ -129,6 +143,7 @@ Flow eraseAll(LoggerState& st) {
     st.io.present();
     // All or nothing across a kill: the next start finishes an erase cut short.
     std::vector<std::string> left = erasure::eraseAll(st.dir);
+    contactChanged(st, ContactChange{ChangeKind::erasedAll, {}, {}, std::nullopt});
     st.exitMessage = left.empty() ? "All DATA files have been deleted" : "Some DATA files could not be deleted";
     if (!left.empty()) showUndeleted(st, left);
     return Flow::quit;
@@ -139,7 +154,7 @@ Flow quitLogger(LoggerState& st) {
     clearWholeScreen(st);
     drawBox(st, BoxParams{9, 20, 41, 3});
     text::put(s, 10, 21, st.palette.brightWhite, "All data has already been saved to disk.");
-    text::put(s, 11, 25, 31, "   Quit and Exit to DOS Y/N");
+    text::put(s, 11, 25, 31, "   Quit and Exit to the shell Y/N");
     setColour(st, st.palette.brightWhite);
     forgetTypeahead(st);
     while (true) {

@@ -4,6 +4,7 @@
 
 #include "common/logcheck.h"
 #include "common/rules.h"
+#include "common/sidefile.h"
 #include "common/strings.h"
 #include "logger/notice.h"
 #include "logger/writes.h"
@@ -18,6 +19,25 @@ bool unreadableContents(FileError e) {
 
 bool isLogName(std::string_view name) {
     return logfiles::isPlainName(name) && name.size() > 4 && strings::upper(name.substr(name.size() - 4)) == ".BND";
+}
+
+// The side file of log in step with its records; written only when that changed a line, when
+// it holds lines no longer in force, or when it could not be read.
+void repairSideFile(LoggerState& st, const std::string& log, const std::vector<logfiles::ContactRecord>& records,
+                    RepairReport& report) {
+    Result<sidefile::Reading> reading = sidefile::read(st.dir, log);
+    const bool unreadable = !reading.ok();
+    if (unreadable) reading.value = sidefile::Reading{};
+    const bool changed = sidefile::repair(reading.value.log, records, revisionClock(st));
+    if (!changed && reading.value.compact && !unreadable) return;
+    const std::string name = logfiles::sideFileName(log);
+    if (FileError e = sidefile::rewrite(st.dir, log, reading.value.log); e != FileError::none) {
+        report.error = e;
+        report.failedFile = name;
+        return;
+    }
+    report.sideFiles.push_back(name);
+    if (unreadable) report.rebuiltSideFiles.push_back(name);
 }
 
 }  // namespace
@@ -52,6 +72,7 @@ RepairReport repairInterruptedSaves(LoggerState& st) {
     for (const std::string& name : listed.logs) {
         const logcheck::LogCheck c = logcheck::checkLog(st.dir, name, values, st.bonusText);
         if (!c.present || c.readError != FileError::none) continue;  // loading reports what it cannot read
+        repairSideFile(st, name, c.records, report);
         dxRecords += c.recount.dxContacts;
         if (!c.recount.setAside.empty()) report.setAside.emplace_back(name, c.recount.setAside.size());
         if (!c.pointTally.ok() || c.agrees()) continue;
@@ -62,6 +83,12 @@ RepairReport repairInterruptedSaves(LoggerState& st) {
         }
         report.pointFiles.push_back(c.pointFile);
     }
+    if (const std::string current = logfiles::resolve(st.dir, st.currentFile);
+        logfiles::exists(st.dir, st.currentFile) && std::none_of(listed.logs.begin(), listed.logs.end(), [&](const std::string& l) {
+            return logfiles::resolve(st.dir, l) == current;
+        }))
+        if (auto records = logfiles::readAllContacts(st.dir, st.currentFile); records.ok())
+            repairSideFile(st, st.currentFile, records.value, report);
     // The class of a record comes from its call and report, so the counter is always recounted.
     const double serial = 1 + dxRecords;
     if (st.presband.dxSerial != serial) {
@@ -83,6 +110,10 @@ void tellRepairs(LoggerState& st, const RepairReport& r) {
     // One notice waits on row 10; the others go up after it, one at a time.
     std::vector<std::string> news;
     if (r.error == FileError::none && r.repaired()) news.emplace_back("Repaired after an interrupted run: score recounted.");
+    if (r.rebuiltSideFiles.size() == 1)
+        news.push_back(r.rebuiltSideFiles[0] + " was unreadable: rebuilt from its log.");
+    else if (!r.rebuiltSideFiles.empty())
+        news.push_back(std::to_string(r.rebuiltSideFiles.size()) + " side files were unreadable: rebuilt.");
     for (const auto& [log, count] : r.setAside)
         news.push_back(naming("", log, ": " + std::to_string(count) + (count == 1 ? " record" : " records") +
                                            " set aside, not counted."));

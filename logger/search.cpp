@@ -8,15 +8,18 @@
 #include "common/rules.h"
 #include "common/strings.h"
 #include "logger/callsign.h"
+#include "logger/changes.h"
 #include "logger/contactrules.h"
 #include "logger/displays.h"
 #include "logger/fieldedit.h"
 #include "logger/help.h"
 #include "logger/input.h"
+#include "logger/outward.h"
 #include "logger/maintenance.h"
 #include "logger/recordtext.h"
 #include "logger/scoring.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
 #include "logger/writes.h"
 #include "platform/format.h"
 
@@ -185,6 +188,7 @@ FieldResult askNewReport(LoggerState& st, const CallAnalysis& call, const Contac
         setColour(st, st.palette.brightWhite);
         ReportSetup setup = receivedReportSetup(st, call);
         setup.messageRow = 13;
+        setup.prompts = false;  // row 10 belongs to the search window here
         ReportRules rules(setup);
         FieldResult a = editField(st, {16, 60, 9, LetterDigitChars, searchScreen(), &rules});
         if (a.flow != Flow::done) return a;
@@ -219,11 +223,15 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     rec.call = call;
     rec.report = report;
     rec.points = static_cast<int16_t>(score.points);
+    // The contact keeps its id and the time of its save; its side line takes the new call.
+    const int64_t now = revisionClock(st);
+    SideLine side{n, sidefile::changed(sidefile::lineOf(st.side, n, old, now), call, st.side.at(n), now)};
     const std::string& dir = st.dir;
     const std::string& file = st.currentFile;
     std::vector<FileChange> changes = {
         {file, [&] { return logfiles::writeContact(dir, file, n, rec); },
          [&] { return logfiles::writeContact(dir, file, n, old); }},
+        sideLineChange(st, side),
         pointFileChange(st, tally),
     };
     if (pb.dxSerial != st.presband.dxSerial)
@@ -236,6 +244,10 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     st.presband = pb;
     if (static_cast<int>(st.callList.size()) <= n) st.callList.resize(n + 1);
     st.callList[n] = call.substr(0, logfiles::callField.width);
+    const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
+    lineReplaced(st, lineBefore, side.entry);
+    st.side.put(n, std::move(side.entry));
+    contactChanged(st, ContactChange{ChangeKind::edited, file, {{n, rec, st.side.at(n)}}, ChangedSlot{n, old, lineBefore}});
     refreshMainScreen(st);
     drawMultiplierGrid(st);
 }
@@ -263,9 +275,15 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     pb.dxSerial = std::max(1.0, pb.dxSerial + rules::takeBack(tally, old, st.bonusText));
     markUpdated(st, tally);
 
+    // The later contacts take their side lines a place down, and the erased one's line stays
+    // at the former last place; the side file is rewritten whole, as the log is.
+    const SideRewrite side = sideRewrite(
+        st, sidefile::afterErase(st.side, logfiles::decodeContacts(before.value), n, last, revisionClock(st)));
+
     std::vector<FileChange> changes = {
         {file, [&] { return logfiles::replaceFile(dir, file, after); },
          [&] { return logfiles::replaceFile(dir, file, before.value); }},
+        sideRewriteChange(st, side),
         pointFileChange(st, tally),
     };
     if (pb.dxSerial != st.presband.dxSerial)
@@ -279,7 +297,18 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     st.callList.resize(std::max(st.callList.size(), static_cast<size_t>(last) + 1));
     for (int k = n; k < last; ++k) st.callList[k] = st.callList[k + 1];
     st.callList[last].clear();
+    const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
+    linesReplaced(st, st.side, side.after);
+    st.side = side.after;
     st.nextContact = last;
+    // Every slot from the erased one to the former last holds something else now.
+    ContactChange change{ChangeKind::erased, file, {}, ChangedSlot{n, old, lineBefore}};
+    for (int k = n; k <= last; ++k) {
+        logfiles::RecordBytes bytes{};
+        std::copy_n(after.begin() + static_cast<std::ptrdiff_t>(size * (k - 1)), size, bytes.begin());
+        change.slots.push_back({k, logfiles::decodeContact(bytes), st.side.at(k)});
+    }
+    contactChanged(st, change);
 }
 
 // The edit for the new call sign (empty: the call stays): the analysis, the new report and

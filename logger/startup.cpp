@@ -6,9 +6,12 @@
 #include "logger/cwkeys.h"
 #include "logger/entry.h"
 #include "logger/notice.h"
+#include "logger/outward.h"
 #include "logger/radio.h"
 #include "logger/repair.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
+#include "logger/station.h"
 #include "logger/writes.h"
 
 namespace logger {
@@ -71,7 +74,7 @@ ExitStatus startLogger(plat::Platform& io) {
     const std::vector<std::string> recounted = recountUnreadablePointFiles(st.dir);
     if (loadBandMode(st) != FileError::none) return fatalExit(st);
     const RepairReport repair = repairInterruptedSaves(st);
-    if ((repair.repaired() || repair.error != FileError::none) && loadBandMode(st) != FileError::none)
+    if ((repair.rewroteFiles() || repair.error != FileError::none) && loadBandMode(st) != FileError::none)
         return fatalExit(st);
     if (operatorFileUnreadable(st.dir, logfiles::readFirstSignIn(st.dir).error))
         tell(st, Urgency::warning, "Operator.dat: first line unreadable; kept as it is.");
@@ -79,17 +82,20 @@ ExitStatus startLogger(plat::Platform& io) {
         tell(st, Urgency::warning, recounted[0] + " was unreadable: recounted from its log.");
     else if (!recounted.empty())
         tell(st, Urgency::warning, std::to_string(recounted.size()) + " point files were unreadable: recounted.");
-    tellRepairs(st, repair);
     if (erased)
         tell(st, Urgency::warning,
              notErased.empty() ? "An ERASEALL cut short was finished: no old data."
                                : naming("ERASEALL finished but for ", notErased.front(), ": delete it."));
+    tellRepairs(st, repair);
     tellSettingsProblems(st);
+    startSerials(st);
     // The radio's settings may come from Presband.dat, so the radio opens once the log is loaded.
     openRadio(st);
     setUpKeyer(st);
+    openStation(st);
     entryLoop(st);
     if (st.fatal != FileError::none) return fatalExit(st);
+    if (!st.io.stopping()) outwardQuit(st);
     return ExitStatus{0, st.exitMessage};
 }
 

@@ -4,12 +4,15 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/cwfiles.h"
 #include "common/logfiles.h"
+#include "common/serials.h"
+#include "common/sidefile.h"
 #include "logger/palette.h"
 #include "logger/tables.h"
 #include "platform/keys.h"
@@ -43,6 +46,8 @@ struct ContactInProgress {
     std::string sent;
     bool printed = false;  // its printer line is out (a save tried again prints none)
     std::string frequency;  // the radio's, read at the first try of the save
+    std::string utc;        // the clock's UTC at the first try of the save, for its side line
+    bool timeTyped = false;  // the time was typed (CLOCKON), not read at the save
 };
 
 // The all-band totals and the claimed score.
@@ -93,11 +98,34 @@ struct KeyerUse {
     bool speedNotSaved = false;         // told once: the speed could not be remembered
 };
 
+// What the feed and the scoreboard were last given (logger/outward.h).
+struct OutwardUse {
+    bool changed = false;                  // a contact changed since the last scoreboard post
+    std::optional<int64_t> lastPostMs;
+    std::string lastRadio;                 // the radio's last datagram: frequency, mode, link
+    std::optional<int64_t> lastRadioMs;
+    bool resending = false;                // RESEND under way: the next log and record,
+    size_t resendLog = 0;                  // that log read once
+    size_t resendRecord = 0;
+    std::optional<std::vector<logfiles::ContactRecord>> resendRecords;
+    sidefile::SideLog resendSide;
+};
+
+// The serial numbers the station sends when it is outside Canada or VE0 (logger/serials.h);
+// each contact's own is the serial key of its side line.
+struct SerialUse {
+    serials::Choice choice = serials::Choice::automatic;  // [exchange] sent
+    serials::Counter counter;  // over every log's side lines
+};
+
 // Notices about the devices that the program itself has for row 10 (a bad setting in a file),
 // waiting to go up one at a time after the devices' own.
 struct DeviceNews {
     std::deque<std::string> waiting;
 };
+
+// The station of several positions (logger/station.h), kept there.
+struct StationView;
 
 struct LoggerState {
     explicit LoggerState(plat::Platform& platform) : io(platform), dir(platform.dataDir()) {}
@@ -113,6 +141,7 @@ struct LoggerState {
     std::vector<std::string> bandList;
     logfiles::PointTally tally;
     std::vector<std::string> callList;  // by contact number; [0] unused
+    sidefile::SideLog side;             // the current log's side lines in force
     int nextContact = 1;                // contacts in the current file + 1
 
     int bandPosition = 0;     // the current log's BandList position, 0 if it is not listed
@@ -154,7 +183,11 @@ struct LoggerState {
 
     RadioUse radio;
     KeyerUse keyer;
+    OutwardUse outward;
+    SerialUse sentSerials;
     DeviceNews deviceNews;
+    // Null while no station is set.
+    std::shared_ptr<StationView> station;
     // A loading failure that ends the program ("Error" and its code), and its words naming the
     // file ("20CW.PNT is missing (error 53)").
     FileError fatal = FileError::none;

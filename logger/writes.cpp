@@ -22,6 +22,33 @@ FileChange presentBandChange(LoggerState& st, const logfiles::PresentBandState& 
             [&st] { return logfiles::writePresentBand(st.dir, st.presband); }};
 }
 
+FileChange sideLineChange(LoggerState& st, SideLine& line) {
+    return {logfiles::sideFileName(st.currentFile),
+            [&st, &line] { return sidefile::append(st.dir, st.currentFile, line.n, line.entry, line.sizeBefore); },
+            [&st, &line] { return sidefile::cutBack(st.dir, st.currentFile, line.sizeBefore); }};
+}
+
+SideRewrite sideRewrite(LoggerState& st, sidefile::SideLog after) {
+    return {std::move(after), sidefile::readBytes(st.dir, st.currentFile)};
+}
+
+FileChange sideRewriteChange(LoggerState& st, const SideRewrite& rewrite) {
+    const std::string name = logfiles::sideFileName(st.currentFile);
+    return {name, [&st, &rewrite] { return sidefile::rewrite(st.dir, st.currentFile, rewrite.after); },
+            [&st, &rewrite, name] {
+                if (rewrite.before.error == FileError::notFound) return logfiles::removeFile(st.dir, name);
+                if (!rewrite.before.ok()) return rewrite.before.error;
+                return logfiles::replaceFile(st.dir, name, rewrite.before.value);
+            }};
+}
+
+int64_t revisionClock(LoggerState& st) { return st.io.systemMillis(); }
+
+std::string utcNow(LoggerState& st) {
+    const plat::ClockReading c = plat::now(st.io);
+    return sidefile::utcText(c.year, c.month, c.day, c.hour, c.minute, c.second);
+}
+
 ChangeOutcome writeTogether(const std::vector<FileChange>& changes) {
     ChangeOutcome out;
     for (size_t i = 0; i < changes.size(); ++i) {

@@ -36,6 +36,28 @@ FileChange pointFileChange(LoggerState& st, const logfiles::PointTally& updated)
 // PresentBandState rewritten with updated; the undo writes back what memory holds.
 FileChange presentBandChange(LoggerState& st, const logfiles::PresentBandState& updated);
 
+// A line appended to the current log's side file for record n; the undo cuts the file back to
+// the size it had before, so that the line is gone again.
+struct SideLine {
+    int n = 0;
+    sidefile::Entry entry;
+    uint64_t sizeBefore = 0;
+};
+FileChange sideLineChange(LoggerState& st, SideLine& line);
+// The current log's side file rewritten whole as after; the undo puts back the bytes it held
+// (before, read first), or deletes the file where there was none.
+struct SideRewrite {
+    sidefile::SideLog after;
+    Result<std::string> before;
+};
+SideRewrite sideRewrite(LoggerState& st, sidefile::SideLog after);
+FileChange sideRewriteChange(LoggerState& st, const SideRewrite& rewrite);
+// The clock's milliseconds for a side line's revision: the machine's, which the clock dialog
+// does not move.
+int64_t revisionClock(LoggerState& st);
+// The clock's UTC for a side line.
+std::string utcNow(LoggerState& st);
+
 // A change that did not reach the disk: ErrorTone and the notice the entry line shows on row
 // 10 in plain words with the code, e.g. "NOT DELETED: 40PH.PNT, disk full (error 61).".
 void reportUnsaved(LoggerState& st, std::string_view what, const ChangeOutcome& out);

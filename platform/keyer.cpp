@@ -149,8 +149,23 @@ cw::Keyer& Platform::keyer() {
     return none;
 }
 
+net::FeedSender& Platform::feed() {
+    static net::NoFeed none;
+    return none;
+}
+
+net::ScorePoster& Platform::scoreboard() {
+    static net::NoPoster none;
+    return none;
+}
+
 bool Platform::openRig(const radio::RadioChoice&, std::string& error) {
     error = "no radio can be reached from here";
+    return false;
+}
+
+bool Platform::openStation(const station::Choice&, std::string& error) {
+    error = "no station link can be reached from here";
     return false;
 }
 

@@ -10,10 +10,12 @@
 
 #include "platform/keyer.h"
 #include "platform/keys.h"
+#include "platform/outward.h"
 #include "platform/rig.h"
 #include "platform/rigsettings.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
+#include "platform/stationlink.h"
 
 namespace plat {
 
@@ -77,8 +79,16 @@ public:
     virtual bool openRig(const radio::RadioChoice& choice, std::string& error);
     virtual radio::Rig* rig() { return nullptr; }
 
+    // The station link (platform/stationlink.h), opened by the program from the settings once
+    // the logs are loaded; station() is null while none is open.
+    virtual bool openStation(const station::Choice& choice, std::string& error);
+    virtual station::StationLink* station() { return nullptr; }
+
     // The CW keyer; it sends nothing unless one was set.
     virtual cw::Keyer& keyer();
+    // The UDP contact feed and the live scoreboard; they send nothing unless set.
+    virtual net::FeedSender& feed();
+    virtual net::ScorePoster& scoreboard();
     // The user's own directories for settings and for what is remembered between runs;
     // empty when there are none.
     virtual std::string userConfigDir() const { return {}; }

@@ -148,7 +148,8 @@ private:
 
 class RealPlatform final : public Platform {
 public:
-    RealPlatform(TerminalFds fds, RigOpener rigs) : fds_(fds), rigs_(std::move(rigs)) {}
+    RealPlatform(TerminalFds fds, RigOpener rigs, OutwardOpener outward, StationOpener stations)
+        : fds_(fds), rigs_(std::move(rigs)), outward_(std::move(outward)), stations_(std::move(stations)) {}
     ~RealPlatform() override { closeDevices(); }
 
     bool start(std::string& error) {
@@ -158,6 +159,8 @@ public:
         printer_ = printerNamed_ ? *printer : std::string(defaultPrinter);
         keyer_ = cw::openKeyer(cw::settingOf(settings),
                                [this] { return std::make_unique<cw::RigKeyer>([this] { return rig(); }); });
+        if (outward_.feed) feed_ = outward_.feed(settings);
+        if (outward_.scoreboard) poster_ = outward_.scoreboard(settings);
         if (!handlers_.install(error)) return false;
         term_ = term::Terminal::open(fds_.in, fds_.out, error);
         if (!term_) return false;
@@ -184,8 +187,17 @@ public:
     std::string dataDir() const override { return "."; }
     std::string currentDirectory() const override;
     cw::Keyer& keyer() override { return *keyer_; }
+    net::FeedSender& feed() override { return feed_ ? *feed_ : Platform::feed(); }
+    net::ScorePoster& scoreboard() override { return poster_ ? *poster_ : Platform::scoreboard(); }
     bool openRig(const radio::RadioChoice& choice, std::string& error) override;
     radio::Rig* rig() override { return rig_.get(); }
+    bool openStation(const station::Choice& choice, std::string& error) override {
+        if (!stations_) return Platform::openStation(choice, error);
+        station_.reset();
+        station_ = stations_(choice, error);
+        return station_ != nullptr;
+    }
+    station::StationLink* station() override { return station_.get(); }
     std::string userConfigDir() const override { return userdirs::configDir(); }
     std::string userStateDir() const override { return userdirs::stateDir(); }
 
@@ -220,6 +232,11 @@ private:
     std::unique_ptr<cw::Keyer> keyer_;
     RigOpener rigs_;
     std::unique_ptr<radio::Rig> rig_;
+    OutwardOpener outward_;
+    std::unique_ptr<net::FeedSender> feed_;
+    std::unique_ptr<net::ScorePoster> poster_;
+    StationOpener stations_;
+    std::unique_ptr<station::StationLink> station_;
 };
 
 bool RealPlatform::openRig(const radio::RadioChoice& choice, std::string& error) {
@@ -356,6 +373,8 @@ void RealPlatform::closeDevices() {
     // The keyer may key through the radio: it stops first.
     keyer_.reset();
     rig_.reset();
+    // What the station link still has to send goes out for a moment, after the terminal is back.
+    station_.reset();
     if (sound_) sound_->close(signals.stop ? 0 : soundDrainMs);
     handlers_.uninstall();
 }
@@ -428,8 +447,9 @@ void reraiseStopSignal() {
 }
 
 std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds, RigOpener rigs,
-                                               std::optional<conf::Settings> settings) {
-    auto p = std::make_unique<RealPlatform>(fds, std::move(rigs));
+                                               std::optional<conf::Settings> settings, OutwardOpener outward,
+                                               StationOpener stations) {
+    auto p = std::make_unique<RealPlatform>(fds, std::move(rigs), std::move(outward), std::move(stations));
     p->settings = settings ? std::move(*settings) : conf::load(conf::defaultPlaces());
     if (!p->start(error)) return nullptr;
     return p;

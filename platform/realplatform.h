@@ -35,6 +35,15 @@ struct TerminalFds {
 // What reaches a radio (radio::openHamlibRig); a program that has none opens no radio, so that
 // only the program that uses a radio links the library for it.
 using RigOpener = std::function<std::unique_ptr<radio::Rig>(const radio::RadioChoice&, std::string& error)>;
+// What reaches the world outside by UDP and HTTP (net::openFeed, net::openScoreboard), given by
+// the program that uses them, as the radio's opener is.
+struct OutwardOpener {
+    std::function<std::unique_ptr<net::FeedSender>(const conf::Settings&)> feed;
+    std::function<std::unique_ptr<net::ScorePoster>(const conf::Settings&)> scoreboard;
+};
+// What reaches a station's broker (station::openMosquittoLink), given the same way.
+using StationOpener =
+    std::function<std::unique_ptr<station::StationLink>(const station::Choice&, std::string& error)>;
 
 // Takes over the terminal. On failure returns null and says why in error.
 // Destroying the platform restores the terminal. Only one can be open at a time.
@@ -42,7 +51,8 @@ std::unique_ptr<Platform> openTerminalPlatform(std::string& error);
 // The devices follow settings; without them, the settings files and the environment of the
 // current directory are read.
 std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds, RigOpener rigs = {},
-                                               std::optional<conf::Settings> settings = std::nullopt);
+                                               std::optional<conf::Settings> settings = std::nullopt,
+                                               OutwardOpener outward = {}, StationOpener stations = {});
 
 // After a terminate, hang-up or interrupt signal ended the program: ends the process by that
 // signal (its default action), so that whoever started it sees why it ended. Call it last,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/scriptedlink.h"
 #include "platform/scriptedrig.h"
 
 namespace plat {
@@ -59,11 +60,20 @@ public:
     int typeaheadDiscards = 0;  // calls of discardTypeahead
     std::string discardedKeys;  // the characters of the keys they threw away
     cw::ScriptedKeyer cwKeyer;
+    net::ScriptedFeed scriptedFeed;
+    net::ScriptedPoster scriptedPoster;
     // The radio (its settings are in settings): the twin a test tunes and takes away, what
     // the program asked openRig for, and a refusal to give when it asks (empty: it opens).
     radio::ScriptedRig scriptedRig;
     std::optional<radio::RadioChoice> rigOpened;
     std::string rigRefusal;
+    // The station link: through stationOpener when the test gives one (the real link, say),
+    // else the twin on stationBroker; without either none opens. What the program asked for.
+    std::function<std::unique_ptr<station::StationLink>(const station::Choice&, std::string&)> stationOpener;
+    station::ScriptedBroker* stationBroker = nullptr;
+    std::unique_ptr<station::StationLink> stationLink;
+    std::optional<station::Choice> stationOpened;
+    station::ScriptedLink* scriptedLink() { return dynamic_cast<station::ScriptedLink*>(stationLink.get()); }
     // The user's directories; empty: none.
     std::string configDir;
     std::string stateDir;
@@ -91,8 +101,12 @@ public:
     std::string dataDir() const override { return dir_; }
     std::string currentDirectory() const override { return dir_; }
     cw::Keyer& keyer() override { return cwKeyer; }
+    net::FeedSender& feed() override { return scriptedFeed; }
+    net::ScorePoster& scoreboard() override { return scriptedPoster; }
     bool openRig(const radio::RadioChoice& choice, std::string& error) override;
     radio::Rig* rig() override { return rigOpened ? &scriptedRig : nullptr; }
+    bool openStation(const station::Choice& choice, std::string& error) override;
+    station::StationLink* station() override { return stationLink.get(); }
     std::string userConfigDir() const override { return configDir; }
     std::string userStateDir() const override { return stateDir; }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "common/rules.h"
+#include "common/serials.h"
 #include "prep/cabrillo3.h"
 #include "prep/strings.h"
 
@@ -45,17 +46,21 @@ void appendField(std::string& out, std::string_view name, std::string_view value
 
 // The fields every record of the station repeats, written out once.
 struct StationFields {
+    std::string contestDate;    // as the entry answers give it
+    std::string contestDigits;  // without its dashes
     std::string date;  // QSO_DATE
     std::string sent;  // STX_STRING
     std::string tail;  // CONTEST_ID to the end of the record
-    explicit StationFields(const EntryInfo& e) {
-        appendField(date, "QSO_DATE", token(dateDigits(e.contestDate)));
-        appendField(sent, "STX_STRING", ownProvince(e));
+    explicit StationFields(const EntryInfo& e)
+        : contestDate(e.contestDate), contestDigits(token(dateDigits(e.contestDate))) {
+        appendField(date, "QSO_DATE", contestDigits);
+        // A station that sends serial numbers sends no province, and is in none.
+        if (!e.sendsSerials) appendField(sent, "STX_STRING", ownProvince(e));
         appendField(tail, "CONTEST_ID", "RAC-" + std::string(cabrillo3Contest(e)));
         appendField(tail, "STATION_CALLSIGN", token(e.chiefCall));
         // Who logged each contact of a multi-operator entry is not recorded.
         appendField(tail, "OPERATOR", e.multiOperator() ? "" : token(e.chiefCall));
-        appendField(tail, "MY_STATE", rules::currentAbbreviation(e.province));
+        if (!e.sendsSerials) appendField(tail, "MY_STATE", rules::currentAbbreviation(e.province));
         tail += "<EOR>";
         tail += crlf;
     }
@@ -66,14 +71,22 @@ void appendRecord(std::string& out, const StationFields& s, const LoggedContact&
     const BandFacts* band = bandFacts(logBand(c.logName));
     const std::optional<int64_t> hz = radioFrequencyHz(c);
     appendField(out, "CALL", token(w.call));
-    out += s.date;
+    // The contest's date, written out once, unless the side line gives the day of the save.
+    const std::string date = token(dateDigits(qsoDate(c, s.contestDate)));
+    if (date == s.contestDigits)
+        out += s.date;
+    else
+        appendField(out, "QSO_DATE", date);
     appendField(out, "TIME_ON", token(qsoTime(c.record.time)));
     appendField(out, "BAND", band ? band->adifBand : std::string_view{});
     appendField(out, "MODE", adifMode(logMode(c.logName)));
     appendField(out, "FREQ", hz ? megahertz(*hz) : "");
     appendField(out, "RST_SENT", token(c.record.sent));
     appendField(out, "RST_RCVD", token(w.report));
-    out += s.sent;
+    if (const int serial = serials::serialOf(c.side); serial > 0)
+        appendField(out, "STX", std::to_string(serial));
+    else
+        out += s.sent;
     if (w.province) {
         appendField(out, "SRX_STRING", w.exchange);
         appendField(out, "STATE", w.exchange);

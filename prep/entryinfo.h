@@ -9,8 +9,10 @@
 
 namespace prep {
 
-// The banner on row 1, then output confined to rows 2-25.
-void drawBanner(text::Screen& s);
+// The banner on row 1, naming the contest, then output confined to rows 2-25.
+void drawBanner(text::Screen& s, Contest contest);
+// The banner's row alone, the screen's colours and cursor kept.
+void drawBannerTitle(text::Screen& s, Contest contest);
 // Clears the screen, draws the banner and takes year, month and day from the clock, then the
 // remembered answers over them; sees whether the logs are here.
 void startUp(Tallyup& t);
@@ -25,6 +27,9 @@ Outcome enterNameAndAddress(Tallyup& t);
 // True until the chief operator and address screens have checked their answers in this run,
 // and while the chief operator name is empty or still the menu's placeholder.
 bool entryIncomplete(const Tallyup& t);
+// The figures the entry screens make of remembered answers: the month and the contest's date,
+// the category code and its power word.
+void completeAnswers(EntryInfo& e);
 
 // The contest year must give a date the mail-in files' readers take.
 inline constexpr int firstContestYear = 1930;

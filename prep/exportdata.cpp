@@ -5,6 +5,7 @@
 #include "common/logcheck.h"
 #include "common/rules.h"
 #include "prep/score.h"
+#include "prep/station.h"
 #include "prep/strings.h"
 
 namespace prep {
@@ -67,11 +68,18 @@ ContactListReading readLoggedContacts(const std::string& dir) {
             return out;
         }
         const std::string name = file.substr(0, file.size() - 4);
-        // A record set aside is no contact: the files hold what the score counts.
-        for (logfiles::ContactRecord& r : records.value)
-            if (!logfiles::isErased(r) && rules::recordFault(r) == rules::RecordFault::none)
-                out.contacts.push_back(LoggedContact{name, std::move(r)});
+        const Result<sidefile::Reading> side = sidefile::read(dir, file);
+        for (size_t i = 0; i < records.value.size(); ++i) {
+            logfiles::ContactRecord& r = records.value[i];
+            // A record set aside is no contact: the files hold what the score counts.
+            if (logfiles::isErased(r) || rules::recordFault(r) != rules::RecordFault::none) continue;
+            std::optional<sidefile::Entry> line = side.value.log.at(static_cast<int>(i) + 1);
+            if (line && !sidefile::describes(*line, r)) line.reset();
+            out.contacts.push_back(LoggedContact{name, std::move(r), std::move(line)});
+        }
     }
+    // One position of a station: the others' contacts from their caches, for the station's entry.
+    addStationContacts(out.contacts, readStation(dir));
     return out;
 }
 
@@ -93,6 +101,13 @@ std::string qsoTime(std::string_view stored) {
     std::string t = logfiles::trimRight(stored);
     size_t two = std::min<size_t>(2, t.size());
     return t.substr(0, two) + t.substr(t.size() - two);
+}
+
+std::string qsoDate(const LoggedContact& c, std::string_view fallback) {
+    if (!c.side || !sidefile::validUtc(c.side->utc) || !c.side->typed.empty()) return std::string(fallback);
+    const std::string time = logfiles::trimRight(c.record.time);
+    if (std::string_view(c.side->utc).substr(11, 5) != time) return std::string(fallback);
+    return c.side->utc.substr(0, 10);
 }
 
 std::optional<int64_t> radioFrequencyHz(const LoggedContact& c) {

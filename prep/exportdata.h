@@ -11,6 +11,7 @@
 
 #include "common/fileerror.h"
 #include "common/logfiles.h"
+#include "common/sidefile.h"
 #include "prep/strings.h"
 
 namespace prep {
@@ -19,6 +20,9 @@ namespace prep {
 struct LoggedContact {
     std::string logName;  // the BandList entry up to its first ".", e.g. "40CW"
     logfiles::ContactRecord record;
+    // Its line of the log's side file (the UTC of the save, the serial number sent and what else
+    // the record cannot hold); none when the side file has no line that describes the record.
+    std::optional<sidefile::Entry> side = std::nullopt;
 };
 
 struct ContactListReading {
@@ -28,8 +32,10 @@ struct ContactListReading {
 };
 
 // BandList and every contact file it names, in BandList order, each log once whatever the
-// letter case of its entries. A contact file that does not exist contributes nothing (and is
-// not created); a record no save could have written (rules::recordFault) is left out.
+// letter case of its entries, each contact with its side line. A contact file that does not
+// exist contributes nothing (and is not created); a record no save could have written
+// (rules::recordFault) is left out; a side file that is missing or cannot be read leaves its
+// contacts without side lines.
 ContactListReading readLoggedContacts(const std::string& dir);
 
 // What each writer makes of a band, in metres as the log names hold it.
@@ -49,6 +55,10 @@ std::string logBand(std::string_view logName);
 std::string logMode(std::string_view logName);
 // HH:MM gives HHMM: the first two and the last two characters, trailing blanks removed.
 std::string qsoTime(std::string_view stored);
+// The contact's date, YYYY-MM-DD: the UTC date of its save, from its side line, where the
+// record's time is the time of that save (not typed, and the HH:MM of that UTC); otherwise
+// fallback, the contest's date of the entry answers.
+std::string qsoDate(const LoggedContact& c, std::string_view fallback);
 
 // The radio's frequency in Hz, when the record's frequency field holds kHz text (such as
 // "14025.0") that lies inside the log's band; none otherwise.

@@ -4,6 +4,7 @@
 #include "prep/entryinfo.h"
 #include "prep/mailin.h"
 #include "prep/score.h"
+#include "prep/stats.h"
 #include "prep/tallyup.h"
 
 namespace prep {
@@ -28,15 +29,16 @@ void drawMenu(const Tallyup& t) {
     sayCentred(s, 2, Colour::brightWhite, e.categoryText);
     sayCentred(s, 3, Colour::brightWhite, e.clubName);
     text::colour(s, Colour::yellow);
-    drawDoubleBox(s, 5, 15, 4, 50);
+    drawDoubleBox(s, 5, 15, 5, 50);
     say(s, 5, 29, Colour::yellow, "< M E N U    I T E M S >");
     bool noName = e.chiefName == namePlaceholder;
     say(s, 6, 22, noName ? Colour::brightWhite : Colour::lightBlue, "1. Enter Name & Address INFO");
     if (noName) say(s, 6, 22, Colour::brightWhite + Colour::blink, "1.");
     say(s, 7, 22, Colour::brightWhite, "2. Calculate and display results.");
     say(s, 8, 22, t.score.points != 0 ? Colour::brightWhite : Colour::lightBlue, "3. Create Mail-in Files.");
-    say(s, 9, 22, Colour::brightWhite, "4. QUIT and exit to DOS.");
-    say(s, 10, 33, Colour::brightWhite, "< Select 1 - 4 >");
+    say(s, 9, 22, t.score.points != 0 ? Colour::brightWhite : Colour::lightBlue, "4. Contest statistics and rate chart.");
+    say(s, 10, 22, Colour::brightWhite, "5. QUIT and exit to the shell.");
+    say(s, 11, 33, Colour::brightWhite, "< Select 1 - 5 >");
     say(s, 22, 30, Colour::brightWhite, e.chiefName + " - " + e.chiefCall);
     say(s, 23, 30, Colour::brightWhite, e.street);
     say(s, 24, 30, Colour::brightWhite, e.city + ", " + e.province);
@@ -48,11 +50,12 @@ struct MenuItem {
     Outcome (*action)(Tallyup&);
 };
 
-// Item 4, the quit, is the menu's own.
+// Item 5, the quit, is the menu's own.
 constexpr MenuItem menuItems[] = {
     {'1', enterNameAndAddress},
     {'2', calculateScore},
     {'3', createMailInFiles},
+    {'4', stats::showStatistics},
 };
 
 }  // namespace
@@ -64,7 +67,7 @@ Outcome runMenu(Tallyup& t) {
         std::optional<kb::Key> k = readKey(t.io);
         if (!k) return noKey(t.io);
         const char key = static_cast<char>(kb::upper(*k).ch);
-        if (key == '4') {
+        if (key == '5') {
             text::clear(t.screen());
             return Outcome::done;
         }

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 
 #include "common/dirlock.h"
 #include "common/logcheck.h"
 #include "common/logfiles.h"
 #include "common/rules.h"
+#include "common/sidefile.h"
 #include "common/strings.h"
 #include "platform/format.h"
 #include "prep/display.h"
+#include "prep/station.h"
 #include "prep/strings.h"
 
 namespace prep {
@@ -19,9 +23,16 @@ using text::Colour;
 namespace {
 
 constexpr std::string_view scoreHeading =
-    " Prov>>> NF   NS   NB   PE   QU   ON   MB   SK   AB   BC   NW   YU   NT  Mult.";
+    " Prov>>> NF   NS   NB   PE   QU   ON   MB   SK   AB   BC   NT   YU   NU  Mult.";
 constexpr std::string_view breakdownHeading =
     "   BAND     CAN Qs     RAC Qs     DX Qs    TOTAL Qs      MULTs     TOTAL PTs";
+
+// Each screen starts in bright white: the blinking "Press any key" of the one before it is
+// no colour to clear with or to write in.
+void clearScreen(text::Screen& s) {
+    text::colour(s, Colour::brightWhite);
+    text::clear(s);
+}
 
 // The report's lines start at column 3 and end before the frame's column.
 constexpr size_t reportWidth = 76;
@@ -48,11 +59,13 @@ void reportLog(const std::string& dir, const LogFigures& lf, const logcheck::Log
                size_t& records) {
     const std::string file = lf.name + ".BND";
     if (c.readError != FileError::none) {
+        out.unreadable = true;
         out.report.push_back(fitted("Cannot read " + file + ", " + logfiles::failureWords(dir, file, c.readError) +
                                     " (error " + std::to_string(errorCode(c.readError)) + "); it counts as zeros."));
         return;
     }
     if (!c.present && !c.pointTally.ok()) {
+        out.unreadable = true;
         out.report.push_back(fitted("No data for " + lf.entry + " found. Confirm .BND .PNT data in default directory."));
         return;
     }
@@ -124,6 +137,55 @@ std::string noLogsHere(const std::string& dir) {
     return "No logs here: BandList.dat names no contact file that is in this directory,";
 }
 
+namespace {
+
+// The newest UTC date of a save the side files hold, "YYYY-MM-DD"; empty when none holds one.
+std::string newestSavedUtc(const std::string& dir, const std::vector<std::string>& logs) {
+    std::string newest;
+    for (const std::string& entry : logs) {
+        Result<sidefile::Reading> side = sidefile::read(dir, entry);
+        if (!side.ok()) continue;
+        for (int n = 1; n < side.value.log.end(); ++n) {
+            std::optional<sidefile::Entry> e = side.value.log.at(n);
+            if (!e || e->state == sidefile::erased || e->state == sidefile::deleted) continue;
+            if (e->utc.size() >= 10 && e->utc > newest) newest = e->utc;
+        }
+    }
+    return newest.substr(0, std::min<size_t>(newest.size(), 10));
+}
+
+std::optional<LogsDate> dateOf(std::string_view ymd) {
+    int y = 0, m = 0, d = 0;
+    if (std::sscanf(std::string(ymd).c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    return LogsDate{y, m, d};
+}
+
+}  // namespace
+
+std::optional<LogsDate> logsDate(const std::string& dir) {
+    Result<std::vector<std::string>> list = logfiles::readBandList(dir);
+    if (!list.ok()) return std::nullopt;
+    // The UTC of the saves, where the side files hold it; else the files' own dates.
+    if (std::optional<LogsDate> saved = dateOf(newestSavedUtc(dir, list.value))) return saved;
+    // A log that holds contacts was written in the contest; an empty one may be from any day
+    // the logger started, and counts only when no log holds a contact.
+    std::optional<int64_t> newest, newestEmpty;
+    for (const std::string& entry : list.value) {
+        std::optional<int64_t> t = logfiles::modifiedSeconds(dir, entry);
+        if (!t) continue;
+        Result<std::string> start = logfiles::readFileStart(dir, entry, 1);
+        std::optional<int64_t>& kept = start.ok() && !start.value.empty() ? newest : newestEmpty;
+        if (!kept || *t > *kept) kept = t;
+    }
+    if (!newest) newest = newestEmpty;
+    if (!newest) return std::nullopt;
+    const time_t when = static_cast<time_t>(*newest);
+    struct tm utc {};
+    if (!gmtime_r(&when, &utc)) return std::nullopt;
+    return LogsDate{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
+}
+
 Result<ScoreReading> readScoreFigures(const std::string& dir, std::string_view singleBand) {
     Result<ScoreReading> out;
     Result<std::vector<std::string>> list = logfiles::readBandList(dir);
@@ -154,6 +216,9 @@ Result<ScoreReading> readScoreFigures(const std::string& dir, std::string_view s
     ScoreFigures& f = r.figures;
     f.singleBand = singleBand;
     size_t records = 0;
+    // One position of a station: every log counted over the contacts of all its positions.
+    const StationEntry station = readStation(dir);
+    std::string ownNewest;
     for (size_t i = 0; i < names.size(); ++i) {
         const auto earlier = names.begin() + static_cast<std::ptrdiff_t>(i);
         if (std::any_of(names.begin(), earlier, [&](const std::string& n) { return strings::equalsIgnoringCase(n, names[i]); })) {
@@ -165,6 +230,17 @@ Result<ScoreReading> readScoreFigures(const std::string& dir, std::string_view s
                       rules::countsForEntry(names[i], singleBand)};
         if (c.readError == FileError::none) lf.tally = c.recount.tally;
         reportLog(dir, lf, c, r, records);
+        if (station.any()) {
+            std::vector<stationlog::Contact> others;
+            for (const StationPosition& p : station.others)
+                for (const stationlog::Contact& o : p.contacts)
+                    if (o.log == lf.name) others.push_back(o);
+            lf.tally = stationTally(c.records, others);
+            if (Result<sidefile::Reading> side = sidefile::read(dir, names[i]); side.ok())
+                for (int n = 1; n < side.value.log.end(); ++n)
+                    if (std::optional<sidefile::Entry> e = side.value.log.at(n); e && e->state == sidefile::live)
+                        ownNewest = std::max(ownNewest, e->utc);
+        }
         if (lf.counted) addUp(f, lf.tally);
         else f.notCounted += lf.tally.contacts;
         f.logs.push_back(std::move(lf));
@@ -172,6 +248,7 @@ Result<ScoreReading> readScoreFigures(const std::string& dir, std::string_view s
     if (records > namedRecords)
         r.report.push_back(fitted("... and " + std::to_string(records - namedRecords) +
                                   " more records set aside or counted as stored."));
+    if (station.any()) f.stationText = stationLine(station, ownNewest);
     return out;
 }
 
@@ -221,7 +298,7 @@ void drawScoreScreen(text::Screen& s, const ScoreFigures& f, std::string_view no
     // With 13 logs or more the rules and the multipliers line no longer fit.
     const bool roomy = n < 13;
     const double M = f.multipliers;
-    text::clear(s);
+    clearScreen(s);
     say(s, 3, 1, s.fg, scoreHeading);
     for (int i = 0; i < n; ++i) {
         if (static_cast<size_t>(i) < shown.size()) logRow(s, 4 + i, *shown[static_cast<size_t>(i)]);
@@ -252,12 +329,13 @@ void drawScoreScreen(text::Screen& s, const ScoreFigures& f, std::string_view no
     say(s, r, c, Colour::lightGreen, numtext::masked("#,###,###", f.claimed()) + " TOTAL SCORED POINTS");
     // The frame takes the colour last used, the light green of the score.
     drawDoubleBox(s, 2, 1, n + 6 + (roomy ? 4 : 0), 78);
+    if (!f.stationText.empty()) say(s, 1, 1, Colour::lightCyan, printable(f.stationText).substr(0, text::cols));
     if (!note.empty()) showMessage(s, std::string(note) + std::string(pressAnyKey));
     else say(s, 25, 23, Colour::yellow + Colour::blink, ">Press any key for Score Breakdown<");
 }
 
 void drawReport(text::Screen& s, const std::vector<std::string>& lines, std::string_view directory) {
-    text::clear(s);
+    clearScreen(s);
     const int fg = s.fg;
     // The first eleven lines stand above the directory line, any others below it.
     size_t k = 0;
@@ -280,7 +358,7 @@ void drawReport(text::Screen& s, const std::vector<std::string>& lines, std::str
 }
 
 void drawBreakdown(text::Screen& s, const ScoreFigures& f, std::string_view clubName) {
-    text::clear(s);
+    clearScreen(s);
     sayCentred(s, 2, Colour::yellow, clubName);
     say(s, 3, 25, Colour::yellow, "S C O R E     B R E A K D O W N");
     dashedRule(s, 4);
@@ -322,6 +400,7 @@ Outcome calculateScore(Tallyup& t) {
     t.score = std::move(reading.value.figures);
     if (!reading.value.report.empty()) {
         drawReport(t.screen(), reading.value.report, t.io.currentDirectory());
+        if (reading.value.unreadable) t.io.tone(alertHz, alertTicks);  // files it cannot read, as for every other file
         if (!readKey(t.io)) return noKey(t.io);
     }
     drawScoreScreen(t.screen(), t.score, note);

@@ -1,4 +1,4 @@
-// The score calculation from BandList and the point files, the score screen and the breakdown.
+// The score calculation from BandList and the contact files, the score screen and the breakdown.
 #pragma once
 
 #include <optional>
@@ -39,6 +39,15 @@ std::optional<std::string> logName(std::string_view entry);
 // be read, or one that names no contact file that is here. Empty when the logs are here.
 std::string noLogsHere(const std::string& dir);
 
+// The date of the contest's logs, in UTC: the day of the newest save the side files hold, since
+// the records hold the time of day only; without one, the day on which the newest of the
+// contact files that BandList names and that hold a contact was last written (of the empty
+// ones when none does). Nothing when there is none.
+struct LogsDate {
+    int year = 0, month = 0, day = 0;
+};
+std::optional<LogsDate> logsDate(const std::string& dir);
+
 // What the calculation found: the figures counted from the contact files, the lines of the
 // report shown before the score (logs without data, point files that disagreed with their logs,
 // records set aside or counted with points other than their class's, BandList entries naming a
@@ -48,6 +57,7 @@ struct ScoreReading {
     std::vector<std::string> report;
     std::vector<std::pair<std::string, logfiles::PointTally>> rewrites;  // point file, its recount
     std::string disagreement;  // the first point file that disagreed, in a few words for row 25
+    bool unreadable = false;   // a log without data or a contact file that could not be read
     std::string badEntry;      // with badFileName: the BandList entry that gives no log name
 };
 

@@ -89,12 +89,35 @@ struct EntryInfo {
     std::string city;
     std::string province;
     std::string postalCode;
+    // The station sends serial numbers (it is outside Canada, or VE0): no answer of the screens,
+    // but what the chief operator's call and the [exchange] sent setting say when the mail-in
+    // files are written.
+    bool sendsSerials = false;
 
     bool multiOperator() const { return categoryCode > 4; }
     // The band a single-band entry claims ("20"); empty when every band counts.
     std::string claimedBand() const {
         return !multiOperator() && operatorClass == "S" && bandClass == "S" ? singleBand : std::string();
     }
+};
+
+// The two contests an entry is for, by the answer that names them.
+enum class Contest { canadaDay, winter };
+// "W" is the Winter contest; anything else (blank included) Canada Day.
+inline Contest contestOf(std::string_view answer) { return answer == "W" ? Contest::winter : Contest::canadaDay; }
+
+// The answers that belong to one contest (its year and day, the category and the other
+// operators) are kept for each contest apart, so that those of one are never offered for the
+// other. Each holds only those fields; an empty one was never given.
+struct ContestAnswers {
+    EntryInfo canadaDay;
+    EntryInfo winter;
+    // What a contest without answers of its own starts from: the logs' year and day.
+    EntryInfo starting;
+    Contest inEntry = Contest::canadaDay;  // the contest whose answers EntryInfo holds now
+
+    EntryInfo& of(Contest c) { return c == Contest::winter ? winter : canadaDay; }
+    const EntryInfo& of(Contest c) const { return c == Contest::winter ? winter : canadaDay; }
 };
 
 // One band/mode log as the last calculation counted it from its contact file.
@@ -115,6 +138,8 @@ struct ScoreFigures {
     double rac = 0;          // R, a whole number
     double canadian = 0;     // C, Canadian contacts other than RAC
     double notCounted = 0;   // contacts in the logs of other bands
+    // With a station of several positions: each position and the time of its newest contact.
+    std::string stationText;
 
     double dx() const { return contacts - (rac + canadian); }
     // The logger's rule (rules::claimedScore), so that both programs claim one figure.
@@ -125,6 +150,7 @@ struct Tallyup {
     explicit Tallyup(plat::Platform& p) : io(p) {}
     plat::Platform& io;
     EntryInfo entry;
+    ContestAnswers contests;
     ScoreFigures score;
     bool scoreCalculated = false;  // set by the first completed calculation, never cleared
     // The address screen took its answers in this run: the mail-in files are written only

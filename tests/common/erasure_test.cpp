@@ -14,7 +14,7 @@ namespace {
 
 const char* const dataFiles[] = {"Presband.dat", "BandList.dat", "Operator.dat", "ClubName.DAT", "EntryInfo.dat",
                                  "40PH.BND",     "40PH.PNT",     "40ph.bnd",     "20CW.BND",     "20CW.PNT",
-                                 "40PH.QSD"};
+                                 "40PH.QSD",     "mult.STN"};
 const char* const keptFiles[] = {"Bonus.Dat", "read.me", "kestrel.lock", "kestrel.conf", "VE3ABC.log", "notes.txt"};
 
 void contest(const TempDir& d) {
@@ -31,7 +31,7 @@ std::string kept(const TempDir& d) {
 }  // namespace
 
 TEST(Erasure, StoppedAfterAnyStepLeavesTheWholeContestOrNoneOfIt) {
-    // The holding directory, eleven moves, eleven deletions.
+    // The holding directory, a move and a deletion for each data file.
     const int steps = 1 + 2 * static_cast<int>(std::size(dataFiles));
     for (int stopAt = 1; stopAt <= steps + 1; ++stopAt) {
         SCOPED_TRACE(stopAt);

@@ -11,7 +11,9 @@
 // the records that a completed start found are never lost by a later run, every record is one
 // the test typed, in its log, in typing order, once, with the report, sent report and points it
 // was typed with. The point files and the DX counter are checked against a count of their own
-// from what the test knows of each call, not against the logger's recount.
+// from what the test knows of each call, not against the logger's recount. Each record of
+// every log has exactly one line in its side file, which names its call, and keeps the id that
+// line gave it for as long as the test runs.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -26,6 +28,7 @@
 
 #include "common/fsio.h"
 #include "common/logfiles.h"
+#include "common/sidefile.h"
 #include "logger/tables.h"
 #include "tests/crash/tmux_session.h"
 #include "tests/support/tempdir.h"
@@ -181,6 +184,8 @@ int leftoverTemporaries(const std::string& dir) {
 }
 
 using Snapshot = std::map<std::string, std::vector<logfiles::ContactRecord>>;
+// The side-file id of each record, by log.
+using Ids = std::map<std::string, std::vector<std::string>>;
 
 struct Shown {
     std::string log;
@@ -188,9 +193,33 @@ struct Shown {
     std::string call;
 };
 
+// The side file of log after a start: compacted to one line per record, each naming its
+// record's call, and the ids of the records found before kept.
+void checkSideFile(const std::string& dir, const std::string& log, const std::vector<logfiles::ContactRecord>& records,
+                   Ids& ids) {
+    Result<sidefile::Reading> side = sidefile::read(dir, log);
+    EXPECT_TRUE(side.ok()) << log << ": " << side.problem;
+    EXPECT_TRUE(side.value.compact) << logfiles::sideFileName(log) << " holds lines no longer in force after a start";
+    EXPECT_LE(side.value.log.end(), static_cast<int>(records.size()) + 1) << log << ": side lines beyond the log";
+    std::vector<std::string>& known = ids[log];
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::optional<sidefile::Entry> e = side.value.log.at(static_cast<int>(i) + 1);
+        if (!e || !sidefile::describes(*e, records[i])) {
+            ADD_FAILURE() << log << " record " << i + 1 << " (" << records[i].call << ") has no side line of its call";
+            continue;
+        }
+        EXPECT_TRUE(sidefile::validId(e->id)) << log << " record " << i + 1;
+        if (i < known.size()) {
+            EXPECT_EQ(e->id, known[i]) << log << " record " << i + 1 << " changed its id";
+        } else {
+            known.push_back(e->id);
+        }
+    }
+}
+
 // Every check on the files a completed start left; returns the records for the next round.
 Snapshot checkFiles(const std::string& dir, const Typist& typist, const Snapshot& before,
-                    const std::vector<Shown>& shown, const std::string& when) {
+                    const std::vector<Shown>& shown, const std::string& when, Ids& ids) {
     SCOPED_TRACE(when);
     Snapshot now;
     auto list = logfiles::readBandList(dir);
@@ -230,6 +259,7 @@ Snapshot checkFiles(const std::string& dir, const Typist& typist, const Snapshot
             if (p->province >= 0) want.province[static_cast<size_t>(p->province)] += 1;
         }
         for (double v : want.province) want.multipliers += v > 0;
+        checkSideFile(dir, log, records.value, ids);
 
         auto tally = logfiles::readPointTally(dir, logfiles::pointFileName(log));
         EXPECT_TRUE(tally.ok()) << log;
@@ -369,6 +399,7 @@ TEST_F(CrashKill, EveryStartAfterAKillFindsTheSavedContactsAndAgreeingCounts) {
     std::mt19937& rng = typist.rng();
     Tally n;
     Snapshot records;
+    Ids ids;
     std::vector<Shown> shown;
     const auto begin = Clock::now();
     const Budget budget(timeBudget);
@@ -376,7 +407,7 @@ TEST_F(CrashKill, EveryStartAfterAKillFindsTheSavedContactsAndAgreeingCounts) {
     Pane pane;
     t.start(dir.path());
     ASSERT_TRUE(driveToEntry(t, "first start", pane, budget));
-    records = checkFiles(dir.path(), typist, {}, {}, "first start");
+    records = checkFiles(dir.path(), typist, {}, {}, "first start", ids);
 
     while (n.kills < targetKills && !budget.over() && !HasFailure()) {
         const std::string when = "round " + std::to_string(++n.rounds);
@@ -418,7 +449,7 @@ TEST_F(CrashKill, EveryStartAfterAKillFindsTheSavedContactsAndAgreeingCounts) {
         if (!ready && budget.over()) break;  // the budget, not the logger, ended the wait
         ASSERT_TRUE(ready);
         if (pane.row(10).find("Repaired after an interrupted run") != std::string::npos) ++n.repairsSeen;
-        records = checkFiles(dir.path(), typist, records, shown, when);
+        records = checkFiles(dir.path(), typist, records, shown, when, ids);
     }
     t.killAndWait(SIGTERM);
 
@@ -462,7 +493,8 @@ TEST_F(CrashKill, KillsDuringTheFirstStartLeaveAWorkingFileSet) {
         const bool ready = driveToEntry(t, when, pane, budget);
         if (!ready && budget.over()) break;
         ASSERT_TRUE(ready);
-        checkFiles(dir.path(), typist, {}, {}, when);
+        Ids none;
+        checkFiles(dir.path(), typist, {}, {}, when, none);
         ASSERT_TRUE(t.killAndWait(SIGKILL)) << when;
         ++rounds;
     }

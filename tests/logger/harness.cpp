@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/rules.h"
+#include "common/sidefile.h"
 #include "logger/bandmode.h"
 #include "logger/screen.h"
 
@@ -34,6 +35,12 @@ void writeLog(const TempDir& dir, const std::string& contactFile,
     for (const auto& r : records) ASSERT_EQ(logfiles::writeContact(dir.path(), contactFile, ++n, r), FileError::none);
     const logfiles::PointTally t = rules::recountTally(records, rules::PointValues{});
     ASSERT_EQ(logfiles::writePointTally(dir.path(), logfiles::pointFileName(contactFile), t), FileError::none);
+}
+
+void writeSideFile(const TempDir& dir, const std::string& contactFile) {
+    sidefile::SideLog log;
+    sidefile::repair(log, logfiles::readAllContacts(dir.path(), contactFile).value, 1);
+    ASSERT_EQ(sidefile::rewrite(dir.path(), contactFile, log), FileError::none);
 }
 
 double dxSerialOf(const std::vector<logfiles::ContactRecord>& records) {

@@ -26,6 +26,10 @@ logfiles::ContactRecord record(const std::string& call, const std::string& repor
 void writeLog(const TempDir& dir, const std::string& contactFile,
               const std::vector<logfiles::ContactRecord>& records);
 
+// The side file a start of the logger leaves beside a log's records: a line for each contact,
+// marked repaired as for records an older run wrote.
+void writeSideFile(const TempDir& dir, const std::string& contactFile);
+
 // The DX serial counter a log's records give: 1 + the contacts that advanced it.
 double dxSerialOf(const std::vector<logfiles::ContactRecord>& records);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/sidefile.h"
 #include "logger/startup.h"
 #include "tests/logger/harness.h"
 
@@ -247,6 +248,13 @@ TEST(ContactEntry, TypedTimesWithClockOn) {
     EXPECT_EQ(s.rec(2).time, "12:30   ");
     EXPECT_EQ(s.rec(3).time, "12:31   ");
     EXPECT_EQ(s.rec(4).time, "18:00   ");
+    // The side lines say which times were typed, so that tallyup does not date those by the save.
+    const sidefile::SideLog side = sidefile::read(s.dir.path(), s.file).value.log;
+    for (int n = 1; n <= 4; ++n) {
+        ASSERT_TRUE(side.at(n));
+        EXPECT_EQ(side.at(n)->utc, "2026-07-01T18:00:00Z");
+        EXPECT_EQ(side.at(n)->typed, n == 2 || n == 3 ? "1" : "") << "record " << n;
+    }
 }
 
 TEST(EntryLine, FullFieldBackspaceAndWipes) {
@@ -431,5 +439,69 @@ TEST(CrossModeAlert, NewMultiplierOnlyForTheContactThatRaisedIt) {
             EXPECT_EQ(io.row(12, 42, 50) == "NEW MULT!", c.newMultiplier) << io.row(12);
         });
         s.run();
+    }
+}
+
+// After END carries a call to the other mode, the first character typed is a new call in its
+// place, and "needed on" goes with the carried call; Enter logs the carried call, Backspace
+// corrects it.
+TEST(CrossModeAlert, TheFirstCharacterTypedReplacesTheCarriedCall) {
+    struct Case {
+        const char* keys;
+        const char* logged;
+    } cases[] = {
+        {"VY0NU\r\r\r\r\r", "VY0NU"},
+        {"\r\r\r\r\r", "VE8NT"},
+        {"\bA\r\r\r\r\r", "VE8NA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Session s("40CW.BND");
+        s.io.type("VE8NT\r\r\r\r\r");
+        s.io.press(kb::end);
+        s.io.idle(2);
+        s.io.check([](plat::ScriptedPlatform& io) { EXPECT_EQ(io.row(11, 20, 24), "VE8NT"); });
+        const std::string keys = c.keys;
+        s.io.type(keys.substr(0, 1));
+        if (keys[0] != '\r')
+            s.io.check([&](plat::ScriptedPlatform& io) {
+                EXPECT_EQ(io.row(11, 37, 46) == "needed on ", keys[0] == '\b') << io.row(11);
+            });
+        s.io.type(keys.substr(1));
+        s.run();
+        auto phone = logfiles::readAllContacts(s.dir.path(), "40PH.BND").value;
+        ASSERT_EQ(phone.size(), 1u);
+        EXPECT_EQ(logfiles::trimRight(phone[0].call), c.logged);
+    }
+}
+
+// A call that is no call sign is not saved: row 10 says why, and the call field is asked again.
+// A portable station's form is judged once its prefix is given.
+TEST(ContactEntry, NoCallSignIsRefusedWithTheReason) {
+    struct Case {
+        const char* keys;
+        const char* shown;
+    } cases[] = {
+        {"VE8NTVY0N\r", "VE8NTVY0N"},
+        {"VE3*\r", "VE3*"},
+        {"DXPED\r", "DXPED"},
+        {"KH6/W1A\r", "KH6/W1A"},  // the call before "/" must itself be one
+        {"VE3ABC/*\r", "VE3ABC/*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Session s("40CW.BND");
+        s.io.type(c.keys);
+        s.io.idle();
+        s.io.check([&](plat::ScriptedPlatform& io) {
+            const std::string reason = std::string(c.shown) + ": no call sign (prefix, digits, suffix).";
+            EXPECT_EQ(io.row(10, 2, 52), reason + std::string(51 - reason.size(), ' '));
+            EXPECT_EQ(io.cell(11, 20).ch, 16);  // the call field, empty again
+            EXPECT_EQ(io.row(11, 21, 27), ".......");
+        });
+        s.io.type("VE3XYZ\r\r\r\r\r");
+        s.run();
+        ASSERT_EQ(s.records(), 1);
+        EXPECT_EQ(s.rec(1).call, "VE3XYZ");
     }
 }

@@ -241,8 +241,8 @@ std::function<void(plat::ScriptedPlatform&)> hotKey(kb::Key k, std::string then 
 }
 
 const rlim_t fullAtRecordThree = 100;  // records 1 and 2 fit, a third does not
-const rlim_t fullAtPointFile = 45;     // one record fits, no point file line does
-const rlim_t fullAtPresband = 200;     // point files and records fit, the long Presband not
+const rlim_t fullAtSideFile = 45;      // one record fits, no side line (nor point file line) does
+const rlim_t fullAtPresband = 400;     // point files, records and side files fit, the long Presband not
 
 std::vector<FailureCase> failureCases() {
     return {
@@ -250,8 +250,12 @@ std::vector<FailureCase> failureCases() {
          "NOT SAVED: 40CW.BND, disk full (error 61).", false},
         {"save: the record after the DX counter, disk full", twoContacts, false, {fullAtRecordThree, "", ""},
          keysOf(dxKeys("W1NEW")), "NOT SAVED: 40CW.BND, disk full (error 61).", true},
-        {"save: the point file, disk full", {}, false, {fullAtPointFile, "", ""}, keysOf(canadianKeys("VE2NEW")),
-         "NOT SAVED: 40CW.PNT, disk full (error 61).", false},
+        {"save: the first side line, disk full", {}, false, {fullAtSideFile, "", ""}, keysOf(canadianKeys("VE2NEW")),
+         "NOT SAVED: 40CW.QSD, disk full (error 61).", false},
+        {"save: the side line, disk full", twoContacts, false, {0, "", "40CW.QSD"}, keysOf(canadianKeys("VE2NEW")),
+         "NOT SAVED: 40CW.QSD, disk full (error 61).", false},
+        {"save: the side file, a symbolic link in its place", twoContacts, false, {0, "", "", "40CW.QSD"},
+         keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.QSD, a symbolic link (error 75).", false},
         {"save: the point file, a directory in its place", twoContacts, false, {0, "40CW.PNT", ""},
          keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.PNT, not a plain file (error 75).", false},
         {"save: the record, a symbolic link in its place", twoContacts, false, {0, "", "", "40CW.BND"},
@@ -278,21 +282,27 @@ std::vector<FailureCase> failureCases() {
          "BAND NOT CHANGED: Presband.dat, disk full (61).", true},
         {"mode switch: Presband, disk full", twoContacts, true, {fullAtPresband, "", ""}, hotKey(kb::home),
          "MODE NOT CHANGED: Presband.dat, disk full (61).", true},
-        {"ALT K: the point file, disk full", oneContact, false, {fullAtPointFile, "", ""}, hotKey(kb::altK, "Y"),
-         "NOT DELETED: 40CW.PNT, disk full (error 61).", false},
+        {"ALT K: the side line, disk full", oneContact, false, {fullAtSideFile, "", ""}, hotKey(kb::altK, "Y"),
+         "NOT DELETED: 40CW.QSD, disk full (error 61).", false},
+        {"ALT K: the point file, a directory in its place", oneContact, false, {0, "40CW.PNT", ""}, hotKey(kb::altK, "Y"),
+         "NOT DELETED: 40CW.PNT, not a plain file (error 75).", false},
         // The limit falls inside the second record: the erase writes its first bytes, then fails.
-        {"ALT K: the record, failing part-way", twoContacts, false, {fullAtPointFile, "", ""}, hotKey(kb::altK, "Y"),
+        {"ALT K: the record, failing part-way", twoContacts, false, {fullAtSideFile, "", ""}, hotKey(kb::altK, "Y"),
          "NOT DELETED: 40CW.BND, disk full (error 61).", false},
         {"ALT K: the DX counter, disk full", twoContacts, true, {fullAtPresband, "", ""}, hotKey(kb::altK, "Y"),
          "NOT DELETED: Presband.dat, disk full (error 61).", true},
-        {"edit: the point file, disk full", twoContacts, false, {fullAtPointFile, "", ""}, edit("VE3", 1, "VE4CHG\r\r\r"),
-         "NOT CHANGED: 40CW.PNT, disk full (error 61).", false},
+        {"edit: the side line, disk full", twoContacts, false, {fullAtSideFile, "", ""}, edit("VE3", 1, "VE4CHG\r\r\r"),
+         "NOT CHANGED: 40CW.QSD, disk full (error 61).", false},
+        {"edit: the point file, a directory in its place", twoContacts, false, {0, "40CW.PNT", ""},
+         edit("VE3", 1, "VE4CHG\r\r\r"), "NOT CHANGED: 40CW.PNT, not a plain file (error 75).", false},
         {"edit: the DX counter, disk full", twoContacts, true, {fullAtPresband, "", ""}, edit("DL", 2, "VE4CHG\r\r\r"),
          "NOT CHANGED: Presband.dat, disk full (error 61).", true},
         {"erase: the log, disk full", twoContacts, false, {60, "", ""}, edit("DL", 2, "DELETE\r"),
          "NOT ERASED: 40CW.BND, disk full (error 61).", false},
-        {"erase: the point file, disk full", oneContact, false, {fullAtPointFile, "", ""}, edit("VE3", 1, "DELETE\r"),
-         "NOT ERASED: 40CW.PNT, disk full (error 61).", false},
+        {"erase: the side file, disk full", oneContact, false, {fullAtSideFile, "", ""}, edit("VE3", 1, "DELETE\r"),
+         "NOT ERASED: 40CW.QSD, disk full (error 61).", false},
+        {"erase: the point file, a directory in its place", twoContacts, false, {0, "40CW.PNT", ""},
+         edit("VE3", 1, "DELETE\r"), "NOT ERASED: 40CW.PNT, not a plain file (error 75).", false},
         {"erase: the DX counter, disk full", twoContacts, true, {fullAtPresband, "", ""}, edit("DL", 2, "DELETE\r"),
          "NOT ERASED: Presband.dat, disk full (error 61).", true},
     };

@@ -27,6 +27,7 @@ void prepare(const TempDir& dir, const std::vector<ContactRecord>& records) {
     pb.dxSerial = dxSerialOf(records);
     ASSERT_EQ(logfiles::writePresentBand(dir.path(), pb), FileError::none);
     ASSERT_EQ(logfiles::writePointTally(dir.path(), "40CW.PNT", rules::recountTally(records, rules::pointValues(pb))), FileError::none);
+    writeSideFile(dir, "40CW.BND");
 }
 
 ContactRecord contact(const std::string& call, const std::string& report, int points) {
@@ -223,7 +224,7 @@ TEST(Quit, OnlyYEndsTheLogger) {
         EXPECT_EQ(io.cell(9, 20).ch, 218);
         EXPECT_EQ(io.cell(12, 61).ch, 217);
         EXPECT_EQ(screenRow(io, 10, 21, 60), "All data has already been saved to disk.");
-        EXPECT_EQ(screenRow(io, 11, 25, 51), "   Quit and Exit to DOS Y/N");
+        EXPECT_EQ(screenRow(io, 11, 25, 57), "   Quit and Exit to the shell Y/N");
         EXPECT_EQ(io.cell(11, 28).fg, 31);
     });
     r.io.type("N");
@@ -251,12 +252,14 @@ TEST(DeleteLast, FailedPointFileWriteUndoesTheRecord) {
     auto st = loadState(r.io);
     const std::string records = r.dir.read("40CW.BND");
     const std::string presband = r.dir.read("Presband.dat");
+    const std::string side = r.dir.read("40CW.QSD");
     std::filesystem::remove(r.dir.file("40CW.PNT"));
     std::filesystem::create_directory(r.dir.file("40CW.PNT"));
     r.io.type("Y");
     EXPECT_EQ(logger::deleteLastContact(*st), logger::Flow::done);
     EXPECT_EQ(r.dir.read("40CW.BND"), records);
     EXPECT_EQ(r.dir.read("Presband.dat"), presband);
+    EXPECT_EQ(r.dir.read("40CW.QSD"), side) << "the deleted contact's side line is taken back";
     EXPECT_EQ(st->nextContact, 3);
     EXPECT_EQ(st->tally.contacts, 2);
     EXPECT_EQ(st->presband.dxSerial, 2);
@@ -306,7 +309,7 @@ TEST(Questions, NeitherTypeAheadNorAPasteAnswersThem) {
     const Case cases[] = {
         {"ALT K", hotKey(kb::altK), "Y", "<<DELETE Y/N", 12, 40},
         {"ERASEALL", typed("ERASEALL\r"), "Y", "A R E   Y O U   S U R E ?", 12, 28},
-        {"ALT Q", hotKey(kb::altQ), "Y", "Quit and Exit to DOS Y/N", 11, 28},
+        {"ALT Q", hotKey(kb::altQ), "Y", "Quit and Exit to the shell Y/N", 11, 28},
         {"DELETE in the edit", edit, "DELETE\r", "New Data>>", 16, 24},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,13 @@
 // Random keys over every field and hot key: the logger never crashes, its memory stays flat,
-// and at every check the point files agree with the contact files they count.
+// and at every check the point files agree with the contact files they count, and every
+// record has the side line in force that names it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 
+#include "common/sidefile.h"
 #include "logger/repair.h"
 #include "logger/scoring.h"
 #include "logger/startup.h"
@@ -29,7 +31,8 @@ long keysFromEnvironment(long fallback) {
     return v ? std::atol(v) : fallback;
 }
 
-// Every log's point file against a count of its records, and the DX counter.
+// Every log's point file against a count of its records, its side lines against the records,
+// and the DX counter.
 void expectFilesAgree(const TempDir& dir) {
     auto bands = logfiles::readBandList(dir.path());
     ASSERT_TRUE(bands.ok());
@@ -52,6 +55,16 @@ void expectFilesAgree(const TempDir& dir) {
         if (t.province != expected.province)
             for (const auto& r : records) ADD_FAILURE() << "  " << r.call << "|" << r.report << "|" << r.points;
         dx += dxSerialOf(records) - 1;
+        auto side = sidefile::read(dir.path(), name);
+        ASSERT_TRUE(side.ok()) << side.problem;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const std::optional<sidefile::Entry> e = side.value.log.at(static_cast<int>(i) + 1);
+            if (logfiles::isErased(records[i])) {
+                EXPECT_TRUE(!e || sidefile::describes(*e, records[i])) << name << " record " << i + 1;
+            } else {
+                EXPECT_TRUE(e && sidefile::describes(*e, records[i])) << name << " record " << i + 1 << " " << records[i].call;
+            }
+        }
     }
     EXPECT_EQ(pb.value.dxSerial, 1 + dx);
 }

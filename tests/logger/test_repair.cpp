@@ -1,9 +1,16 @@
-// A save cut short between the record and the point file is put right at the next start.
+// A save cut short between the record and the point file, or between the record and its side
+// line, is put right at the next start.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "common/sidefile.h"
 #include "logger/repair.h"
 #include "logger/startup.h"
 #include "tests/logger/harness.h"
+#include "tests/support/damage.h"
 
 using namespace testing_support;
 
@@ -241,4 +248,128 @@ TEST(Repair, ALogNamedTwiceInBandListCountsOnce) {
     });
     quitAtOnce(r.io);
     ASSERT_EQ(logger::startLogger(r.io).code, 0);
+}
+
+// ---- The side file at start-up -------------------------------------------------------------
+
+namespace {
+
+const std::string idA = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+const std::string idB = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+const std::string idC = "cccccccccccccccccccccccccccccccc";
+
+std::string sideLine(int n, const std::string& call, const std::string& id, std::string_view state = sidefile::live,
+                     const std::string& rev = "1782900000000") {
+    sidefile::Entry e;
+    e.call = call;
+    e.utc = "2026-07-01T17:00:00Z";
+    e.rev = rev;
+    e.id = id;
+    e.state = std::string(state);
+    return sidefile::encodeLine(n, e);
+}
+
+std::string sideHeader() { return std::string(sidefile::firstLine) + "\n"; }
+
+struct SideRepairCase {
+    const char* name;
+    bool erasedThird;        // the log's third record is an erased one (ALT K left it)
+    std::string before;      // the side file; "-" none, "/" a directory
+    std::map<int, std::string> kept;  // record number: the id its line keeps
+    std::set<int> repaired;  // record numbers whose lines are marked repaired
+    bool unchanged;          // the file is left byte for byte
+    std::string told;        // row 10 from column 2; empty: nothing about the side file
+};
+
+}  // namespace
+
+// A side file out of step with its log is brought back at the start: every contact has one line
+// that describes it, what was known of it (its id) is kept, lines the log does not hold go, and
+// the records stay byte for byte. A second start changes nothing.
+TEST(Repair, TheSideFileIsBroughtIntoStepWithTheRecords) {
+    const std::string a = sideLine(1, "VE3AAA", idA), b = sideLine(2, "VE7BBB", idB);
+    const std::string inStep = sideHeader() + a + b;
+    const std::vector<SideRepairCase> cases = {
+        {"in step", false, inStep, {{1, idA}, {2, idB}}, {}, true, ""},
+        {"no side file (an older run's log)", false, "-", {}, {1, 2}, false, ""},
+        {"a record without its line", false, sideHeader() + a, {{1, idA}}, {2}, false, ""},
+        {"a line of another call: the record number used again", false, sideHeader() + a + sideLine(2, "VE9ZZZ", idC),
+         {{1, idA}}, {2}, false, ""},
+        {"a deleted contact's line under a saved record", false,
+         sideHeader() + a + sideLine(2, "VE7BBB", idB, sidefile::deleted), {{1, idA}}, {2}, false, ""},
+        {"lines beyond the last record", false, inStep + sideLine(3, "VE3CCC", idC) + sideLine(9, "K1A", idC, sidefile::deleted),
+         {{1, idA}, {2, idB}}, {}, false, ""},
+        {"a deleted contact's line at its erased record", true, inStep + sideLine(3, "VE3CCC", idC, sidefile::deleted),
+         {{1, idA}, {2, idB}, {3, idC}}, {}, true, ""},
+        {"a live line at an erased record: ALT K cut short", true, inStep + sideLine(3, "VE3CCC", idC),
+         {{1, idA}, {2, idB}, {3, idC}}, {3}, false, ""},
+        {"lines no longer in force and a part line", false,
+         sideHeader() + sideLine(2, "VE7XXX", idB) + a + b + "3 call=VE3", {{1, idA}, {2, idB}}, {}, false, ""},
+        {"another version", false, "kestrel-qsd 9\n" + a + b, {}, {1, 2}, false, "40CW.QSD was unreadable: rebuilt from its log."},
+        {"binary bytes", false, binaryBytes(), {}, {1, 2}, false, "40CW.QSD was unreadable: rebuilt from its log."},
+        {"a directory in its place", false, "/", {}, {}, true, "NOT REPAIRED: 40CW.QSD, not a plain file (75)."},
+    };
+    for (const SideRepairCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoggerRig r;
+        writeFreshFileSet(r.dir, "40CW.BND");
+        std::vector<logfiles::ContactRecord> records = {record("VE3AAA", "599-ONT", "599", "17:00", 10),
+                                                        record("VE7BBB", "599-BC", "599", "17:01", 10)};
+        if (c.erasedThird) records.push_back(logfiles::decodeContact(logfiles::RecordBytes{}));
+        writeLog(r.dir, "40CW.BND", records);
+        if (c.before == "/") std::filesystem::create_directory(r.dir.file("40CW.QSD"));
+        else if (c.before != "-") r.dir.write("40CW.QSD", c.before);
+        const std::string log = r.dir.read("40CW.BND");
+
+        r.io.check([&](plat::ScriptedPlatform& io) {
+            const std::string row = screenRow(io, 10, 2, 52);
+            if (!c.told.empty()) {
+                EXPECT_EQ(row.substr(0, c.told.size()), c.told);
+            } else {
+                EXPECT_TRUE(row.find("QSD") == std::string::npos && row.find("REPAIRED") == std::string::npos) << row;
+            }
+        });
+        r.io.press(kb::altQ);
+        r.io.type("Y");
+        ASSERT_EQ(logger::startLogger(r.io).code, 0);
+        EXPECT_EQ(r.dir.read("40CW.BND"), log);
+        if (c.before == "/") {
+            EXPECT_TRUE(std::filesystem::is_directory(r.dir.file("40CW.QSD")));
+            continue;
+        }
+        const std::string after = r.dir.read("40CW.QSD");
+        if (c.unchanged) {
+            EXPECT_EQ(after, c.before);
+        }
+        Result<sidefile::Reading> side = sidefile::parse(after);
+        ASSERT_TRUE(side.ok());
+        EXPECT_TRUE(side.value.compact) << after;
+        EXPECT_LE(side.value.log.end(), static_cast<int>(records.size()) + 1) << after;
+        for (int n = 1; n <= static_cast<int>(records.size()); ++n) {
+            SCOPED_TRACE("record " + std::to_string(n));
+            const std::optional<sidefile::Entry> e = side.value.log.at(n);
+            if (!e) {
+                EXPECT_TRUE(logfiles::isErased(records[n - 1]));
+                continue;
+            }
+            EXPECT_TRUE(sidefile::describes(*e, records[n - 1])) << after;
+            EXPECT_TRUE(sidefile::validId(e->id));
+            if (c.kept.count(n)) {
+                EXPECT_EQ(e->id, c.kept.at(n));
+            } else {
+                EXPECT_TRUE(e->id != idA && e->id != idB && e->id != idC) << "a new contact's line has a new id";
+            }
+            EXPECT_EQ(e->repaired == "1", c.repaired.count(n) == 1);
+            // A line replaced or changed by the repair has a higher revision than the one before.
+            if (c.repaired.count(n)) {
+                EXPECT_GT(sidefile::revisionOf(e), 1782900000000);
+            }
+        }
+
+        plat::ScriptedPlatform again(r.dir.path());
+        again.press(kb::altQ);
+        again.type("Y");
+        ASSERT_EQ(logger::startLogger(again).code, 0);
+        EXPECT_EQ(r.dir.read("40CW.QSD"), after) << "a second start changed the side file";
+    }
 }

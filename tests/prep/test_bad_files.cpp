@@ -152,7 +152,7 @@ TEST(BadFiles, ScoreAndMailInFilesReportAbandonOrGoOn) {
         io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
         io.type("3   ");
         io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
-        io.type("4");
+        io.type("5");
         EXPECT_EQ(prep::runTallyup(io), 0);
         EXPECT_TRUE(io.scriptDone());
 
@@ -269,7 +269,7 @@ TEST(BadFiles, PathsInBandListAndTheCallStayInTheDirectory) {
         typeEntry(io, a);
         io.type("2");
         io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)) << "the calculation was not abandoned"; });
-        io.type("  3   4");
+        io.type("  3   5");
         EXPECT_EQ(prep::runTallyup(io), 0);
         EXPECT_EQ(watch.events(), "");
         // tallyup's own files are the only ones it may make.
@@ -301,7 +301,7 @@ TEST(BadFiles, ControlBytesInRecordsNeverReachTheMailInFiles) {
         EXPECT_EQ(logfiles::trimRight(p.row(6)), "  20PH.BND record 2: no call sign; set aside, not counted.");
         EXPECT_EQ(logfiles::trimRight(p.row(7)), "  20PH.BND record 3: bytes no save writes; set aside, not counted.");
     });
-    io.type("     4");
+    io.type("     5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     for (const char* f : mailInFiles) {
         const std::string text = tmp.read(f);

@@ -30,7 +30,7 @@ TEST(EntryScreens, BannerFillsRowOneAndStays) {
     TempDir tmp;
     plat::ScriptedPlatform io(tmp.path());
     typeEntry(io, Answers{});
-    io.type("4");
+    io.type("5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     const std::string row1 = io.row(1);
     EXPECT_EQ(row1.substr(0, 47), " RAC CANADA DAY CONTEST LOG PREPARATION MODULE ");
@@ -101,7 +101,7 @@ TEST(EntryScreens, ContestScreenLayout) {
     });
     s.io.type("\r");
     s.io.check([](plat::ScriptedPlatform& p) {
-        EXPECT_EQ(p.row(8, 2, 75), "Enter name and call of Club or individual submission will be made under...");
+        EXPECT_EQ(p.row(8, 2, 68), "Club the entry counts for (leave it blank for an individual entry):");
         EXPECT_EQ(p.cell(9, 61).bg, text::white);
         EXPECT_EQ(p.cell(9, 62).bg, text::lightBlue);
     });
@@ -190,7 +190,7 @@ TEST(EntryScreens, DecemberDayOutsideOneToThirtyOneIsAskedAgain) {
     EXPECT_EQ(logfiles::trimRight(s.io.row(25)), "");
 }
 
-TEST(EntryScreens, EmptyYearClubOrDayBeepsAndRestarts) {
+TEST(EntryScreens, EmptyYearOrDayBeepsAndRestarts) {
     struct Restart {
         const char* what;
         std::function<void(plat::ScriptedPlatform&)> keys;
@@ -202,8 +202,6 @@ TEST(EntryScreens, EmptyYearClubOrDayBeepsAndRestarts) {
              io.press(kb::ctrlF3);
              io.type("\r15\rRadio Club\r");
          }, "Needed: the year."},
-        {"empty club name", [](plat::ScriptedPlatform& io) { io.type("W\r1999\r15\r\r"); },
-         "Needed: the club or individual name and call."},
         {"empty December day", [](plat::ScriptedPlatform& io) {
              io.type("W\r1999\r");
              io.press(kb::ctrlF3);
@@ -228,7 +226,7 @@ TEST(EntryScreens, EmptyYearClubOrDayBeepsAndRestarts) {
         s.io.type("2001\r");
         s.io.check([c](plat::ScriptedPlatform& p) {
             // What was typed stays in the other fields.
-            EXPECT_EQ(p.row(9, 2, 11), std::string(c.what) == "empty club name" ? "          " : "Radio Club");
+            EXPECT_EQ(p.row(9, 2, 11), "Radio Club");
         });
         s.io.press(kb::ctrlF3);
         s.io.type("Radio Club\rS\rA\rH\r");
@@ -340,6 +338,9 @@ TEST(EntryScreens, SingleOperatorHasNoOperatorsAndEmptyFieldsRepeat) {
     EXPECT_EQ(s.io.row(10), std::string(80, ' '));
     EXPECT_EQ(s.io.row(2, 22, 57), "Single Operator All Bands High Power");
     EXPECT_EQ(s.io.row(4, 2, 30), "[Chief Operation Information]");
+    // A screen of several fields says how its form is finished.
+    EXPECT_EQ(logfiles::trimRight(s.io.row(23)),
+              " Enter: next field. Enter on the last field, or Ctrl-F10, finishes the form.");
 }
 
 TEST(EntryScreens, AddressScreenRepeatsUntilComplete) {
@@ -384,18 +385,19 @@ TEST(Menu, LayoutKeysAndQuit) {
         EXPECT_EQ(p.row(3, 35, 44), "Radio Club");
         EXPECT_EQ(p.cell(5, 15).ch, 201);
         EXPECT_EQ(p.cell(5, 66).ch, 187);
-        EXPECT_EQ(p.cell(9, 15).ch, 186);
-        EXPECT_EQ(p.cell(9, 66).ch, 186);
-        EXPECT_EQ(p.cell(10, 15).ch, 200);
-        EXPECT_EQ(p.cell(10, 66).ch, 188);
-        EXPECT_EQ(p.cell(10, 16).fg, text::yellow);
+        EXPECT_EQ(p.cell(10, 15).ch, 186);
+        EXPECT_EQ(p.cell(10, 66).ch, 186);
+        EXPECT_EQ(p.cell(11, 15).ch, 200);
+        EXPECT_EQ(p.cell(11, 66).ch, 188);
+        EXPECT_EQ(p.cell(11, 16).fg, text::yellow);
         EXPECT_EQ(p.row(5, 29, 52), "< M E N U    I T E M S >");
         EXPECT_EQ(p.row(6, 22, 49), "1. Enter Name & Address INFO");
         EXPECT_EQ(p.cell(6, 22).fg, text::lightBlue);
         EXPECT_EQ(p.row(7, 22, 54), "2. Calculate and display results.");
         EXPECT_EQ(p.row(8, 22, 45), "3. Create Mail-in Files.");
-        EXPECT_EQ(p.row(9, 22, 45), "4. QUIT and exit to DOS.");
-        EXPECT_EQ(p.row(10, 33, 48), "< Select 1 - 4 >");
+        EXPECT_EQ(p.row(9, 22, 58), "4. Contest statistics and rate chart.");
+        EXPECT_EQ(p.row(10, 22, 51), "5. QUIT and exit to the shell.");
+        EXPECT_EQ(p.row(11, 33, 48), "< Select 1 - 5 >");
         EXPECT_EQ(p.row(22, 30, 48), "John Smith - VE3ABC");
         EXPECT_EQ(p.row(23, 30, 39), "12 Main St");
         EXPECT_EQ(p.row(24, 30, 39), "Ottawa, ON");
@@ -404,13 +406,13 @@ TEST(Menu, LayoutKeysAndQuit) {
     };
     io.check(menu);
     io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.cell(8, 22).fg, text::lightBlue); });
-    for (const char* k : {"5", "9", "0", "x"}) {
+    for (const char* k : {"6", "9", "0", "x"}) {
         io.type(k);
         io.check(menu);
     }
     io.press(kb::f1);
     io.check(menu);
-    io.type("4");
+    io.type("5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     EXPECT_TRUE(io.scriptDone());
 }
@@ -429,7 +431,7 @@ TEST(Menu, ItemThreeBrightensOnceThereArePoints) {
     io.type("\r\r");
     io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(6, 19, 28), "12 Main St"); });
     io.press(kb::ctrlF10);
-    io.type("4");
+    io.type("5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     EXPECT_TRUE(io.scriptDone());
 }
@@ -523,7 +525,7 @@ TEST(StationProvince, TheMailInFilesWriteTheCurrentForm) {
     a.call = "VE2JT";
     a.province = "PQ";
     typeEntry(io, a);
-    io.type("3   4");
+    io.type("3   5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     EXPECT_NE(tmp.read("VE2JT.cbr").find(" VE2JT         59  QC     VE3XYZ "), std::string::npos);
     EXPECT_NE(tmp.read("VE2JT.cbr").find("ADDRESS: Ottawa, QC\r\n"), std::string::npos);
@@ -541,7 +543,7 @@ TEST(EntryScreens, APlatformNoticeComesUpOnRow25) {
         EXPECT_EQ(p.cell(25, 1).fg, text::brightWhite);
     });
     typeEntry(io, Answers{});
-    io.type("4");
+    io.type("5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     EXPECT_EQ(io.notice, "");
 }

@@ -3,8 +3,14 @@
 // order across bands. The files as menu item 3 writes them are in test_mailin.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "common/sidefile.h"
 #include "prep/adif.h"
+#include "prep/cabrillo.h"
 #include "prep/cabrillo3.h"
+#include "prep/score.h"
+#include "prep/summary.h"
 #include "tests/prep/prep_support.h"
 
 namespace {
@@ -133,6 +139,72 @@ TEST(Exports, EachStoredRecordToItsQsoLineAndAdifRecord) {
     }
 }
 
+// A station outside Canada, and a maritime mobile one, sent each contact its serial number:
+// that is the exchange sent in both Cabrillo logs and ADIF's STX, with no province of the
+// station's anywhere; the header says DX, the summary outside Canada. A contact the logger gave
+// no number (logged under another setting) keeps the province column.
+TEST(Exports, AStationThatSendsSerialNumbers) {
+    prep::EntryInfo w1 = station();
+    w1.chiefCall = "W1AW";
+    w1.province = "CT";
+    w1.sendsSerials = true;
+    prep::EntryInfo ve0 = station();
+    ve0.chiefCall = "VE0ABC";
+    ve0.province = "NS";
+    ve0.sendsSerials = true;
+
+    auto sent = [](prep::LoggedContact c, int serial) {
+        c.side = sidefile::Entry{};
+        c.side->call = c.record.call;
+        c.side->state = std::string(sidefile::live);
+        c.side->serial = serials::serialValue(serial);
+        return c;
+    };
+    const prep::LoggedContact first = sent(contact("40CW", "VE3XYZ", "599-ONT", "599", "14:05"), 1);
+    const prep::LoggedContact later = sent(contact("20PH", "K1ABC", "59-#12", "59", "14:06"), 1234);
+    const prep::LoggedContact none = contact("40CW", "VE3AAA", "599-ONT", "599", "14:07");
+
+    EXPECT_EQ(prep::cabrillo3QsoLine(w1, first), "QSO:  7000 CW 1999-07-01 1405 W1AW          599 001    VE3XYZ        599 ON");
+    EXPECT_EQ(prep::cabrillo3QsoLine(w1, later), "QSO: 14000 PH 1999-07-01 1406 W1AW          59  1234   K1ABC         59  12");
+    EXPECT_EQ(prep::cabrillo3QsoLine(w1, none), "QSO:  7000 CW 1999-07-01 1407 W1AW          599 CT     VE3AAA        599 ON");
+    EXPECT_EQ(prep::cabrilloQsoLine(w1, "40CW", first.record, 1),
+              "QSO:  7000 CW 1999-07-01 1405 W1AW          599 001    VE3XYZ        599 ON     ");
+    EXPECT_EQ(prep::cabrillo3QsoLine(ve0, first), "QSO:  7000 CW 1999-07-01 1405 VE0ABC        599 001    VE3XYZ        599 ON");
+
+    for (const prep::EntryInfo* e : {&w1, &ve0}) {
+        SCOPED_TRACE(e->chiefCall);
+        const std::string record = prep::adifRecord(*e, first);
+        EXPECT_EQ(adifFields(record), "CALL=VE3XYZ TIME_ON=1405 BAND=40m MODE=CW RST_SENT=599 RST_RCVD=599 STX=1 "
+                                      "SRX_STRING=ON STATE=ON");
+        EXPECT_EQ(record.find("STX_STRING"), std::string::npos) << record;
+        EXPECT_EQ(record.find("MY_STATE"), std::string::npos) << record;
+        EXPECT_EQ(prep::adifRecord(*e, none).find("STX"), std::string::npos);
+
+        const std::string header = prep::cabrillo3Header(*e, 0, {first});
+        EXPECT_NE(header.find("\r\nLOCATION: DX\r\n"), std::string::npos) << header;
+        EXPECT_EQ(header.find("CLUB:"), std::string::npos) << header;  // no club named
+        EXPECT_EQ(prep::cabrilloHeader(*e, 0).find("CLUB:"), std::string::npos);
+        const std::string summary = prep::summaryText(*e, prep::ScoreFigures{}, "07-02-1999");
+        EXPECT_NE(summary.find("\r\nOperating as  : an individual entry\r\n"), std::string::npos) << summary;
+        EXPECT_NE(summary.find("\r\nLocation      : outside Canada"), std::string::npos) << summary;
+    }
+    // The VE0 station's address stays in its province; the W1AW one's is outside Canada.
+    EXPECT_NE(prep::cabrillo3Header(ve0, 0, {}).find("\r\nADDRESS-STATE-PROVINCE: NS\r\nADDRESS-POSTALCODE: \r\n"
+                                                     "ADDRESS-COUNTRY: Canada\r\n"),
+              std::string::npos);
+    EXPECT_NE(prep::cabrillo3Header(w1, 0, {}).find("\r\nADDRESS-COUNTRY: \r\n"), std::string::npos);
+    EXPECT_NE(prep::summaryText(ve0, prep::ScoreFigures{}, "07-02-1999").find("(VE0, maritime mobile)"),
+              std::string::npos);
+
+    // A station in Canada says where it is and names no serial; a club is named when there is one.
+    prep::EntryInfo ve3 = station();
+    ve3.clubName = "Radio Club";
+    EXPECT_NE(prep::cabrillo3Header(ve3, 0, {}).find("\r\nLOCATION: ON\r\n"), std::string::npos);
+    EXPECT_NE(prep::cabrillo3Header(ve3, 0, {}).find("\r\nCLUB: Radio Club\r\n"), std::string::npos);
+    EXPECT_NE(prep::cabrilloHeader(ve3, 0).find("\r\nCLUB: Radio Club\r\n"), std::string::npos);
+    EXPECT_EQ(prep::summaryText(ve3, prep::ScoreFigures{}, "07-02-1999").find("Location"), std::string::npos);
+}
+
 // Erased records and records set aside are no contacts; the logs come in BandList order, each
 // once whatever the spelling of its entries; a missing one is empty and stays missing.
 TEST(Exports, TheContactListSkipsErasedRecordsAndRecordsSetAside) {
@@ -148,6 +220,71 @@ TEST(Exports, TheContactListSkipsErasedRecordsAndRecordsSetAside) {
     for (const prep::LoggedContact& c : list.contacts) seen += c.logName + ":" + c.record.call + " ";
     EXPECT_EQ(seen, "20PH:VE3AAA 20PH:VE3BBB 40CW:K1ABC ");
     EXPECT_FALSE(d.has("2CW.BND"));
+}
+
+// A contact's date is the UTC date of its save where its side line gives one for the time the
+// record holds; else the contest's date of the entry answers, as before there were side lines.
+TEST(Exports, TheDateOfTheSaveComesFromTheSideLine) {
+    TempDir d;
+    d.write("BandList.Dat", bandList({"40CW.BND"}));
+    struct Case {
+        const char* call;
+        const char* time;
+        const char* lineCall;  // the side line's call; null: no line
+        const char* utc;
+        std::string_view state;
+        const char* typed;
+        const char* date;  // the date the files give the contact
+    };
+    const Case cases[] = {
+        {"VE3AAA", "14:05", "VE3AAA", "2026-07-01T14:05:09Z", sidefile::live, "", "2026-07-01"},
+        {"VE3BBB", "23:58", "VE3BBB", "2026-07-02T00:03:00Z", sidefile::live, "1", "1999-07-01"},  // typed later
+        {"VE3GGG", "14:11", "VE3GGG", "2026-07-01T14:11:00Z", sidefile::live, "1", "1999-07-01"},  // typed, same minute
+        {"VE3HHH", "14:12", "VE3HHH", "2026-07-01T14:13:00Z", sidefile::live, "", "1999-07-01"},  // another minute
+        {"VE3CCC", "14:07", "VE3ZZZ", "2026-07-01T14:07:00Z", sidefile::live, "", "1999-07-01"},  // another call's line
+        {"VE3DDD", "14:08", nullptr, "", sidefile::live, "", "1999-07-01"},
+        {"VE3EEE", "14:09", "VE3EEE", "2026-07-01T14:09:00Z", sidefile::deleted, "", "1999-07-01"},
+        {"VE3FFF", "14:10", "VE3FFF", "2026-7-1T14:10:00Z", sidefile::live, "", "1999-07-01"},  // no UTC of that form
+    };
+    std::string log, side = std::string(sidefile::firstLine) + "\n";
+    int n = 0;
+    for (const Case& c : cases) {
+        log += record(c.call, "599-ONT", "599", c.time, 10);
+        ++n;
+        if (!c.lineCall) continue;
+        sidefile::Entry e;
+        e.call = c.lineCall;
+        e.utc = c.utc;
+        e.state = std::string(c.state);
+        e.typed = c.typed;
+        side += sidefile::encodeLine(n, e);
+    }
+    d.write("40CW.BND", log);
+    d.write("40CW.QSD", side);
+    prep::ContactListReading list = prep::readLoggedContacts(d.path());
+    ASSERT_EQ(list.error, FileError::none);
+    ASSERT_EQ(list.contacts.size(), std::size(cases));
+    EXPECT_TRUE(list.contacts[0].side && list.contacts[1].side);
+    EXPECT_FALSE(list.contacts[4].side || list.contacts[5].side || list.contacts[6].side);
+
+    const prep::EntryInfo e = station();
+    const std::string cabrillo3 = prep::cabrillo3Text(e, 0, list.contacts);
+    const std::string cabrillo2 = prep::cabrilloText(e, 0, list.contacts);
+    const std::string adif = prep::adifText(e, list.contacts, "20260702 120000");
+    auto lineOf = [](const std::string& text, const std::string& call) {
+        const size_t at = text.find(call);
+        if (at == std::string::npos) return std::string();
+        const size_t start = text.rfind('\n', at) + 1;
+        return text.substr(start, text.find('\n', at) - start);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        std::string digits = c.date;
+        digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
+        EXPECT_NE(lineOf(cabrillo3, c.call).find(std::string(" CW ") + c.date + " "), std::string::npos) << lineOf(cabrillo3, c.call);
+        EXPECT_NE(lineOf(cabrillo2, c.call).find(std::string(" CW ") + c.date + " "), std::string::npos) << lineOf(cabrillo2, c.call);
+        EXPECT_NE(lineOf(adif, c.call).find("<QSO_DATE:8>" + digits + " "), std::string::npos) << lineOf(adif, c.call);
+    }
 }
 
 prep::EntryInfo category(const char* op, const char* second, const char* band, const char* power, prep::CategoryCode code) {

@@ -31,6 +31,7 @@ void contestLogs(const TempDir& d) {
     d.write("20PH.PNT", pointLine("10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0"));
     d.write("20PH.BND", record("VE3XYZ", "59-ONT", "59", "14:05", 10));
     d.write("40CW.BND", record("VE3AAA", "599-ONT", "599", "14:06", 10));
+    for (const char* log : {"20PH.BND", "40CW.BND"}) writtenOn(d, log, 2026, 7, 1);
 }
 
 struct Place {
@@ -86,7 +87,7 @@ TEST(Leaving, CtrlCAndAltXEndTallyupAtAnyScreenWithNothingWritten) {
                 before = snapshot(tmp);
             });
             io.press(leave);
-            io.type("4");  // never read
+            io.type("5");  // never read
             EXPECT_EQ(prep::runTallyup(io), 0);
             EXPECT_FALSE(io.scriptDone());
             EXPECT_EQ(snapshot(tmp), before);

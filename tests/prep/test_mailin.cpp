@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "common/serials.h"
 #include "prep/display.h"
+#include "prep/entryinfo.h"
 #include "prep/mailin.h"
 #include "prep/tallyup.h"
 #include "tests/prep/prep_support.h"
@@ -138,13 +140,14 @@ TEST(MailInFiles, MatchTheFixturesByteForByte) {
         // An empty BandList names no contact file: the first screen said so, with the tone.
         const size_t startTones = std::string_view(sc.what) == "empty" ? 1 : 0;
         io.check([message, startTones](plat::ScriptedPlatform& p) {
-            // Column 80 keeps what was there: the clearing covers 79 columns.
-            EXPECT_EQ(logfiles::trimRight(p.row(25, 1, 79)), message);
+            // The message covers 79 columns, over the breakdown's last rule, which leaves the
+            // screen's last cell alone: no dash stands beside it.
+            EXPECT_EQ(p.row(25), message + std::string(80 - message.size(), ' '));
             EXPECT_EQ(p.tones.size(), startTones);
         });
         io.type(" ");
         io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
-        io.type("4");
+        io.type("5");
         EXPECT_EQ(prep::runTallyup(io), 0);
         EXPECT_TRUE(io.scriptDone());
         for (const char* ext : extensions) EXPECT_EQ(tmp.read(sc.base + ext), fixture(sc.what + std::string(ext))) << ext;
@@ -184,7 +187,7 @@ TEST(MailInFiles, WrittenTwiceTheSameDayTheyAreIdentical) {
     // The second time the score is not calculated again: one key for the message only.
     io.type(" 3");
     io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(25, 1, 6), "Upload"); });
-    io.type(" 4");
+    io.type(" 5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     std::string expected;
     for (const char* ext : extensions) expected += fixture(std::string("single") + ext);
@@ -212,7 +215,7 @@ TEST(MailInFiles, AWriteFailureIsToldAndStopsTheWriting) {
         });
         io.type(" ");
         io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
-        io.type("4");
+        io.type("5");
         EXPECT_EQ(prep::runTallyup(io), 0);
         EXPECT_TRUE(io.scriptDone());
         for (size_t k = 0; k < std::size(extensions); ++k) {
@@ -246,7 +249,7 @@ TEST(MailInFiles, AContactFileThatCannotBeReadWritesNothing) {
                   "NOT WRITTEN, cannot read 40CW.BND, not a plain file (error 75). Press any Key.");
         EXPECT_EQ(p.tones, std::vector<plat::ToneRecord>{failureTone});
     });
-    io.type(" 4");
+    io.type(" 5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     EXPECT_EQ(tmp.read("VE3ABC.sum"), "the old summary");
     for (const char* ext : {".cbr", ".log", ".adi"}) EXPECT_FALSE(tmp.has(std::string("VE3ABC") + ext)) << ext;
@@ -267,7 +270,7 @@ TEST(MailInFiles, ABandListGoneBeforeTheWritingIsTold) {
     });
     io.type(" ");
     io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
-    io.type("4");
+    io.type("5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     for (const char* ext : extensions) EXPECT_FALSE(tmp.has(std::string("VE3ABC") + ext)) << ext;
 }
@@ -301,7 +304,7 @@ TEST(MailInFiles, AFailedClubNameFileStillChecksTheEntry) {
         EXPECT_TRUE(menuShown(p));
         EXPECT_EQ(p.cell(6, 22).fg, text::lightBlue);
     });
-    io.type("3   4");
+    io.type("3   5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     EXPECT_TRUE(io.scriptDone());
     EXPECT_EQ(tmp.read("VE3ABC.cbr"), fixture("single.cbr"));
@@ -350,11 +353,52 @@ TEST(MailInFiles, ACallWithABlankIsRefusedAtEntry) {
     io.type(a.street + "\r" + a.city + "\r" + a.province + "\r" + a.postal + "\r");
     io.type("3  ");
     io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(25, 1, 17), "Upload VE3AB.log "); });
-    io.type(" 4");
+    io.type(" 5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     EXPECT_TRUE(io.scriptDone());
     for (const char* ext : extensions) EXPECT_TRUE(tmp.has(std::string("VE3AB") + ext)) << ext;
     EXPECT_NE(tmp.read("VE3AB.cbr").find("CALLSIGN: VE3AB\r\n"), std::string::npos);
+}
+
+// Whether the station sends serial numbers: [exchange] sent when it says which, else the chief
+// operator's call. The message says how many contacts of such a station the logger gave none.
+TEST(MailInFiles, TheSettingOrTheChiefOperatorsCallSaysWhetherSerialsWereSent) {
+    struct Case {
+        const char* call;
+        const char* setting;
+        const char* location;
+        const char* message;
+    } cases[] = {
+        {"W1AW", "", "DX", "Upload W1AW.log to RAC. 5 lack a sent serial."},
+        {"W1AW", "province", "CT", "Upload W1AW.log to RAC. Also written: .sum .cbr .adi."},
+        {"VE3ABC", "serial", "DX", "Upload VE3ABC.log to RAC. 5 lack a sent serial."},
+        {"VE3ABC", "", "CT", "Upload VE3ABC.log to RAC. Also written: .sum .cbr .adi."},
+        {"W1AW", "sometimes", "DX", "Upload W1AW.log to RAC. 5 lack a sent serial."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " " + c.setting);
+        TempDir tmp;
+        singleOpLogs(tmp);
+        tmp.write("20PH.QSD", sideFile({{"VE3XYZ", 1}}));
+        plat::ScriptedPlatform io(tmp.path());
+        if (*c.setting) io.settings.set(serials::settingName, c.setting, conf::Source::userFile);
+        prep::Tallyup t(io);
+        prep::startUp(t);
+        // A value the setting cannot take is said at the start, and the call decides.
+        EXPECT_EQ(t.notice.find("bad sent") != std::string::npos, std::string(c.setting) == "sometimes") << t.notice;
+        t.entry.chiefCall = c.call;
+        t.entry.chiefName = "Hiram Maxim";
+        t.entry.province = "CT";
+        t.scoreCalculated = true;
+        t.entryChecked = true;
+        const prep::Outcome o = prep::createMailInFiles(t);
+        EXPECT_EQ(o.message(), c.message);
+        const std::string log = tmp.read(std::string(c.call) + ".log");
+        EXPECT_NE(log.find("\r\nLOCATION: " + std::string(c.location) + "\r\n"), std::string::npos) << log;
+        // The contact that has a number is sent it whoever decides; the others the province.
+        EXPECT_NE(log.find(" 59  001    VE3XYZ "), std::string::npos) << log;
+        EXPECT_NE(log.find(" 59  CT     VE2AAA "), std::string::npos) << log;
+    }
 }
 
 // A call that leaves no letter or digit gives no file name: told, nothing written.

@@ -105,6 +105,7 @@ TEST(WriteFailures, AKeptFileThatCannotBeReadIsNamedAtStart) {
     TempDir tmp;
     tmp.write("BandList.Dat", bandList({"20PH.BND"}));
     tmp.write("20PH.BND", "");
+    writtenOn(tmp, "20PH.BND", 2026, 7, 1);
     fs::create_directory(tmp.file("EntryInfo.dat"));
     plat::ScriptedPlatform io(tmp.path());
     io.setClock(2026, 7, 2, 9, 30, 0);
@@ -143,7 +144,7 @@ TEST(WriteFailures, OfTheMailInFilesOnAFullDisk) {
     });
     io.type(" ");
     io.check([](plat::ScriptedPlatform& p) { EXPECT_TRUE(menuShown(p)); });
-    io.type("4");
+    io.type("5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     limit.reset();
     for (const char* ext : {".sum", ".cbr", ".log", ".adi"}) EXPECT_FALSE(tmp.has(std::string("VE3ABC") + ext)) << ext;
