@@ -20,7 +20,7 @@ void oldContest(Pane& p) {
     p.keys("Enter Enter Enter Enter Enter");
     ASSERT_TRUE(p.waitAt(12, 20, "VE3XYZ"));
     p.keys("M-q");
-    ASSERT_TRUE(p.waitShown("Quit and Exit to DOS Y/N"));
+    ASSERT_TRUE(p.waitShown("Quit and Exit to the shell Y/N"));
     p.keys("y");
     std::string status;
     ASSERT_TRUE(p.waitExit(status));
@@ -60,7 +60,7 @@ TEST_P(EraseKilled, TheNextStartFinishesIt) {
     EXPECT_EQ(readFile(p.file("40PH.BND")), "") << "the old contact came back";
     EXPECT_EQ(readFile(p.file("Operator.dat")).find("VE3ABC"), std::string::npos);
     p.keys("M-q");
-    ASSERT_TRUE(p.waitShown("Quit and Exit to DOS Y/N"));
+    ASSERT_TRUE(p.waitShown("Quit and Exit to the shell Y/N"));
     p.keys("y");
     ASSERT_TRUE(p.waitExit(status));
 }
@@ -84,7 +84,7 @@ TEST(SaveKilled, TallyupClaimsWhatTheRecordsGive) {
     p.run(TALLYUP_PATH);
     ASSERT_TRUE(p.waitShown("[Contest Information]"));
     p.keys("Enter Enter");
-    ASSERT_TRUE(p.waitShown("Enter name and call of Club"));
+    ASSERT_TRUE(p.waitShown("Club the entry counts for"));
     p.type("Radio Club");
     p.keys("Enter");
     p.keys("S Enter A Enter H Enter");
@@ -110,7 +110,7 @@ TEST(SaveKilled, TallyupClaimsWhatTheRecordsGive) {
     ASSERT_TRUE(p.waitShown("Upload VE3ABC.log to RAC."));
     EXPECT_NE(readFile(p.file("VE3ABC.log")).find("\r\nCLAIMED-SCORE: 60\r\n"), std::string::npos);
     EXPECT_EQ(readFile(p.file("40PH.PNT")), "30,0,0,0,0,0,1,0,0,0,1,0,0,0,2,2,1,1,0,0,\"\",\"\",\"\"\r\n");
-    p.keys("x 4");
+    p.keys("x 5");
     std::string status;
     ASSERT_TRUE(p.waitExit(status));
 }

@@ -310,7 +310,7 @@ TEST_P(Keys, TheReportTakesNothingAfterTheProvince) {
     const std::string alberta = "10,0,0,0,0,0,0,0,0,1,0,0,0,0,1,1,0,1,0,0,\"\",\"\",\"\"\r\n";
     EXPECT_TRUE(p.waitFor([&] { return readFile(p.file("40PH.PNT")) == alberta; }, "Alberta counted"));
     p.keys("M-q");
-    ASSERT_TRUE(p.waitShown("Quit and Exit to DOS Y/N"));
+    ASSERT_TRUE(p.waitShown("Quit and Exit to the shell Y/N"));
     p.keys("y");
     std::string status;
     ASSERT_TRUE(p.waitExit(status));

@@ -91,7 +91,7 @@ TEST(Lock, DeletingTheLockFileLeavesTheDirectoryLocked) {
     logger.keys("Enter Enter Enter Enter Enter");
     ASSERT_TRUE(logger.waitAt(12, 20, "VE7ABC"));
     logger.keys("M-q");
-    ASSERT_TRUE(logger.waitShown("Quit and Exit to DOS Y/N"));
+    ASSERT_TRUE(logger.waitShown("Quit and Exit to the shell Y/N"));
     logger.keys("y");
     ASSERT_TRUE(logger.waitExit(status));
     EXPECT_EQ(status, "0");
