@@ -33,7 +33,7 @@ ContactEnd endFor(Flow f) { return f == Flow::quit ? ContactEnd::quit : ContactE
 // The entry line's columns: the call, the received and the sent report, and the frame's edge.
 constexpr int callColumn = 20;
 constexpr int receivedColumn = 30;
-constexpr int sentColumn = 42;
+constexpr int sentColumn = sentReportCol;
 constexpr int entryLineEnd = 52;
 
 // A field of the entry line drawn empty clears the line up to the frame: nothing of a longer
@@ -347,6 +347,7 @@ Saved save(LoggerState& st) {
     const int serial = pendingSerial(st);
     if (!st.contact.printed) {
         st.contact.frequency = contactFrequency(st);
+        st.contact.mode = st.contact.frequency.empty() ? "" : contactMode(st);
         printContactLine(st, score.points, st.contact.frequency, serial);
         st.contact.printed = true;
     }
@@ -383,6 +384,7 @@ Saved save(LoggerState& st) {
                        [&] { return logfiles::unwriteContact(dir, file, n, length.value); }});
     SideLine side{n, sidefile::saved(rec.call, st.contact.utc, st.contact.timeTyped, st.side.at(n), revisionClock(st))};
     giveSerial(side.entry, serial);
+    side.entry.mode = st.contact.mode;
     changes.push_back(sideLineChange(st, side));
     changes.push_back(pointFileChange(st, tally));
     if (ChangeOutcome out = writeTogether(changes); !out.ok()) {

@@ -1,10 +1,12 @@
 #include "logger/cwkeys.h"
 
 #include "common/rules.h"
+#include "logger/contactrules.h"
 #include "logger/devices.h"
 #include "logger/notice.h"
 #include "logger/screen.h"
 #include "logger/serials.h"
+#include "logger/voicekeys.h"
 
 namespace logger {
 namespace {
@@ -18,18 +20,22 @@ std::string ourProvince(const std::string& myCall) {
 }
 
 // The call is the one being entered once the call field is done with; in the call field it is
-// what has been typed so far.
+// what has been typed so far. The report is what the sent-report field holds as the key is
+// pressed there, else the one taken.
 cwfiles::Context contextOf(const LoggerState& st, const Field& f) {
     std::string call = st.call.call;
     if (call.empty() && st.inCallField) call = f.text.substr(0, static_cast<size_t>(f.position));
+    const bool inSentReport = !st.inCallField && f.row == 11 && f.col == sentReportCol;
+    std::string report = inSentReport ? f.text.substr(0, static_cast<size_t>(f.position)) : st.contact.sent;
     std::string me = stationCall(st);
     const int serial = pendingSerial(st);
-    return cwfiles::Context{me, call, ourProvince(me), st.contact.sent, serial ? rules::serialText(serial) : ""};
+    return cwfiles::Context{me, call, ourProvince(me), report, serial ? rules::serialText(serial) : ""};
 }
 
 }  // namespace
 
 void setUpKeyer(LoggerState& st) {
+    for (std::string& p : voice::settingOf(st.io.settings).problems) st.deviceNews.waiting.push_back(std::move(p));
     cw::Keyer& keyer = st.io.keyer();
     if (keyer.link() == cw::Link::none) return;
     const std::string userDir = st.io.userConfigDir();
@@ -84,9 +90,17 @@ KeyOutcome changeSpeed(LoggerState& st, int direction) {
 }
 
 void stopCallingCq(LoggerState& st) {
+    stopVoiceCq(st);
     if (st.keyer.sendingKey != cqKey || !keyerInUse(st)) return;
     cw::Keyer& keyer = st.io.keyer();
     if (keyer.sending()) keyer.abort();
+    st.keyer.sendingKey = 0;
+}
+
+void followKeyer(LoggerState& st) {
+    cw::Keyer& keyer = st.io.keyer();
+    if (!keyer.takeBreakIn()) return;
+    keyer.abort();
     st.keyer.sendingKey = 0;
 }
 

@@ -46,6 +46,7 @@ struct ContactInProgress {
     std::string sent;
     bool printed = false;  // its printer line is out (a save tried again prints none)
     std::string frequency;  // the radio's, read at the first try of the save
+    std::string mode;       // the radio's mode with that frequency (hamlib's name), for its side line
     std::string utc;        // the clock's UTC at the first try of the save, for its side line
     bool timeTyped = false;  // the time was typed (CLOCKON), not read at the save
 };
@@ -85,9 +86,11 @@ struct RadioUse {
     std::string problem;    // why there is no radio although the settings asked for one
     // The band and mode of the reading the log last acted on; none before the first.
     std::optional<radio::Placement> lastSeen;
+    std::string outsideNotice;  // told when the radio left the contest bands, until it is back
     // The frequency text last read on the band of the log named, for its point file.
     std::string readOnFile;
     std::string readText;
+    std::string readMode;  // the mode of that reading
 };
 
 // The CW keyer as the entry line uses it (logger/cwkeys.h); the platform owns the keyer.
@@ -96,6 +99,17 @@ struct KeyerUse {
     std::vector<std::string> problems;  // the messages files that were not used, and why
     int sendingKey = 0;                 // the F-key of the message sent last, 0 after a stop
     bool speedNotSaved = false;         // told once: the speed could not be remembered
+};
+
+// The voice keyer as the entry line of a phone log uses it (logger/voicekeys.h); the platform
+// owns the keyer.
+struct VoiceUse {
+    int playingKey = 0;        // the F-key of the message asked for last, 0 once it ended or stopped
+    std::string checkedLog;    // the log whose recordings were looked for last
+    bool opened = false;       // the keyer was asked to open its device (its news are followed)
+    bool repeating = false;    // auto-CQ: F2's CQ comes again until a key is pressed
+    int64_t repeatAtMs = 0;    // when it comes again; 0 while it plays
+    std::vector<std::string> toldMissing;  // the recordings said to be missing, once each
 };
 
 // What the feed and the scoreboard were last given (logger/outward.h).
@@ -183,6 +197,7 @@ struct LoggerState {
 
     RadioUse radio;
     KeyerUse keyer;
+    VoiceUse voice;
     OutwardUse outward;
     SerialUse sentSerials;
     DeviceNews deviceNews;

@@ -80,7 +80,10 @@ void announce(LoggerState& st, station::StationLink& link) {
 }
 
 void takeArrivals(LoggerState& st, station::StationLink& link) {
-    for (const stationlog::Contact& c : link.takeArrived()) st.station->others.apply(c);
+    for (const stationlog::Contact& c : link.takeArrived()) {
+        st.station->others.apply(c);
+        st.outward.changed = true;  // the station's score moved: the scoreboard is due again
+    }
 }
 
 std::string heardText(int64_t ms) {
@@ -229,6 +232,30 @@ bool toggleStationFigures(LoggerState& st) {
 
 void refreshStationFigures(LoggerState& st) {
     if (!stationSet(st) || !st.station->showStation) return;
+    countStationFigures(st);
+}
+
+bool postsStationScore(LoggerState& st) {
+    if (!stationSet(st)) return true;
+    station::StationLink* link = linkOf(st);
+    if (link == nullptr) return true;
+    const std::string& own = st.station->position;
+    for (const station::Position& p : link->positions())
+        if (p.online && p.name < own) return false;
+    return true;
+}
+
+const LogTotals& stationTotals(LoggerState& st) {
+    if (!stationSet(st)) return st.totals;
+    countStationFigures(st);
+    return st.station->totals;
+}
+
+const std::vector<logfiles::PointTally>& stationTallies(LoggerState& st) {
+    return stationSet(st) ? st.station->tallies : st.logTallies;
+}
+
+void countStationFigures(LoggerState& st) {
     StationView& v = *st.station;
     if (station::StationLink* link = linkOf(st)) takeArrivals(st, *link);
     // The others' contacts by log, oldest first, so that a call two positions logged counts

@@ -39,6 +39,16 @@ Flow showStationDupe(LoggerState& st, const stationlog::Contact& c, bool slashLa
 bool toggleStationFigures(LoggerState& st);
 // The update step of the main screen: the station's figures, when they are shown.
 void refreshStationFigures(LoggerState& st);
+// The station's figures counted now: its own logs with the others' contacts, a call two
+// positions logged once. Only with a station set.
+void countStationFigures(LoggerState& st);
+// The station's totals and tallies by BandList position, counted now (this position's own
+// without a station).
+const LogTotals& stationTotals(LoggerState& st);
+const std::vector<logfiles::PointTally>& stationTallies(LoggerState& st);
+// One position posts the station's score to the scoreboard: the one whose name sorts first of
+// those whose link is up. A position alone, or whose link is down, posts.
+bool postsStationScore(LoggerState& st);
 // What the displays draw: the station's figures when ALT N chose them, else this position's.
 const LogTotals& shownTotals(const LoggerState& st);
 const logfiles::PointTally& shownTally(const LoggerState& st);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,12 @@ public:
     // The speed of the morse sent from now on, in words per minute; queued like sendMorse. A
     // radio that cannot be set keeps its own speed.
     virtual void setMorseSpeed(int wpm) = 0;
+    // Keys the transmitter (true) or lets it go, queued like sendMorse; may be called from any
+    // thread. A PTT let go is still sent when the radio is being closed.
+    virtual void setPtt(bool transmit) = 0;
+    // How many morse texts the radio has refused so far (one without a keyer of its own
+    // refuses them all), so that a keyer knows its text is not going out.
+    virtual int morseRefused() const = 0;
 };
 
 // The message for the operator when the radio stops answering, and when it answers again.
@@ -59,6 +66,8 @@ inline constexpr std::string_view notAnsweringNews = "Radio not answering: loggi
 inline constexpr std::string_view answeringNews = "Radio answering again";
 // When the radio refused a morse text.
 inline constexpr std::string_view morseRefusedNews = "Radio did not take the morse text";
+// When the radio refused to key its transmitter for a voice message.
+inline constexpr std::string_view pttRefusedNews = "Radio did not take the PTT: set voice ptt";
 
 // The frequency a contact takes from the radio now: the kHz text of an answering radio,
 // empty otherwise.
@@ -93,6 +102,21 @@ struct Placement {
 Placement place(int64_t hz, std::string_view hamlibMode);
 
 // ---- Link state shared by the implementations -----------------------------------------------
+
+// Readings of the radio taken one after another. One is believed only once the next agrees with
+// it, on the same band and mode: a reading garbled by a frame the radio sent unasked, or taken as
+// the dial crossed a band edge, moves nothing, and a radio that stopped turning is followed at
+// the second reading.
+class ReadingCheck {
+public:
+    // The reading just taken; true when it agrees with the one before it.
+    bool agrees(int64_t hz, std::string_view hamlibMode);
+    // A poll failed: the reading after it needs one more to agree with.
+    void forget() { last_.reset(); }
+
+private:
+    std::optional<Placement> last_;
+};
 
 // Follows the link from attempt to attempt and words its changes for the operator. A failure
 // is told once it has lasted failuresToTell attempts in a row, so that a single lost answer

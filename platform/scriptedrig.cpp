@@ -39,11 +39,23 @@ std::string ScriptedRig::takeNews() {
 bool ScriptedRig::sendMorse(std::string_view text) {
     if (shown_.link != Link::answering) return false;
     if (!takesMorse) {
+        ++refused_;
         tell(std::string(morseRefusedNews));
         return true;
     }
     morseSent.emplace_back(text);
     return true;
+}
+
+void ScriptedRig::setPtt(bool transmit) {
+    std::lock_guard lock(*pttMutex_);
+    ptt_.push_back(transmit);
+    if (onPtt) onPtt(transmit);
+}
+
+std::vector<bool> ScriptedRig::pttChanges() const {
+    std::lock_guard lock(*pttMutex_);
+    return ptt_;
 }
 
 }  // namespace radio

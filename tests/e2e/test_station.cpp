@@ -3,6 +3,9 @@
 // loopback port. Every wait has a deadline.
 #include <signal.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/e2e/pane.h"
 #include "tests/support/broker.h"
 
@@ -36,16 +39,63 @@ size_t fileSize(const fs::path& p) {
                      "40CW.BND with " + std::to_string(n) + " records");
 }
 
-// The call typed on another position's log: row 10 names the position that has it.
-::testing::AssertionResult dupeOf(Pane& p, const std::string& call, const std::string& position) {
-    if (auto r = p.waitAt(11, 20, emptyCallField); !r) return r;
-    p.type(call);
-    p.keys("Enter");
-    auto shown = p.waitFor(
-        [&] { return p.at(10, 2, 8).starts_with(position) && p.at(10, 41, 9) == "<<D U P E"; },
-        "row 10 saying " + call + " is " + position + "'s dupe");
-    p.keys("Space");
-    return shown;
+// The call typed on another position's log: row 10 names the position that has it. What
+// another position did reaches this one through the broker a moment later, so a call taken
+// before it came is wiped (ALT W) and typed again until the deadline.
+::testing::AssertionResult dupeOf(Pane& p, const std::string& call, const std::string& position, int ms = linkMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (auto r = p.waitAt(11, 20, emptyCallField); !r) return r;
+        p.type(call);
+        p.keys("Enter");
+        bool taken = false;
+        auto shown = p.waitFor(
+            [&] {
+                taken = p.at(11, 30, 1) == "►";
+                return taken || (p.at(10, 2, 8).starts_with(position) && p.at(10, 41, 9) == "<<D U P E");
+            },
+            "row 10 saying " + call + " is " + position + "'s dupe");
+        if (shown && !taken) {
+            p.keys("Space");
+            return shown;
+        }
+        if (!taken || std::chrono::steady_clock::now() >= end)
+            return shown && taken ? ::testing::AssertionFailure() << call << " was taken, no dupe of " << position : shown;
+        p.keys("M-w");
+    }
+}
+
+// A call another position gave back (ALT K) is logged here once the broker has brought the
+// news: until then it is still the other's dupe, and is typed again after a moment.
+::testing::AssertionResult logOnceFree(Pane& p, const std::string& call, int n, int ms = linkMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (auto r = p.waitAt(11, 20, emptyCallField); !r) return r;
+        p.type(call);
+        p.keys("Enter");
+        bool dupe = false;
+        auto r = p.waitFor(
+            [&] {
+                dupe = p.at(10, 41, 9) == "<<D U P E";
+                return dupe || p.at(11, 30, 1) == "►";
+            },
+            call + " taken or refused");
+        if (!r) return r;
+        if (!dupe) {
+            p.keys("Enter");
+            if (auto w = p.waitAt(11, 30, "599-"); !w) return w;
+            p.keys("Enter");
+            if (auto w = p.waitAt(11, 42, "►"); !w) return w;
+            p.keys("Enter");
+            if (auto w = p.waitAt(11, 42, "599"); !w) return w;
+            p.keys("Enter");
+            return p.waitFor([&] { return fileSize(p.file("40CW.BND")) >= static_cast<size_t>(n) * 41; },
+                             "40CW.BND with " + std::to_string(n) + " records");
+        }
+        p.keys("Space");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return ::testing::AssertionFailure() << call << " stayed a dupe";
 }
 
 struct Position {
@@ -62,6 +112,11 @@ struct Position {
             pane.keys("Home");  // to 40 m CW
         }
         ASSERT_TRUE(pane.waitAt(6, 35, "    4 0    C W   "));
+        // What the others logged while this one was away comes through the broker: the
+        // operator learns it is in when the link says so.
+        if (!first) {
+            ASSERT_TRUE(pane.waitShown("Station link up", linkMs));
+        }
     }
 };
 
@@ -99,7 +154,7 @@ TEST(StationInTerminal, ThreePositionsShareOneLogThroughTheBroker) {
     run.pane.keys("M-k");
     ASSERT_TRUE(run.pane.waitShown("<<DELETE Y/N"));
     run.pane.keys("Y");
-    ASSERT_TRUE(logContact(mult.pane, "VE4CCC", 2));
+    ASSERT_TRUE(logOnceFree(mult.pane, "VE4CCC", 2));
 
     // The broker killed mid-contest: said on row 10, logging goes on, and once it is back the
     // contact logged meanwhile reaches the others.

@@ -312,3 +312,32 @@ TEST(Station, WithoutAStationNothingChangesAndABadOneIsTold) {
     EXPECT_FALSE(bad.io.stationOpened);
     EXPECT_EQ(bad.rec("40CW.BND", 1).call, "VE3AAA");
 }
+
+// One position posts the station's score: the first by name of those whose link is up.
+TEST(Station, TheFirstPositionByNamePostsTheStationsScore) {
+    struct Case {
+        const char* other;
+        bool posts;
+    } cases[] = {{"mult", false}, {"sss", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.other);
+        station::ScriptedBroker broker;
+        Other other(broker, c.other);
+        other.link.announce(stationlog::Status{c.other, "40CW", 1, true, {}});
+        other.link.publish({slot("40CW", 1, "VE7AAA", "599BC")});
+        Position run(broker);
+        run.io.idle(3);
+        run.io.type(std::string("VE3BBB") + canadian);
+        run.io.idle(3);
+        ASSERT_EQ(run.run().code, 0);
+        if (!c.posts) {
+            EXPECT_TRUE(run.io.scriptedPoster.posted.empty());
+            continue;
+        }
+        ASSERT_FALSE(run.io.scriptedPoster.posted.empty());
+        const std::string& doc = run.io.scriptedPoster.posted.back();
+        // Both positions' contacts: 20 points, BC and ON.
+        EXPECT_NE(doc.find("<score>40</score>"), std::string::npos) << doc;
+        EXPECT_NE(doc.find("<qso band=\"total\" mode=\"ALL\">2</qso>"), std::string::npos) << doc;
+    }
+}
