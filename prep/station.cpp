@@ -74,7 +74,8 @@ logfiles::PointTally stationTally(const std::vector<logfiles::ContactRecord>& ow
     std::vector<logfiles::ContactRecord> records;
     std::set<std::string> calls;
     for (const logfiles::ContactRecord& r : own)
-        if (!logfiles::isErased(r) && calls.insert(wanted(r.call)).second) records.push_back(r);
+        if (!logfiles::isErased(r) && rules::recordFault(r) == rules::RecordFault::none && calls.insert(wanted(r.call)).second)
+            records.push_back(r);
     std::vector<const stationlog::Contact*> byTime;
     for (const stationlog::Contact& c : others) byTime.push_back(&c);
     std::stable_sort(byTime.begin(), byTime.end(), [](const stationlog::Contact* a, const stationlog::Contact* b) {
