@@ -235,7 +235,7 @@ Result<ScoreReading> readScoreFigures(const std::string& dir, std::string_view s
             for (const StationPosition& p : station.others)
                 for (const stationlog::Contact& o : p.contacts)
                     if (o.log == lf.name) others.push_back(o);
-            lf.tally = stationTally(c.records, others);
+            lf.tally = stationTally(c.records, others, values, bonus);
             if (Result<sidefile::Reading> side = sidefile::read(dir, names[i]); side.ok())
                 for (int n = 1; n < side.value.log.end(); ++n)
                     if (std::optional<sidefile::Entry> e = side.value.log.at(n); e && e->state == sidefile::live)

@@ -70,7 +70,8 @@ void addStationContacts(std::vector<LoggedContact>& contacts, const StationEntry
 }
 
 logfiles::PointTally stationTally(const std::vector<logfiles::ContactRecord>& own,
-                                  const std::vector<stationlog::Contact>& others) {
+                                  const std::vector<stationlog::Contact>& others, const rules::PointValues& values,
+                                  std::string_view bonusText) {
     std::vector<logfiles::ContactRecord> records;
     std::set<std::string> calls;
     for (const logfiles::ContactRecord& r : own)
@@ -83,7 +84,7 @@ logfiles::PointTally stationTally(const std::vector<logfiles::ContactRecord>& ow
     });
     for (const stationlog::Contact* c : byTime)
         if (calls.insert(wanted(c->call)).second) records.push_back(stationlog::recordOf(*c));
-    return rules::recountTally(records, rules::PointValues{});
+    return rules::recountTally(records, values, bonusText);
 }
 
 std::string stationLine(const StationEntry& station, const std::string& ownNewestUtc) {
