@@ -88,8 +88,8 @@ TEST(StationEntry, TheUnionOfThePositionsWithADupeScoredOnce) {
 
 namespace {
 
-// The station's figures follow this contest's point values and bonus text, as the logger's do.
-TEST(StationEntry, ThePointValuesAndTheBonusTextOfTheDirectoryCount) {
+// The station's figures follow this contest's bonus text, as the logger's do.
+TEST(StationEntry, TheBonusTextOfTheDirectoryCounts) {
     testing_support::TempDir dir;
     dir.write("BandList.dat", prep_test::bandList({"40CW.BND"}));
     // Only VA3RAC earns the bonus in this contest.
@@ -103,7 +103,8 @@ TEST(StationEntry, ThePointValuesAndTheBonusTextOfTheDirectoryCount) {
     Result<prep::ScoreReading> score = prep::readScoreFigures(dir.path());
     ASSERT_TRUE(score.ok());
     EXPECT_EQ(score.value.figures.contacts, 2);
-    EXPECT_EQ(score.value.figures.points, 15);  // 5 for the DX station, 10 for VE3RAC without the bonus
+    EXPECT_EQ(score.value.figures.points, 15);  // as stored: 5 for the DX station, 10 for VE3RAC
+    EXPECT_EQ(score.value.figures.rac, 0);       // VE3RAC is no RAC station in this contest
 }
 
 }  // namespace
