@@ -259,9 +259,9 @@ std::string withCount(std::string_view label, int n) {
 }
 
 // Of a call from a stored record: the province it counted for, unless it was portable then.
-int rememberedOf(const logfiles::ContactRecord& r, const rules::PointValues& v) {
+int rememberedOf(const logfiles::ContactRecord& r, std::string_view bonusText) {
     if (rules::storedCallArea(r).source == rules::AreaSource::portablePrefix) return rules::noProvince;
-    return rules::storedProvince(r, v);
+    return rules::storedProvince(r, bonusText);
 }
 
 // ---- Reading the files aside --------------------------------------------------------------------
@@ -494,7 +494,6 @@ EntryStyle styleOf(LoggerState& st) {
 void setUpCallHelp(LoggerState& st) {
     CallHelp& h = *st.help;
     h.style = styleOf(st);
-    const rules::PointValues values = rules::pointValues(st.presband);
     std::vector<int> minutes;
     for (size_t i = 0; i < st.bandList.size() && i < 32; ++i) {
         const std::string& name = st.bandList[i];
@@ -505,7 +504,7 @@ void setUpCallHelp(LoggerState& st) {
             if (logfiles::isErased(r)) continue;
             const std::string call = logfiles::trimRight(r.call);
             if (call.empty()) continue;
-            h.worked.add(call, static_cast<int>(i), rememberedOf(r, values), false);
+            h.worked.add(call, static_cast<int>(i), rememberedOf(r, st.bonusText), false);
             if (int m = minuteOf(r.time); m >= 0) minutes.push_back(m);
         }
     }
@@ -614,7 +613,7 @@ int positionOf(const LoggerState& st, std::string_view log) {
 
 void logged(LoggerState& st, int log, const logfiles::ContactRecord& rec) {
     CallHelp& h = *st.help;
-    h.worked.add(logfiles::trimRight(rec.call), log, rememberedOf(rec, rules::pointValues(st.presband)));
+    h.worked.add(logfiles::trimRight(rec.call), log, rememberedOf(rec, st.bonusText));
     h.worked.freezeWhenDue();
     if (int m = minuteOf(rec.time); m >= 0) h.times.add(m);
 }

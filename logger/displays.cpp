@@ -106,7 +106,7 @@ void drawContactRow(const LoggerState& st, int row, int n, const logfiles::Conta
     const ScreenPalette& p = st.palette;
     // The fields below leave gaps; what the no-contacts line left in them must go.
     text::blank(s, row, 2, 51);
-    const rules::ContactClass c = rules::classOf(r.points, rules::pointValues(st.presband));
+    const rules::ContactClass c = rules::classOf(r, st.bonusText);
     text::put(s, row, 3, pointsColour(st, c, s.fg), numtext::masked("##", r.points));
     text::put(s, row, 6, p.cyan, numtext::masked("####", n));
     text::put(s, row, 11, p.cyan, r.time + "   ");

@@ -28,7 +28,7 @@ std::string mergeIntoHistory(const std::string& userDir, const std::vector<Logge
     if (m.added == 0 && m.updated == 0) return {};
     FileError e = cwfiles::makeDirectories(userDir);
     if (e == FileError::none) e = logfiles::replaceFile(userDir, name, m.text);
-    if (e != FileError::none) return fileFailureMessage("NOT MERGED: ", name, e, ".");
+    if (e != FileError::none) return fileFailureMessage(userDir, "NOT MERGED: ", name, e, ".");
     return {};
 }
 

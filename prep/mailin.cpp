@@ -82,7 +82,7 @@ Outcome createMailInFiles(Tallyup& t) {
     if (!t.scoreCalculated) {
         if (Outcome o = calculateScore(t); o != Outcome::done) return o;
     }
-    if (entryIncomplete(t.entry)) {
+    if (entryIncomplete(t)) {
         text::Screen& s = t.screen();
         say(s, 20, 15, s.fg, "You must complete all Entry INFO first... Menu item 1.");
         say(s, 22, 25, s.fg, "Do you wish to do this now??  Y/N");
@@ -96,7 +96,7 @@ Outcome createMailInFiles(Tallyup& t) {
     // Every writer works from this one reading; nothing is written unless all of it succeeded.
     ContactListReading list = readLoggedContacts(dir);
     if (list.error != FileError::none)
-        return Outcome::failed(fileFailureMessage("NOT WRITTEN, cannot read ", list.failedFile, list.error, "."));
+        return Outcome::failed(fileFailureMessage(dir, "NOT WRITTEN, cannot read ", list.failedFile, list.error, "."));
     EntryInfo entry = t.entry;
     entry.sendsSerials = stationSendsSerials(t);
     size_t withoutSerial = 0;
@@ -104,7 +104,7 @@ Outcome createMailInFiles(Tallyup& t) {
         for (const LoggedContact& c : list.contacts) withoutSerial += serials::serialOf(c.side) == 0;
     const MailIn m{entry, t.score, list.contacts, plat::dateText(t.io), adifTimestamp(t.io)};
     MailInWrite w = writeMailInFiles(dir, *base, m);
-    if (w.error != FileError::none) return Outcome::failed(fileFailureMessage("NOT WRITTEN: ", w.file, w.error, "."));
+    if (w.error != FileError::none) return Outcome::failed(fileFailureMessage(dir, "NOT WRITTEN: ", w.file, w.error, "."));
     if (std::string problem = mergeIntoHistory(t.io.userDataDir(), list.contacts); !problem.empty())
         return Outcome::failed(problem);
     return Outcome(Outcome::done, mailInDoneMessage(*base, withoutSerial));
