@@ -258,10 +258,12 @@ std::string withCount(std::string_view label, int n) {
     return std::string(label) + " " + std::to_string(n) + (n == 1 ? " call" : " calls");
 }
 
-// Of a call from a stored record: the province it counted for, unless it was portable then.
-int rememberedOf(const logfiles::ContactRecord& r, std::string_view bonusText) {
-    if (rules::storedCallArea(r).source == rules::AreaSource::portablePrefix) return rules::noProvince;
-    return rules::storedProvince(r, bonusText);
+// Of a call from a stored record: the province its report names, unless the station was
+// portable then. (The report's province is the one the record counts for, by the rules; the
+// call's area, where the report names none, is worked out again from the call when asked.)
+int rememberedOf(const logfiles::ContactRecord& r) {
+    if (r.report.find('/') != std::string::npos) return rules::noProvince;
+    return rules::reportedProvince(r.report);
 }
 
 // ---- Reading the files aside --------------------------------------------------------------------
@@ -504,7 +506,7 @@ void setUpCallHelp(LoggerState& st) {
             if (logfiles::isErased(r)) continue;
             const std::string call = logfiles::trimRight(r.call);
             if (call.empty()) continue;
-            h.worked.add(call, static_cast<int>(i), rememberedOf(r, st.bonusText), false);
+            h.worked.add(call, static_cast<int>(i), rememberedOf(r), false);
             if (int m = minuteOf(r.time); m >= 0) minutes.push_back(m);
         }
     }
@@ -613,7 +615,7 @@ int positionOf(const LoggerState& st, std::string_view log) {
 
 void logged(LoggerState& st, int log, const logfiles::ContactRecord& rec) {
     CallHelp& h = *st.help;
-    h.worked.add(logfiles::trimRight(rec.call), log, rememberedOf(rec, st.bonusText));
+    h.worked.add(logfiles::trimRight(rec.call), log, rememberedOf(rec));
     h.worked.freezeWhenDue();
     if (int m = minuteOf(rec.time); m >= 0) h.times.add(m);
 }

@@ -30,7 +30,7 @@ namespace logger {
 // ---- What the help works out, a function of its inputs ---------------------------------------
 
 // Every call of the station's logs: the logs (BandList positions - 1, as bits) it was worked
-// in and the province its last contact counted for (-1: none, or a portable station's).
+// in and the province its last report named (-1: none, or a portable station's).
 class WorkedCalls {
 public:
     // unsearched: as the logs are read at start-up, to be frozen once read (callindex.h).

@@ -264,6 +264,17 @@ TEST(QuickFlow, KeysPerContact) {
         EXPECT_EQ(logfiles::trimRight(r[0].report), c.report);
         EXPECT_EQ(logfiles::trimRight(r[0].sent), c.sent);
     }
+    // A province this contest's logs hold for a call is offered on the other logs; a portable
+    // station's is not its call's.
+    Station logged;
+    writeLog(logged.dir, "20CW.BND", {record("VE1ZZZ", "599-NB", "599", "17:40", 10),
+                                      record("VE3QQQ", "599-BC/VE7", "599", "17:41", 10)});
+    logged.io.type("VE1ZZZ\r\rVE3QQQ\r\r");
+    logged.run();
+    ASSERT_EQ(logged.records().size(), 2u);
+    EXPECT_EQ(logfiles::trimRight(logged.records()[0].report), "599-NB");
+    EXPECT_EQ(logfiles::trimRight(logged.records()[1].report), "599-ONT");
+
     // The classic flow, one setting away: the first Enter of a report fills it in.
     Station classic;
     classic.io.settings.set("entry.flow", "classic");
