@@ -93,7 +93,7 @@ void BM_FindDupeAbsent(benchmark::State& state) {
     if (!set.ok(state)) return;
     const logger::LoggerState& st = *set.st;
     if (st.nextContact - 1 != 1000) state.SkipWithError("the current log does not hold 1000 contacts");
-    for (auto _ : state) benchmark::DoNotOptimize(logger::findDupe(st.callList, st.nextContact - 1, "VE3ZZZ"));
+    for (auto _ : state) benchmark::DoNotOptimize(logger::findDupe(st.calls, st.nextContact - 1, "VE3ZZZ"));
 }
 BENCHMARK(BM_FindDupeAbsent)->Apply(benchstats::spread);
 
@@ -102,9 +102,9 @@ void BM_FindDupeLast(benchmark::State& state) {
     LoadedSet set;
     if (!set.ok(state)) return;
     const logger::LoggerState& st = *set.st;
-    std::string call = st.callList[st.nextContact - 1];
+    std::string call(st.calls.at(st.nextContact - 1));
     int found = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(found = logger::findDupe(st.callList, st.nextContact - 1, call));
+    for (auto _ : state) benchmark::DoNotOptimize(found = logger::findDupe(st.calls, st.nextContact - 1, call));
     if (found != 1000) state.SkipWithError("the last call was not found at 1000");
 }
 BENCHMARK(BM_FindDupeLast)->Apply(benchstats::spread);
@@ -120,7 +120,7 @@ void BM_LoadBandMode(benchmark::State& state) {
             break;
         }
     }
-    if (set.st->callList.size() != 1001) state.SkipWithError("the CallList does not hold 1000 calls");
+    if (set.st->calls.size() != 1000) state.SkipWithError("the CallList does not hold 1000 calls");
 }
 BENCHMARK(BM_LoadBandMode)->Apply(benchstats::spread);
 

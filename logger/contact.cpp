@@ -68,7 +68,7 @@ KeyOutcome askPortablePrefix(LoggerState& st, Field& f, const FieldScreen& line)
     text::Screen& s = st.io.screen;
     std::string base = logfiles::trimRight(f.text);
     st.call.call = base;
-    if (int dupe = findDupe(st.callList, st.nextContact - 1, base)) {
+    if (int dupe = findDupe(st.calls, st.nextContact - 1, base)) {
         return showDupe(st, dupe, true) == Flow::quit ? KeyOutcome::quit : KeyOutcome::restart;
     }
     risingSweep(st, st.soundFlag);
@@ -147,7 +147,7 @@ std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText
         tell(st, Urgency::failure, logFullMessage(st));
         return ContactEnd::restart;
     }
-    if (int dupe = findDupe(st.callList, st.nextContact - 1, st.call.call)) {
+    if (int dupe = findDupe(st.calls, st.nextContact - 1, st.call.call)) {
         return endFor(showDupe(st, dupe, false));
     }
     risingSweep(st, st.soundFlag);
@@ -315,8 +315,7 @@ Saved save(LoggerState& st) {
     st.tally = tally;
     st.presband = presband;
     st.newMultiplier = newMultiplier;
-    if (static_cast<int>(st.callList.size()) <= st.nextContact) st.callList.resize(st.nextContact + 1);
-    st.callList[st.nextContact] = rec.call.substr(0, logfiles::callField.width);
+    st.calls.set(st.nextContact, rec.call);
     st.side.put(n, std::move(side.entry));
     contactSent(st, fedContact(st.base, rec, st.side.at(n), newMultiplier));
     st.nextContact += 1;

@@ -9,7 +9,7 @@ namespace logger {
 
 void carryCallForCrossCheck(LoggerState& st) {
     int last = st.nextContact - 1;
-    st.carriedCall = (last >= 1 && last < static_cast<int>(st.callList.size())) ? st.callList[last] : "";
+    st.carriedCall = std::string(st.calls.at(last));
 }
 
 void crossModeAlert(LoggerState& st, Field& f) {

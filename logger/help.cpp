@@ -77,9 +77,7 @@ void drawKeyerLines(const LoggerState& st) {
 }
 
 std::string lastLoggedCall(const LoggerState& st) {
-    int last = st.nextContact - 1;
-    if (last < 1 || last >= static_cast<int>(st.callList.size())) return "";
-    return st.callList[last];
+    return std::string(st.calls.at(st.nextContact - 1));
 }
 
 void drawHotKeyPanel(const LoggerState& st) {

@@ -75,6 +75,7 @@ bool removeLastContact(LoggerState& st) {
     st.tally = tally;
     st.presband = pb;
     st.side.put(last, std::move(side.entry));
+    st.calls.set(last, "");
     st.nextContact = last;
     contactDeleted(st, fedContact(st.base, rec.value, st.side.at(last)));
     return true;

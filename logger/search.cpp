@@ -232,8 +232,7 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     }
     st.tally = tally;
     st.presband = pb;
-    if (static_cast<int>(st.callList.size()) <= n) st.callList.resize(n + 1);
-    st.callList[n] = call.substr(0, logfiles::callField.width);
+    st.calls.set(n, call);
     const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
     st.side.put(n, std::move(side.entry));
     contactReplaced(st, fedContact(st.base, rec, st.side.at(n)), fedContact(st.base, old, lineBefore));
@@ -284,9 +283,7 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     }
     st.tally = tally;
     st.presband = pb;
-    st.callList.resize(std::max(st.callList.size(), static_cast<size_t>(last) + 1));
-    for (int k = n; k < last; ++k) st.callList[k] = st.callList[k + 1];
-    st.callList[last].clear();
+    st.calls.removeShifting(n, last);
     const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
     st.side = side.after;
     st.nextContact = last;
@@ -339,7 +336,7 @@ Flow editContact(LoggerState& st, int n) {
         }
         // A part of the old call is a correction of it and needs no dupe check.
         bool partOfOld = old.call.find(call.text) != std::string::npos;
-        if (!partOfOld && findDupe(st.callList, st.nextContact - 1, call.text) != 0) {
+        if (!partOfOld && findDupe(st.calls, st.nextContact - 1, call.text) != 0) {
             text::put(st.io.screen, 17, 35, st.palette.blinkYellow, call.text + " is a dupe");
             if (pressAnyKey(st) == Flow::quit) return Flow::quit;
             continue;
@@ -356,8 +353,8 @@ Flow chooseContact(LoggerState& st, const FieldResult& a) {
 }
 
 Flow runSearch(LoggerState& st, const std::string& wanted) {
-    const int last = std::min<int>(st.nextContact - 1, static_cast<int>(st.callList.size()) - 1);
-    auto matches = [&](int n) { return st.callList[n].find(wanted) != std::string::npos; };
+    const int last = std::min(st.nextContact - 1, st.calls.size());
+    auto matches = [&](int n) { return st.calls.at(n).find(wanted) != std::string_view::npos; };
     auto matchAfter = [&](int n) {
         for (int k = n + 1; k <= last; ++k)
             if (matches(k)) return true;

@@ -339,7 +339,7 @@ TEST(Erase, FailedPointFileWriteMovesTheRecordsBack) {
     EXPECT_EQ(logger::searchAndEdit(*st, "VE"), logger::Flow::restart);
     EXPECT_EQ(s.dir.read(s.file), records);
     EXPECT_EQ(st->nextContact, 5);
-    EXPECT_EQ(st->callList[2], "VE3BBB");
+    EXPECT_EQ(st->calls.at(2), "VE3BBB");
     EXPECT_EQ(st->tally.contacts, 4);
     EXPECT_EQ(st->notice.text, "NOT ERASED: 40CW.PNT, not a plain file (error 75).");
 }
