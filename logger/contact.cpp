@@ -50,9 +50,9 @@ Flow showDupe(LoggerState& st, int record, bool slashLayout) {
     const logfiles::ContactRecord& rec = r.value;
     int shift = slashLayout ? 3 : 0;
     setColour(st, st.palette.lightCyan);
-    text::locate(s, 10, 6);
-    text::print(s, numtext::masked(slashLayout ? "#,###" : "####", record));
-    text::put(s, 10, 11 + shift, st.palette.white, rec.time + std::string(10, ' '));
+    text::locate(s, 10, numberCol);
+    text::print(s, numtext::masked(slashLayout ? "###,###" : numberMask, record));
+    text::put(s, 10, slashLayout ? 14 : timeCol, st.palette.white, rec.time + std::string(10, ' '));
     text::put(s, 10, 20 + shift, st.palette.brightWhite, rec.call + std::string(13, ' '));
     text::put(s, 10, 30 + shift, st.palette.lightGreen, rec.report + "  ");
     text::put(s, 10, 41, st.palette.blinkYellow, "<<D U P E ");
@@ -178,8 +178,8 @@ Step receivedReport(LoggerState& st, const FieldScreen& line) {
         if (st.call.dx) {
             text::put(s, 8, 35, 31, "DX contact ");
             text::colour(s, 15);
-            text::print(s, numtext::zeroPadded(static_cast<long>(st.presband.dxSerial), 4));
-            text::print(s, "  ");
+            const std::string serial = numtext::zeroPadded(static_cast<long>(st.presband.dxSerial), 4);
+            text::print(s, serial + std::string(serial.size() < 6 ? 6 - serial.size() : 0, ' '));
             setColour(st, st.palette.brightWhite);
         }
         if (promptsShown(st)) {
@@ -331,7 +331,7 @@ Flow askContactTime(LoggerState& st, const FieldScreen& line) {
     while (true) {
         text::put(st.io.screen, 10, 10, 31, "Enter Time");
         TimeRules rules;
-        FieldResult r = editField(st, {11, 11, timeLength, DigitChars, line, &rules});
+        FieldResult r = editField(st, {11, timeCol, timeLength, DigitChars, line, &rules});
         if (r.flow != Flow::done) return r.flow;
         const std::string& t = r.text;
         if (t.size() == 5 && t[2] == ':' && t.substr(0, 2) <= "23" && t.substr(3, 2) <= "59") {

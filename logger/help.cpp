@@ -120,7 +120,7 @@ bool waitWithClock(LoggerState& st) {
     while (!st.io.stopping()) {
         std::string now = plat::timeOfDay(st.io);
         text::put(st.io.screen, 10, 66, yellow, now);
-        if (st.timeEntryFlag != 1) text::put(st.io.screen, 11, 11, st.palette.brightWhite, now);
+        if (st.timeEntryFlag != 1) text::put(st.io.screen, 11, timeCol, st.palette.brightWhite, now);
         setColour(st, st.palette.white);
         if (readTypedKey(st)) return true;
     }

@@ -27,6 +27,10 @@ namespace {
 using logfiles::ContactRecord;
 
 constexpr size_t maxSearchText = 6;
+// The search and the edit show a contact's number grouped, in seven places up to 999,999.
+constexpr std::string_view searchNumberMask = "###,###";
+// The field a contact number is typed into for its edit: six digits.
+constexpr int choiceLength = 6;
 constexpr int pageLines = 10;
 constexpr BoxParams listBox{9, 1, 78, 16};
 
@@ -36,7 +40,7 @@ struct Heading {
 };
 
 constexpr std::array<Heading, 6> logListHeadings = {{
-    {6, "Cont.#"}, {13, "  G.M.T."}, {23, "Call Sign"}, {37, "Points"}, {48, "Report/Sec"}, {64, "Frequency"},
+    {5, "Cont.#"}, {13, "  G.M.T."}, {23, "Call Sign"}, {37, "Points"}, {48, "Report/Sec"}, {64, "Frequency"},
 }};
 
 constexpr std::array<Heading, 5> searchHeadings = {{
@@ -87,9 +91,9 @@ void printListLine(const LoggerState& st, int row, int n, const ContactRecord& r
         case rules::ContactClass::unknown: break;
     }
     const PortableSplit report = splitAtPortable(r.report);
-    // Four places, not "####,": a fifth would run the number into the time at column 11.
-    at(s, row, 6, numtext::masked("####", n));
-    at(s, row, 11, r.time);
+    // Six places without a separator: a seventh would run the number into the time.
+    at(s, row, 5, numtext::masked("######", n));
+    at(s, row, 12, r.time);
     at(s, row, 21, r.call + report.portable + std::string(8, ' '));
     at(s, row, 35, numtext::masked("##", r.points));
     at(s, row, 49, report.exchange + std::string(6, ' '));
@@ -111,7 +115,7 @@ void drawSearchWindow(const LoggerState& st) {
 void printSearchLine(const LoggerState& st, int row, int n, const ContactRecord& r) {
     text::Screen& s = st.io.screen;
     setColour(st, st.palette.white);
-    at(s, row, 5, numtext::masked("####,", n));
+    at(s, row, 5, numtext::masked(searchNumberMask, n));
     at(s, row, 20, r.time);
     at(s, row, 35, r.call);
     at(s, row, 50, numtext::plain(r.points));
@@ -140,7 +144,9 @@ FieldScreen searchScreen() {
 }
 
 // A number or Enter at a page prompt of the search.
-FieldResult askChoice(LoggerState& st, int row, int col) { return editField(st, {row, col, 3, CallSignChars, searchScreen()}); }
+FieldResult askChoice(LoggerState& st, int row, int col) {
+    return editField(st, {row, col, choiceLength, CallSignChars, searchScreen()});
+}
 
 // ---- The edit -------------------------------------------------------------------------------
 
@@ -149,7 +155,7 @@ void drawEditScreen(const LoggerState& st, int n, const ContactRecord& r) {
     risingSweep(st, st.soundFlag);
     drawSearchWindow(st);
     setColour(st, st.palette.white);
-    at(s, 14, 5, numtext::masked("####,", n));
+    at(s, 14, 5, numtext::masked(searchNumberMask, n));
     at(s, 14, 20, r.time);
     text::put(s, 14, 35, visible(st, 0), "<" + r.call + " >");
     text::put(s, 14, 50, st.palette.white, numtext::plain(r.points));
@@ -248,7 +254,7 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     const std::string& file = st.currentFile;
     // The whole file is rewritten at once, same length and bytes as moving the records one by
     // one would give: one sync, and a crash leaves the old log or the new one, never a mix.
-    Result<std::string> before = logfiles::readFile(dir, file, size_t(logfiles::recordSize) * logfiles::maxRecords);
+    Result<std::string> before = logfiles::readFile(dir, file, logfiles::contactFileLimit);
     const size_t size = logfiles::recordSize;
     if (!before.ok() || before.value.size() < size * last) {
         reportUnsaved(st, "NOT ERASED", ChangeOutcome{before.ok() ? FileError::endedEarly : before.error, file, true});
