@@ -1,17 +1,38 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs when they are missing, then configures and
-# builds both programs into build/. Safe to run again.
+# Installs the Debian packages that kestrel and tallyup need to build and run, when they are
+# missing, then builds the two programs into build/ (their manual pages are in docs/, installed
+# with them). Safe to run again.
+#
+#   ./setup.sh                      what a user needs: the two programs
+#   ./setup.sh --tests PACKAGE ...  also the packages the tests need, and every target: the
+#                                   test command, run-tests.sh, lists them and calls this
+#
+# The build's parallelism is CMake's: CMAKE_BUILD_PARALLEL_LEVEL=2 ./setup.sh
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# The radio through hamlib (and its rigctld for the tests), the sound card through ALSA, the
-# CW keyer daemon, and trustedqsl, whose Cabrillo reader checks the logs we write.
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev tmux clang libclang-rt-14-dev
-          libhamlib-dev libhamlib-utils libasound2-dev alsa-utils cwdaemon trustedqsl
-          librsvg2-bin libcurl4-openssl-dev libexpat1-dev)
+# What the two programs need to build and run: one package a line, in alphabetical order.
+program_packages=(
+  cmake
+  g++
+  libasound2-dev     # the sound card, through ALSA
+  libcurl4-openssl-dev # the scoreboard's HTTP posts, through libcurl
+  libhamlib-dev      # the radio: hamlib's headers, and the library opened when a radio is set
+  libncurses-dev     # the terminal
+  ninja-build
+  pkg-config
+)
+
+tests=no
+wanted=("${program_packages[@]}")
+case "${1:-}" in
+  "") ;;
+  --tests) tests=yes; shift; wanted+=("$@") ;;
+  *) echo "usage: $0 [--tests PACKAGE ...]" >&2; exit 2 ;;
+esac
+
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if ((${#missing[@]})); then
@@ -22,5 +43,10 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
+if [ "$tests" = yes ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_TESTS=ON -DKESTREL_BENCH=ON >/dev/null
+  cmake --build build
+else
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_TESTS=OFF -DKESTREL_BENCH=OFF >/dev/null
+  cmake --build build --target kestrel tallyup
+fi

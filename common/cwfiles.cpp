@@ -18,7 +18,7 @@ constexpr size_t maxFileBytes = 64 * 1024;
 constexpr size_t maxValueLength = 13;
 constexpr std::string_view signs = ".,?/=+-()'\":;@!&*<>~";
 
-enum class Macro { myCall, call, province, report };
+enum class Macro { myCall, call, province, report, serial, cutSerial };
 struct MacroName {
     std::string_view name;
     Macro macro;
@@ -28,6 +28,8 @@ constexpr MacroName macroNames[] = {
     {"CALL", Macro::call},
     {"PROV", Macro::province},
     {"RST", Macro::report},
+    {"SERIAL", Macro::serial},
+    {"SERIAL:CUT", Macro::cutSerial},
 };
 
 constexpr std::string_view defaultTexts[] = {
@@ -38,6 +40,17 @@ constexpr std::string_view defaultTexts[] = {
     "{MYCALL}",                        // F6
     "?",                               // F7
 };
+
+// The exchange key's default sends the serial number in place of the province for a station
+// that sends one; a file that gives the key this same text means the default too.
+constexpr int exchangeKey = 3;
+constexpr std::string_view serialExchangeText = "{CALL} {RST} {SERIAL}";
+
+// Cut numbers: 0 keyed as T and 9 as N, as operators send them in an exchange.
+std::string cut(std::string digits) {
+    for (char& c : digits) c = c == '0' ? 'T' : c == '9' ? 'N' : c;
+    return digits;
+}
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isLetter(char c) { return c >= 'A' && c <= 'Z'; }
@@ -176,7 +189,10 @@ std::string defaultFileText() {
         "# The CW messages of kestrel: F2 to F7 send them in a CW log.\n"
         "# One setting a line, KEY = TEXT; KEY is F2 ... F7, or PROVINCE.\n"
         "# Macros: {MYCALL} the operator's call, {CALL} the call in the entry line,\n"
-        "#         {PROV} our province, {RST} the report we send (599 goes out as 5NN).\n"
+        "#         {PROV} our province, {RST} the report we send (599 goes out as 5NN),\n"
+        "#         {SERIAL} the serial number sent (001), {SERIAL:CUT} the same in cut numbers (TT1).\n"
+        "# A station outside Canada, or VE0, sends a serial number: F3 as given here then sends\n"
+        "# {SERIAL} in place of {PROV}.\n"
         "# PROVINCE = ON sets what {PROV} sends; without it, the province of the operator's call.\n"
         "# A cwmessages.txt in the contest's directory overrides the keys it sets.\n";
     Messages m = defaults();
@@ -227,6 +243,7 @@ std::optional<BadLine> apply(std::string_view data, Messages& m) {
 
 Expanded expand(const Messages& m, int fkey, const Context& c) {
     std::string_view text = m.text(fkey);
+    if (fkey == exchangeKey && !c.serial.empty() && text == defaultTexts[exchangeKey - firstKey]) text = serialExchangeText;
     std::string province = value(m.province.empty() ? c.province : m.province, isLetter);
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -258,6 +275,13 @@ Expanded expand(const Messages& m, int fkey, const Context& c) {
                 for (char& ch : v)
                     if (ch == '9') ch = 'N';
                 out += v;
+                break;
+            }
+            case Macro::serial:
+            case Macro::cutSerial: {
+                std::string v = value(c.serial, isDigit);
+                if (v.empty()) return {{}, "no serial number: this station sends its province"};
+                out += *macro == Macro::cutSerial ? cut(v) : v;
                 break;
             }
         }

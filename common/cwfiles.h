@@ -12,6 +12,8 @@
 //     {CALL}    the call sign in the entry line (nothing when it is empty)
 //     {PROV}    our province: the PROVINCE line, else the one the logger gives
 //     {RST}     the report we send (599 unless another was typed), 9 keyed as N: 5NN
+//     {SERIAL}  the serial number the contact is sent (001), for a station outside Canada or
+//               VE0; {SERIAL:CUT} the same in cut numbers, 0 keyed as T and 9 as N (TT1)
 // - PROVINCE = TEXT (letters only) is what {PROV} sends; F2 = (nothing) makes F2 send nothing.
 // Two files are read: the operator's, $XDG_CONFIG_HOME/kestrel/cwmessages.txt (default
 // ~/.config/kestrel/), then the contest directory's. Each key a file sets replaces what came
@@ -47,7 +49,8 @@ struct Messages {
 };
 
 // The messages of the RAC contests: F2 CQ, F3 the exchange, F4 thanks, F5 the other call,
-// F6 our call, F7 a question mark.
+// F6 our call, F7 a question mark. F3 sends the province; expand() sends the serial number in
+// its place for a station that sends one.
 Messages defaults();
 // A file with the defaults and a few lines on the format, for the operator to start from.
 std::string defaultFileText();
@@ -66,6 +69,7 @@ struct Context {
     std::string call;      // the call-sign field of the entry line
     std::string province;  // ours, used when the messages set none
     std::string report;    // the report we send; empty means 599
+    std::string serial;    // the serial number we send ("001"); empty: we send our province
 };
 struct Expanded {
     std::string text;     // what the keyer is to send; empty when nothing is to go

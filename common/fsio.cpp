@@ -482,6 +482,14 @@ bool isSymlink(const std::string& dir, std::string_view name) {
     return findEntry(dir, name, found) && ::lstat(join(dir, found).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+std::optional<int64_t> modifiedSeconds(const std::string& dir, std::string_view name) {
+    std::string found;
+    struct stat st;
+    if (!findEntry(dir, name, found) || ::lstat(join(dir, found).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return static_cast<int64_t>(st.st_mtime);
+}
+
 Denial whyDenied(const std::string& dir, std::string_view name) {
     std::string found;
     struct stat st;

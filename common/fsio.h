@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,9 @@ bool exists(const std::string& dir, std::string_view name);
 // True when the entry called name (any letter case) is a symbolic link, which no call here
 // follows: reads, writes and rewrites refuse it with accessDenied.
 bool isSymlink(const std::string& dir, std::string_view name);
+// When the plain file called name (any letter case) was last written, in seconds since 1970;
+// nothing for none, or for a link or anything but a plain file.
+std::optional<int64_t> modifiedSeconds(const std::string& dir, std::string_view name);
 
 // Why an access to the entry called name (any letter case) was denied, as the file system
 // tells it afterwards: a link or no plain file in its place, a read-only file system or file

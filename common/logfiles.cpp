@@ -591,6 +591,11 @@ bool exists(const std::string& dir, std::string_view name) {
     return usable(dir, name) && fsio::exists(dir, name);
 }
 
+std::optional<int64_t> modifiedSeconds(const std::string& dir, std::string_view name) {
+    if (!usable(dir, name)) return std::nullopt;
+    return fsio::modifiedSeconds(dir, name);
+}
+
 void removeStaleTemporaries(const std::string& dir) {
     if (dir.empty() || dir.find('\0') != std::string::npos) return;
     fsio::removeStaleTemporaries(dir);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -230,6 +231,9 @@ FileError removeFile(const std::string& dir, std::string_view name);
 // Deletes every file whose name ends in extension (any letter case, e.g. ".BND").
 void removeByExtension(const std::string& dir, std::string_view extension);
 bool exists(const std::string& dir, std::string_view name);
+// When the file called name was last written, in seconds since 1970; nothing when it is not a
+// plain file there.
+std::optional<int64_t> modifiedSeconds(const std::string& dir, std::string_view name);
 // Deletes what a rewrite cut short by a crash left behind: its temporary file.
 void removeStaleTemporaries(const std::string& dir);
 

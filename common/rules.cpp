@@ -220,6 +220,37 @@ bool isCallSign(std::string_view call) {
     return isBaseCall(before) && isMarkPart(after);
 }
 
+namespace {
+
+bool hasLetterAndDigit(std::string_view p) {
+    return std::any_of(p.begin(), p.end(), isLetter) && std::any_of(p.begin(), p.end(), isDigit);
+}
+
+// The part of a call sign that says where the station is (see sendsSerialNumber).
+std::string_view placeOf(std::string_view call) {
+    const size_t first = call.find('/');
+    if (first == std::string_view::npos) return call;
+    const std::string_view before = call.substr(0, first), after = call.substr(first + 1);
+    if (after.find('/') != std::string_view::npos) return before;  // VE2/W1AW/P
+    if (isBaseCall(after) && isPrefixPart(before)) return before;  // VE2/W1AW
+    return hasLetterAndDigit(after) ? after : before;             // W1AW/VE3, VE3ABC/QRP
+}
+
+}  // namespace
+
+bool sendsSerialNumber(std::string_view ownCall) {
+    const std::string call = correctedPrefix(strings::upper(ownCall));
+    if (!isCallSign(call)) return false;
+    const std::string place = correctedPrefix(placeOf(call));
+    if (isMaritimeMobile(place)) return true;
+    return canadianPrefixPosition(place) == 0 && !inCanadianCallBlocks(place);
+}
+
+std::string serialText(int serial) {
+    std::string digits = std::to_string(serial < 0 ? 0 : serial);
+    return digits.size() < 3 ? std::string(3 - digits.size(), '0') + digits : digits;
+}
+
 bool inCanadianCallBlocks(std::string_view call) {
     if (call.size() < 2) return false;
     const std::string two = strings::upper(call.substr(0, 2));

@@ -90,6 +90,17 @@ bool inCanadianCallBlocks(std::string_view call);
 // VE7ABC/VE3, VE0ABC/MM, W1AW/4). What the save takes and what a stored record must be.
 bool isCallSign(std::string_view call);
 
+// ---- The exchange this station sends --------------------------------------------------------
+
+// A station in Canada sends its province; one outside Canada, or a maritime mobile station
+// (VE0), sends a serial number. ownCall is the station's own call; where it has a "/" part,
+// the part that names a place decides (W1AW/VE3 is in Ontario, VE3ABC/W1 outside Canada, while
+// VE3ABC/QRP and VE0ABC/MM stay where the call is). A text that is no call sign decides
+// nothing: the province, as before anyone signed in.
+bool sendsSerialNumber(std::string_view ownCall);
+// A sent serial number as an exchange carries it: at least three digits (1 gives "001").
+std::string serialText(int serial);
+
 // Position 1-29 of the call's first three characters in canadianPrefixes, 0 if none.
 int canadianPrefixPosition(std::string_view call);
 // A maritime mobile station (VE0): in the Canadian table, yet DX for the exchange.

@@ -30,6 +30,7 @@ inline constexpr std::string_view firstLine = "kestrel-qsd 1";
     FIELD(rev)      /* the revision, larger in every line of the record number than before */     \
     FIELD(id)       /* 32 lowercase hex digits, the contact's from its save on */                 \
     FIELD(state)    /* live, erased (the edit's erase) or deleted (the last contact deleted) */  \
+    FIELD(serial)   /* the serial number sent with it (common/serials.h); kept when it goes */     \
     FIELD(repaired) /* 1: made at start-up from the record alone */
 
 struct Entry {

@@ -1,5 +1,6 @@
 // The mail-in writers on entry information, score figures and contacts from the input: the
-// records hold any bytes a contact file may hold, the entry any text. Each of the four texts is
+// records hold any bytes a contact file may hold, with a serial number sent or none, the entry
+// any text. Each of the four texts is
 // CR LF lines of printable ASCII (the summary ends its page with a form feed); a Cabrillo 2.0
 // QSO line has its 80 columns; the Cabrillo files hold one QSO line per contact between their
 // first and last lines; the ADIF file reads back field by field, each value as long as its
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "common/logfiles.h"
+#include "common/serials.h"
 #include "fuzz/fuzzdir.h"
 #include "prep/display.h"
 #include "prep/mailin.h"
@@ -55,6 +57,7 @@ prep::EntryInfo entry(FuzzedDataProvider& in) {
     e.city = text(in, "Ottawa");
     e.province = text(in, in.ConsumeBool() ? "ON" : "ONT", 8);
     e.postalCode = text(in, "K1A 0A1", 10);
+    e.sendsSerials = in.ConsumeBool();
     return e;
 }
 
@@ -99,6 +102,7 @@ std::vector<prep::LoggedContact> contacts(FuzzedDataProvider& in) {
         std::copy(bytes.begin(), bytes.end(), b.begin());
         c.record = logfiles::decodeContact(b);
         if (logfiles::isErased(c.record)) continue;
+        if (in.ConsumeBool()) c.serial = in.ConsumeIntegralInRange(1, serials::maxSerial);
         out.push_back(c);
     }
     return out;

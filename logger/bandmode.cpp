@@ -180,7 +180,7 @@ FileError stepToLog(LoggerState& st, const std::string& file) {
     const int position = positionOf(st, file);
     if (position == 0) return FileError::badFileName;
     noteFailure(st, "WRITE FAILED", st.pointFile, storeCurrentTally(st));
-    text::put(st.io.screen, 10, 12, st.palette.brightWhite, "Changing bands....please standby...");
+    sayInEntryBox(st, 10, 12, st.palette.brightWhite, "Changing bands....please standby...");
     st.io.present();
     return moveTo(st, st.bandList[position - 1], "BAND NOT CHANGED");
 }

@@ -1,5 +1,6 @@
 #include "logger/contact.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "logger/crossmode.h"
 #include "logger/cwkeys.h"
 #include "logger/devices.h"
+#include "logger/displays.h"
 #include "logger/frequency.h"
 #include "logger/help.h"
 #include "logger/notice.h"
@@ -17,6 +19,7 @@
 #include "logger/radio.h"
 #include "logger/scoring.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
 #include "logger/writes.h"
 #include "platform/format.h"
 
@@ -24,6 +27,32 @@ namespace logger {
 namespace {
 
 ContactEnd endFor(Flow f) { return f == Flow::quit ? ContactEnd::quit : ContactEnd::restart; }
+
+// The entry line's columns: the call, the received and the sent report, and the frame's edge.
+constexpr int callColumn = 20;
+constexpr int receivedColumn = 30;
+constexpr int sentColumn = 42;
+constexpr int entryLineEnd = 52;
+
+// A field of the entry line drawn empty clears the line up to the frame: nothing of a longer
+// text before it (the cross-mode alert, ALT P's "Printer OFF") is left beside it.
+int blanksToLineEnd(int col, int length) { return std::max(0, entryLineEnd - (col + length + 1)); }
+
+// A portable call as typed, "VE7ABC/VE3"; the call itself otherwise.
+std::string typedCall(const CallAnalysis& a) {
+    return a.baseCall.empty() ? a.call : a.baseCall + "/" + a.portablePrefix;
+}
+
+// Where the received report starts and how long it may be: a portable call that reaches the
+// report's column keeps a blank before it, and the report still ends before the sent report.
+FieldPolicy receivedPolicy(const CallAnalysis& a, const FieldScreen& line, FieldRules* rules) {
+    const int shown = a.baseCall.empty() ? 0 : static_cast<int>(typedCall(a).size());
+    const int col = std::max(receivedColumn, callColumn + shown + 1);
+    const int length = std::min(receivedLength, sentColumn - 1 - col);
+    FieldPolicy p{11, col, length, ReportChars, line, rules};
+    p.blanksAfter = blanksToLineEnd(col, length);
+    return p;
+}
 
 std::string defaultReport(const LoggerState& st) { return reportLength(st) == 2 ? "59" : "599"; }
 
@@ -49,9 +78,7 @@ Flow showDupe(LoggerState& st, int record, bool slashLayout) {
     Result<logfiles::ContactRecord> r = logfiles::readContact(st.dir, st.currentFile, record);
     const logfiles::ContactRecord& rec = r.value;
     int shift = slashLayout ? 3 : 0;
-    setColour(st, st.palette.lightCyan);
-    text::locate(s, 10, numberCol);
-    text::print(s, numtext::masked(slashLayout ? "###,###" : numberMask, record));
+    sayInEntryBox(st, 10, numberCol, st.palette.lightCyan, numtext::masked(slashLayout ? "###,###" : numberMask, record));
     text::put(s, 10, slashLayout ? 14 : timeCol, st.palette.white, rec.time + std::string(10, ' '));
     text::put(s, 10, 20 + shift, st.palette.brightWhite, rec.call + std::string(13, ' '));
     text::put(s, 10, 30 + shift, st.palette.lightGreen, rec.report + "  ");
@@ -72,7 +99,9 @@ KeyOutcome askPortablePrefix(LoggerState& st, Field& f, const FieldScreen& line)
         return showDupe(st, dupe, true) == Flow::quit ? KeyOutcome::quit : KeyOutcome::restart;
     }
     risingSweep(st, st.soundFlag);
-    text::put(s, 10, 6, 30, "What Prefix is " + base + " portable in?? IE: VE3 etc");
+    // A long call moves the question left, so that all of it stays inside the frame.
+    const std::string question = "What Prefix is " + base + " portable in?? IE: VE3 etc";
+    sayInEntryBox(st, 10, std::min(6, entryLineEnd + 1 - static_cast<int>(question.size())), 30, question);
     errorTone(st);
     text::put(s, f.row, f.col + f.position, 15, "/");
 
@@ -95,13 +124,16 @@ KeyOutcome askPortablePrefix(LoggerState& st, Field& f, const FieldScreen& line)
     return KeyOutcome::endField;
 }
 
-// The call-sign field's rules: the cross-mode alert may fill it; "/" asks the portable prefix.
-// Between keys the devices' news come up on row 10, and while the field is empty the log
-// follows the radio; a call begun stops a CQ being sent.
+// The call-sign field's rules: the cross-mode alert may fill it, and the first character typed
+// then replaces the carried call; "/" asks the portable prefix. Between keys the devices' news
+// come up on row 10, and while the field is empty the log follows the radio; a call begun
+// stops a CQ being sent.
 class CallRules : public FieldRules {
 public:
     explicit CallRules(const FieldScreen& line) : line_(line) {}
-    void afterKey(LoggerState& st, Field& f) override { crossModeAlert(st, f); }
+    void afterKey(LoggerState& st, Field& f) override {
+        if (crossModeAlert(st, f)) carried_ = true;
+    }
     std::optional<KeyOutcome> noKey(LoggerState& st, Field& f) override {
         if (f.position == 0)
             if (std::optional<KeyOutcome> moved = followRadio(st)) return moved;
@@ -109,7 +141,17 @@ public:
         return std::nullopt;
     }
     std::optional<KeyOutcome> key(LoggerState& st, Field& f, kb::Key k) override {
-        if (k != kb::character('/') || f.position == 0) return std::nullopt;
+        const bool slash = k == kb::character('/');
+        if (carried_ && (slash || takesKey(f, k) || k == kb::backspace)) {
+            // A new call is another station than the one carried over; Backspace and "/" work
+            // on the carried call.
+            if (!slash && k != kb::backspace) {
+                emptyField(st, f);
+                clearCrossModeAlert(st);
+            }
+            carried_ = false;
+        }
+        if (!slash || f.position == 0) return std::nullopt;
         return askPortablePrefix(st, f, line_);
     }
     void typed(LoggerState& st, Field& f) override {
@@ -118,7 +160,15 @@ public:
 
 private:
     const FieldScreen& line_;
+    bool carried_ = false;  // the field holds the carried call, untouched
 };
+
+// The call as it would be saved (corrected) is a call sign; a portable station's base call is
+// one too, and so is the whole of base call, "/" and prefix.
+bool plausibleCall(const CallAnalysis& a, std::string_view corrected) {
+    if (a.baseCall.empty()) return rules::isCallSign(logfiles::trimRight(corrected));
+    return rules::isCallSign(rules::correctedPrefix(a.baseCall)) && rules::isCallSign(typedCall(a));
+}
 
 // The checks on the call sign and the dupe search; nothing when the contact goes on.
 std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText) {
@@ -126,20 +176,16 @@ std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText
     st.lastSaveSeconds = 0;
     setColour(st, st.palette.white);
     st.call.call = callText;
-    // A refused call leaves nothing behind for the next one: a "/" answer's DX flag, and its
-    // base call stored in place of the next call.
-    if (st.call.call.find_first_of("0123456789") == std::string::npos) {
+    Correction c = correctCallSign(st.call.call);
+    if (!plausibleCall(st.call, c.call)) {
         errorTone(st);
-        st.call = CallAnalysis{};
-        return ContactEnd::askCallAgain;
-    }
-    if (st.call.call.size() < 3) {
-        errorTone(st);
+        tell(st, Urgency::failure, typedCall(st.call) + ": no call sign (prefix, digits, suffix).");
+        // A refused call leaves nothing behind for the next one: a "/" answer's DX flag, and
+        // its base call stored in place of the next call.
         st.call = CallAnalysis{};
         st.contact.received.clear();
         return ContactEnd::askCallAgain;
     }
-    Correction c = correctCallSign(st.call.call);
     st.call.call = logfiles::trimRight(c.call);
     if (c.maritimeMobile) text::put(st.io.screen, 11, 20, st.palette.brightWhite, st.call.call);
     if (st.nextContact > maxContacts) {
@@ -170,6 +216,18 @@ Step classify(LoggerState& st, const FieldScreen& line) {
     return Step::done;
 }
 
+// The rules of the two report fields: those of a report, with the serial number the contact
+// is sent beside the sent report, drawn again over the blanks an empty field and an inserted
+// province leave.
+class PendingSerialRules : public ReportRules {
+public:
+    using ReportRules::ReportRules;
+    void beforeKey(LoggerState& st, Field& f) override {
+        ReportRules::beforeKey(st, f);
+        drawPendingSerial(st);
+    }
+};
+
 // The received report. again: classification and the report once more.
 Step receivedReport(LoggerState& st, const FieldScreen& line) {
     text::Screen& s = st.io.screen;
@@ -186,13 +244,15 @@ Step receivedReport(LoggerState& st, const FieldScreen& line) {
             prompt(st, "RCVD RST:<ENTER> for ");
             text::print(s, ".");
         }
-        ReportRules rules(receivedReportSetup(st, st.call));
-        FieldResult rep = editField(st, {11, 30, receivedLength, ReportChars, line, &rules});
+        ReportSetup setup = receivedReportSetup(st, st.call);
+        setup.underHint = [](LoggerState& st) { drawLastContactRow(st, 12); };
+        PendingSerialRules rules(setup);
+        FieldResult rep = editField(st, receivedPolicy(st.call, line, &rules));
         if (rep.flow != Flow::done) return stepFor(rep.flow);
         if (endsWithSerialMarker(rep.text)) {
             // A wipe left "#" behind: the field is asked again, and the report typed next is
             // the one to keep.
-            text::put(s, 10, 22, 15, "Require VALID Serial Number");
+            sayInEntryBox(st, 10, 22, 15, "Require VALID Serial Number");
             continue;
         }
         if (isWipeKey(rep.key)) {
@@ -224,11 +284,11 @@ Step sentReport(LoggerState& st, const FieldScreen& line, std::string_view kept 
         const bool again = !kept.empty();
         if (promptsShown(st) && !again) prompt(st, "SENT RST:<ENTER> for ");
         setColour(st, st.palette.white);
-        ReportSetup setup;
-        setup.reportLength = reportLength(st);
+        ReportSetup setup = sentReportSetup(st);
         setup.prompts = !again;
-        ReportRules rules(setup);
-        FieldPolicy policy{11, 42, reportLength(st), ReportChars, line, &rules};
+        PendingSerialRules rules(setup);
+        FieldPolicy policy{11, sentColumn, reportLength(st), ReportChars, line, &rules};
+        policy.blanksAfter = blanksToLineEnd(sentColumn, policy.maxLength);
         policy.initial = kept;
         kept = {};
         FieldResult sent = editField(st, policy);
@@ -269,9 +329,10 @@ Saved save(LoggerState& st) {
     // The radio's frequency text enters the record and the printer line here, read at the
     // first try for both; without a radio, or with one that does not answer, it is empty. A
     // save tried again keeps that frequency and prints no second line.
+    const int serial = pendingSerial(st);
     if (!st.contact.printed) {
         st.contact.frequency = contactFrequency(st);
-        printContactLine(st, score.points, st.contact.frequency);
+        printContactLine(st, score.points, st.contact.frequency, serial);
         st.contact.printed = true;
     }
     const std::string frequency = st.contact.frequency;
@@ -280,7 +341,7 @@ Saved save(LoggerState& st) {
     if (score.dxSerial) presband.dxSerial += 1;
     a.dx = false;
 
-    text::put(st.io.screen, 10, 12, 15, "Saving " + a.call + " to disk ....standby");
+    sayInEntryBox(st, 10, 12, 15, "Saving " + a.call + " to disk ....standby");
     // The record's time and the side line's UTC come from one reading of the clock, taken at
     // the first try; a time typed with CLOCKON stays, and the side line says it was typed.
     if (st.contact.utc.empty()) {
@@ -304,6 +365,7 @@ Saved save(LoggerState& st) {
     changes.push_back({file, [&] { return logfiles::writeContact(dir, file, n, rec); },
                        [&] { return logfiles::writeErased(dir, file, n); }});
     SideLine side{n, sidefile::saved(rec.call, st.contact.utc, st.contact.timeTyped, st.side.at(n), revisionClock(st))};
+    giveSerial(side.entry, serial);
     changes.push_back(sideLineChange(st, side));
     changes.push_back(pointFileChange(st, tally));
     if (ChangeOutcome out = writeTogether(changes); !out.ok()) {
@@ -316,6 +378,7 @@ Saved save(LoggerState& st) {
     st.presband = presband;
     st.newMultiplier = newMultiplier;
     st.calls.set(st.nextContact, rec.call);
+    lineReplaced(st, st.side.at(n), side.entry);
     st.side.put(n, std::move(side.entry));
     contactSent(st, fedContact(st.base, rec, st.side.at(n), newMultiplier));
     st.nextContact += 1;
@@ -329,7 +392,7 @@ Saved save(LoggerState& st) {
 
 Flow askContactTime(LoggerState& st, const FieldScreen& line) {
     while (true) {
-        text::put(st.io.screen, 10, 10, 31, "Enter Time");
+        sayInEntryBox(st, 10, 10, 31, "Enter Time");
         TimeRules rules;
         FieldResult r = editField(st, {11, timeCol, timeLength, DigitChars, line, &rules});
         if (r.flow != Flow::done) return r.flow;
@@ -344,8 +407,8 @@ Flow askContactTime(LoggerState& st, const FieldScreen& line) {
 
 FieldResult askCallSign(LoggerState& st, const FieldScreen& line) {
     CallRules rules(line);
-    FieldPolicy policy{11, 20, callLength, CallSignChars, line, &rules};
-    policy.blanksAfter = 11;
+    FieldPolicy policy{11, callColumn, callLength, CallSignChars, line, &rules};
+    policy.blanksAfter = blanksToLineEnd(callColumn, callLength);
     st.inCallField = true;
     FieldResult r = editField(st, policy);
     st.inCallField = false;
@@ -354,6 +417,7 @@ FieldResult askCallSign(LoggerState& st, const FieldScreen& line) {
 
 ContactEnd takeContact(LoggerState& st, const std::string& callText, const FieldScreen& line) {
     if (auto end = checkCall(st, callText)) return *end;
+    drawPendingSerial(st);
     while (true) {
         Step s = classify(st, line);
         if (s == Step::done) s = receivedReport(st, line);

@@ -11,19 +11,13 @@ namespace logger {
 namespace {
 
 constexpr int helpPositions = 3;    // the report help answers a letter among the first three
+constexpr std::string_view serialHint = "Need Serial Nbr";
 
 std::string defaultReport(int length) { return length == 2 ? "59" : "599"; }
 
 // The report prompt comes once the text is longer than its signal report: past position 4 of
-// the received report (11 long), 2 of a CW sent report (3), 1 of a phone one (2).
-int reportPart(const Field& f) {
-    switch (f.maxLength) {
-        case receivedLength: return 4;
-        case 3: return 2;
-        case 2: return 1;
-        default: return -1;
-    }
-}
+// the received report, 2 of a CW sent report, 1 of a phone one.
+constexpr int receivedPromptPast = 4;
 
 }  // namespace
 
@@ -39,9 +33,17 @@ bool isWipeKey(kb::Key k) { return k == kb::ctrlW || k == kb::ctrlX || k == kb::
 
 bool endsWithSerialMarker(std::string_view text) { return !text.empty() && text.back() == '#'; }
 
+ReportSetup sentReportSetup(const LoggerState& st) {
+    ReportSetup r;
+    r.reportLength = reportLength(st);
+    r.promptPast = r.reportLength - 1;
+    return r;
+}
+
 ReportSetup receivedReportSetup(const LoggerState& st, const CallAnalysis& call) {
     ReportSetup r;
     r.reportLength = reportLength(st);
+    r.promptPast = receivedPromptPast;
     r.serialNumber = call.dx;
     r.canadian = call.canadian;
     // A portable station's prefix follows the report in the record: the province text takes
@@ -55,14 +57,28 @@ ReportSetup receivedReportSetup(const LoggerState& st, const CallAnalysis& call)
 
 void ReportRules::started(LoggerState&, Field&) { serialMarker_ = false; }
 
+void ReportRules::takeHintAway(LoggerState& st, const Field& f) {
+    if (!hintShown_) return;
+    hintShown_ = false;
+    if (setup_.underHint) {
+        setup_.underHint(st);
+    } else {
+        text::blank(st.io.screen, f.row + 1, f.col, static_cast<int>(serialHint.size()));
+    }
+    text::colour(st.io.screen, 15);
+}
+
 void ReportRules::beforeKey(LoggerState& st, Field& f) {
     text::Screen& s = st.io.screen;
     if (endsWithSerialMarker(f.text)) {
-        text::put(s, f.row + 1, f.col, 31, "Need Serial Nbr");
+        text::put(s, f.row + 1, f.col, 31, std::string(serialHint));
         text::colour(s, 15);
+        hintShown_ = true;
+    } else {
+        takeHintAway(st, f);
     }
     if (setup_.provinceTyped && f.position == setup_.reportLength + 1) {
-        text::put(s, setup_.messageRow, 4, st.palette.blinkYellow, "VE1's require you to add NB, NS, PEI or NFLD");
+        sayInEntryBox(st, setup_.messageRow, 4, st.palette.blinkYellow, "VE1's require you to add NB, NS, PEI or NFLD");
         text::colour(s, st.palette.brightWhite);
     }
 }
@@ -76,15 +92,16 @@ void ReportRules::afterKey(LoggerState& st, Field& f) {
         serialMarker_ = true;
     }
     if (f.position < 2) serialMarker_ = false;
-    const int part = reportPart(f);
+    const int part = setup_.promptPast;
     if (setup_.prompts && promptsShown(st) && part >= 0 && f.position > part)
-        text::put(st.io.screen, 10, 10, 15, "   <ENTER> = OK    <CTR> W to wipe RST     ");
+        sayInEntryBox(st, 10, 10, 15, "   <ENTER> = OK    <CTR> W to wipe RST     ");
 }
 
 // Ctrl-W in an empty report abandons the contact; otherwise the wipe keys end the field, and
 // the caller, seeing which key ended it, asks the report again.
-std::optional<KeyOutcome> ReportRules::key(LoggerState&, Field& f, kb::Key k) {
+std::optional<KeyOutcome> ReportRules::key(LoggerState& st, Field& f, kb::Key k) {
     if (!isWipeKey(k)) return std::nullopt;
+    takeHintAway(st, f);
     if (k == kb::ctrlW && f.position == 0) return KeyOutcome::restart;
     return KeyOutcome::endField;
 }

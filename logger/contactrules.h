@@ -4,6 +4,7 @@
 // applies the report rules too.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "logger/fieldedit.h"
@@ -37,7 +38,14 @@ struct ReportSetup {
     bool provinceTyped = false; // the VE1 message
     int messageRow = 10;        // where the VE1 message goes (row 13 in the edit)
     bool prompts = true;        // the report prompt on row 10 (none while a notice stands there)
+    int promptPast = -1;        // the prompt comes once the text is longer than this; -1: never
+    // Draws again what "Need Serial Nbr" covered on the row below the field, once a number
+    // follows the marker; none: the hint is blanked.
+    std::function<void(LoggerState&)> underHint;
 };
+
+// The sent report's setup: the signal report only.
+ReportSetup sentReportSetup(const LoggerState& st);
 
 // The received report's setup for the call analysed: the serial number of a DX contact, the
 // province of a Canadian one, the VE1 message of a station that must type its province.
@@ -56,8 +64,10 @@ public:
 
 private:
     void automaticProvince(LoggerState& st, Field& f);
+    void takeHintAway(LoggerState& st, const Field& f);
     ReportSetup setup_;
     bool serialMarker_ = false;  // "-#" is in the field
+    bool hintShown_ = false;     // "Need Serial Nbr" is on the row below
 };
 
 // The report text ends in the serial marker without a number after it.

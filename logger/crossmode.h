@@ -9,8 +9,11 @@ namespace logger {
 
 // HOME/END: the last logged call of the current log goes along to the other mode.
 void carryCallForCrossCheck(LoggerState& st);
-// In the call-sign field's key loop: "needed on" and the carried call in the field.
-void crossModeAlert(LoggerState& st, Field& f);
+// In the call-sign field's key loop: "needed on" and the carried call in the field; true when
+// it was placed there just now.
+bool crossModeAlert(LoggerState& st, Field& f);
+// The carried call was typed over: its "needed on" and "NEW MULT!" go with it.
+void clearCrossModeAlert(LoggerState& st);
 // At the next contact: back to the mode the alert came from.
 Flow returnIfPending(LoggerState& st);
 

@@ -4,6 +4,7 @@
 #include "logger/devices.h"
 #include "logger/notice.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
 
 namespace logger {
 namespace {
@@ -16,17 +17,14 @@ std::string ourProvince(const std::string& myCall) {
     return p == rules::noProvince ? "" : std::string(rules::provinceTexts[static_cast<size_t>(p)].current);
 }
 
-std::string operatorCall(const LoggerState& st) {
-    return st.presband.operatorCall.empty() ? st.lastSignedIn : st.presband.operatorCall;
-}
-
 // The call is the one being entered once the call field is done with; in the call field it is
 // what has been typed so far.
 cwfiles::Context contextOf(const LoggerState& st, const Field& f) {
     std::string call = st.call.call;
     if (call.empty() && st.inCallField) call = f.text.substr(0, static_cast<size_t>(f.position));
-    std::string me = operatorCall(st);
-    return cwfiles::Context{me, call, ourProvince(me), st.contact.sent};
+    std::string me = stationCall(st);
+    const int serial = pendingSerial(st);
+    return cwfiles::Context{me, call, ourProvince(me), st.contact.sent, serial ? rules::serialText(serial) : ""};
 }
 
 }  // namespace

@@ -87,6 +87,9 @@ Flow signInOperator(LoggerState& st) {
     text::print(s, st.lastSignedIn.substr(0, logfiles::callField.width) + " | " + lastTime.substr(0, 8));
     text::colour(s, st.palette.blinkYellow);
     text::print(s, "   Enter YOUR CALL for log.");
+    // ALT O comes from the call field, whose marker and dots stand left of this one.
+    setColour(st, st.palette.brightWhite);
+    text::blank(s, 11, 20, 33);
 
     FieldResult call = editField(st, {11, 23, logfiles::callField.width, LetterDigitChars, signInScreen()});
     if (call.flow != Flow::done) return call.flow;

@@ -19,6 +19,7 @@ namespace {
 
 constexpr char blank255 = static_cast<char>(255);  // a blank in the screen's character set
 constexpr uint8_t teeUp = 193;
+constexpr int firstContactRow = 12;  // the last contact; the two before it below
 
 // One line of the province table: the flag it shows and its texts while needed and once
 // worked. The lines run west to east along the coast, so PEI comes ahead of NS and NB.
@@ -130,6 +131,26 @@ void drawContactRow(const LoggerState& st, int row, int n, const logfiles::Conta
     text::colour(s, p.brightWhite);
 }
 
+}  // namespace
+
+void drawLastContactRow(const LoggerState& st, int row) {
+    text::Screen& s = st.io.screen;
+    text::colour(s, st.palette.cyan);
+    text::blank(s, row, 2, 51);
+    if (row == firstContactRow) {
+        text::put(s, row, 14, st.palette.cyan, "No contacts logged for ");
+        text::colour(s, 14);
+        text::print(s, st.base + "   ");
+    }
+    const int n = st.nextContact - 1 - (row - firstContactRow);
+    if (n <= 0) return;
+    Result<logfiles::ContactRecord> r = logfiles::readContact(st.dir, st.currentFile, n);
+    if (!r.ok() || logfiles::isErased(r.value)) return;
+    drawContactRow(st, row, n, r.value);
+}
+
+namespace {
+
 // Rows 11 to 14 of the entry area: the contact number, the time and the last three contacts.
 void drawLastContacts(const LoggerState& st) {
     text::Screen& s = st.io.screen;
@@ -139,18 +160,8 @@ void drawLastContacts(const LoggerState& st) {
     text::put(s, 11, timeCol, p.brightWhite, plat::hoursMinutes(st.io));
     text::colour(s, p.cyan);
     for (int row = 12; row <= 14; ++row) text::blank(s, row, 2, 53);
-    text::put(s, 12, 14, p.cyan, "No contacts logged for ");
-    text::colour(s, 14);
-    text::print(s, st.base + "   ");
     text::put(s, 11, 2, p.lightCyan, "Pnt");
-
-    for (int k = 0; k < 3; ++k) {
-        int n = st.nextContact - 1 - k;
-        if (n <= 0) break;
-        Result<logfiles::ContactRecord> r = logfiles::readContact(st.dir, st.currentFile, n);
-        if (!r.ok() || logfiles::isErased(r.value)) continue;
-        drawContactRow(st, 12 + k, n, r.value);
-    }
+    for (int row = firstContactRow; row < firstContactRow + 3; ++row) drawLastContactRow(st, row);
 }
 
 void drawScoreBox(const LoggerState& st) {
@@ -274,7 +285,7 @@ void drawBandTitleAndReminder(const LoggerState& st, std::string_view now, bool&
     drawBandTitle(st);
     std::string_view minutes = now.substr(3, 2);
     if (st.phoneLog && (minutes == "30" || minutes == "00") && now.substr(6, 2) < "10") {
-        text::put(s, 10, 5, st.palette.blinkYellow, "Time to check for CW. Press <HOME> to switch");
+        sayInEntryBox(st, 10, 5, st.palette.blinkYellow, "Time to check for CW. Press <HOME> to switch");
         text::colour(s, 15);
         if (!reminded) {
             bell(st);

@@ -15,6 +15,9 @@ namespace logger {
 void refreshMainScreen(LoggerState& st);
 
 void drawScorePanel(const LoggerState& st);
+// One of the last-contact rows 12 to 14 (row 12 the last contact, or the no-contacts line), as
+// drawScorePanel draws it: what a hint on the row covered comes back.
+void drawLastContactRow(const LoggerState& st, int row);
 // The band title, and in a phone log at the half hour the reminder to check CW, beeping the
 // first time a field shows it (reminded remembers that). Every pass of a main-screen field.
 void drawBandTitleAndReminder(const LoggerState& st, std::string_view now, bool& reminded);

@@ -15,10 +15,6 @@ constexpr int dotsColour = 0;
 constexpr int typingColour = 15;
 constexpr int fieldAfterClock = 9;   // the length a field starts again with after ALT T
 
-bool takes(const Field& f, kb::Key k) {
-    return !k.extended() && k.ch != 0 && f.allowed.find(static_cast<char>(k.ch)) != std::string_view::npos;
-}
-
 const HotKey* findHotKey(KeyTable keys, kb::Key k) {
     for (const HotKey& h : keys)
         if (h.key == k) return &h;
@@ -104,6 +100,16 @@ std::optional<FieldResult> apply(LoggerState& st, Field& f, FieldRules& rules, c
 
 }  // namespace
 
+bool takesKey(const Field& f, kb::Key k) {
+    return !k.extended() && k.ch != 0 && f.allowed.find(static_cast<char>(k.ch)) != std::string_view::npos;
+}
+
+void emptyField(LoggerState& st, Field& f) {
+    f.text.clear();
+    f.position = 0;
+    drawEmptyField(st, f, 0);
+}
+
 void showFieldMarker(const LoggerState& st, const Field& f) {
     text::colour(st.io.screen, markerColour);
     text::locate(st.io.screen, f.row, f.col + f.position);
@@ -149,7 +155,7 @@ FieldResult editField(LoggerState& st, const FieldPolicy& policy) {
             } else if (auto end = apply(st, f, rules, policy, *outcome, k)) {
                 return *end;
             }
-        } else if (takes(f, k)) {
+        } else if (takesKey(f, k)) {
             if (f.position >= f.maxLength) {
                 fullFieldClick(st);
             } else if (!rules.takesCharacter(st, f, k)) {

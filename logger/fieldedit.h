@@ -95,6 +95,11 @@ struct FieldResult {
 
 FieldResult editField(LoggerState& st, const FieldPolicy& policy);
 
+// True for a character the field takes as text.
+bool takesKey(const Field& f, kb::Key k);
+// Empties the field where it stands, as when it was first drawn: its text, dots and marker.
+void emptyField(LoggerState& st, Field& f);
+
 // The field marker at the field's current end, in the marker colour.
 void showFieldMarker(const LoggerState& st, const Field& f);
 // Appends text the rules supply (a default report, "-#", ":") where the cursor stands.

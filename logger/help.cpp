@@ -96,7 +96,7 @@ void drawHotKeyPanel(const LoggerState& st) {
     panelPrint(st, p.white, " LOG");
     panelLine(st, 13, "ALT S  Sound.. Now ");
     panelPrint(st, yellow, onOff(st.soundFlag));
-    panelLine(st, 14, "ALT Q  Exit to DOS   ");
+    panelLine(st, 14, "ALT Q  Exit to the shell");
     panelLine(st, 15, "ALT K  Kills ");
     panelPrint(st, yellow, lastLoggedCall(st));
     // A call of nine characters does not fit after the whole label; the label gives way.

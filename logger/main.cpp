@@ -29,7 +29,9 @@ constexpr std::string_view summary =
     "  KESTREL_RIG=rigctld[:HOST:PORT]|MODEL:DEVICE[:BAUD]|none  the radio, through hamlib;\n"
     "      unset: the radio of Presband.dat, if any (KESTREL_RIG_DEVICE for its serial device)\n"
     "  KESTREL_RIG_FOLLOW=on|off  whether the log follows the radio's band and mode (on)\n"
-    "  KESTREL_CW=cwdaemon[:HOST[:PORT]]|rig|off  the CW keyer for F2-F7 (default off)\n";
+    "  KESTREL_CW=cwdaemon[:HOST[:PORT]]|rig|off  the CW keyer for F2-F7 (default off)\n"
+    "  KESTREL_EXCHANGE=serial|province|auto  what the station sends after the report (auto:\n"
+    "      a serial number for a call signed in outside Canada or VE0, else the province)\n";
 
 // A variable of the environment that names no radio or keyer ends the program before it takes
 // the terminal, saying which: nothing is guessed. A bad line of kestrel.conf is told on row 10

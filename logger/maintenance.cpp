@@ -10,6 +10,7 @@
 #include "logger/input.h"
 #include "logger/outward.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
 #include "logger/writes.h"
 
 namespace logger {
@@ -57,6 +58,7 @@ bool removeLastContact(LoggerState& st) {
     const int64_t now = revisionClock(st);
     SideLine side{last, sidefile::gone(sidefile::lineOf(st.side, last, rec.value, now), sidefile::deleted,
                                        st.side.at(last), now)};
+    deleteSerial(st, side.entry);
     const std::string& dir = st.dir;
     const std::string& file = st.currentFile;
     std::vector<FileChange> changes = {
@@ -74,6 +76,7 @@ bool removeLastContact(LoggerState& st) {
     }
     st.tally = tally;
     st.presband = pb;
+    lineReplaced(st, st.side.at(last), side.entry);
     st.side.put(last, std::move(side.entry));
     st.calls.set(last, "");
     st.nextContact = last;
@@ -185,7 +188,7 @@ Flow quitLogger(LoggerState& st) {
     clearWholeScreen(st);
     drawBox(st, BoxParams{9, 20, 41, 3});
     text::put(s, 10, 21, st.palette.brightWhite, "All data has already been saved to disk.");
-    text::put(s, 11, 25, 31, "   Quit and Exit to DOS Y/N");
+    text::put(s, 11, 25, 31, "   Quit and Exit to the shell Y/N");
     setColour(st, st.palette.brightWhite);
     forgetTypeahead(st);
     while (true) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/rules.h"
+#include "common/serials.h"
 #include "common/version.h"
 #include "prep/entryinfo.h"
 #include "prep/remembered.h"
@@ -92,6 +93,7 @@ feed::Contact feedContact(LoggerState& st, const FedContact& c) {
     const size_t dash = exchange.find('-');
     f.received = exchange.substr(0, dash);
     f.sent = logfiles::trimRight(r.sent);
+    f.sentNumber = c.sentNumber;
     const int province = rules::reportedProvince(report);
     if (province != rules::noProvince) {
         f.exchange = std::string(rules::provinceTexts[static_cast<size_t>(province)].current);
@@ -171,6 +173,7 @@ FedContact fedContact(std::string logName, const logfiles::ContactRecord& r, con
     // "2027-07-01T18:03:12Z" as the feed writes it, "2027-07-01 18:03:12".
     if (line->typed != "1" && sidefile::validUtc(line->utc)) c.timestamp = line->utc.substr(0, 10) + " " + line->utc.substr(11, 8);
     if (sidefile::validId(line->id)) c.id = line->id;
+    if (const int serial = serials::serialOf(line); serial > 0) c.sentNumber = std::to_string(serial);
     return c;
 }
 

@@ -31,10 +31,11 @@ struct FedContact {
     std::string timestamp;  // "YYYY-MM-DD HH:MM:SS" UTC; empty: the record's time on today's date
     std::string id;         // 32 hex digits; empty: none kept
     bool newMultiplier = false;
+    std::string sentNumber;  // the serial number it was sent; empty: none
 };
 
-// The contact of a record with its side line: the save's UTC time (unless the time was typed)
-// and its identifier.
+// The contact of a record with its side line: the save's UTC time (unless the time was typed),
+// its identifier and the serial number it was sent.
 FedContact fedContact(std::string logName, const logfiles::ContactRecord& r, const std::optional<sidefile::Entry>& line,
                       bool newMultiplier = false);
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/rules.h"
 #include "logger/notice.h"
 #include "logger/recordtext.h"
 #include "logger/screen.h"
@@ -123,8 +124,9 @@ void togglePrinter(LoggerState& st) {
     text::Screen& s = st.io.screen;
     uint8_t fg = s.fg, bg = s.bg;
     st.printerFlag = st.printerFlag == 1 ? 0 : 1;
-    text::locate(s, 11, 41);
-    text::print(s, "Printer ");
+    // From column 40, where ALT S's "Sound OFF" starts, so that nothing of it stays beside.
+    text::locate(s, 11, 40);
+    text::print(s, " Printer ");
     text::print(s, OnOffTexts[st.printerFlag]);
     if (st.printerFlag == 1) {
         printPageHeader(st);
@@ -140,7 +142,7 @@ void printPageHeader(LoggerState& st) {
     header(st, p);
 }
 
-void printContactLine(LoggerState& st, int points, std::string_view frequency) {
+void printContactLine(LoggerState& st, int points, std::string_view frequency, int sentSerial) {
     if (st.printerFlag != 1) return;
     Printer p(st.io);
     if (st.printedLines == 0) newPage(st, p);
@@ -152,7 +154,10 @@ void printContactLine(LoggerState& st, int points, std::string_view frequency) {
     PortableSplit r = splitAtPortable(received);
     p.tab(10).text(st.call.call + r.portable).send();
     p.tab(25).text(r.exchange).send();
-    if (st.call.dx) p.text("/" + numtext::zeroPadded(static_cast<long>(st.presband.dxSerial), 4)).send();
+    if (sentSerial > 0)
+        p.text("/" + rules::serialText(sentSerial)).send();
+    else if (st.call.dx)
+        p.text("/" + numtext::zeroPadded(static_cast<long>(st.presband.dxSerial), 4)).send();
     p.tab(40).text(plat::hoursMinutes(st.io)).send();
     p.tab(50).text(numtext::masked("##", points)).send();
 

@@ -1,5 +1,7 @@
 #include "logger/screen.h"
 
+#include <algorithm>
+
 #include "logger/state.h"
 
 namespace logger {
@@ -10,6 +12,10 @@ constexpr char hLine = static_cast<char>(196);
 constexpr uint8_t vLine = 179;
 constexpr uint8_t topLeft = 218, topRight = 191, bottomLeft = 192, bottomRight = 217;
 constexpr uint8_t teeRight = 195, teeLeft = 180, teeUp = 193, teeDown = 194, cross = 197;
+
+// The entry box's rows inside its frame: columns 2 to 52.
+constexpr int entryBoxLeft = 2;
+constexpr int entryBoxWidth = 51;
 
 constexpr ScreenPalette colourPalette{};
 constexpr ScreenPalette monoA{0, 7, 7, 7, 7, 15, 15, 15, 15, 15, 31, 31, 31};
@@ -45,6 +51,13 @@ void applyColourPalette(ScreenPalette& p) {
 void toggleMonoPalette(ScreenPalette& p) { p = (p.cyan == 7) ? monoB : monoA; }
 
 void setColour(const LoggerState& st, int fg) { text::colours(st.io.screen, fg, st.palette.background); }
+
+void sayInEntryBox(const LoggerState& st, int row, int col, int fg, std::string_view text) {
+    setColour(st, st.palette.brightWhite);
+    text::blank(st.io.screen, row, entryBoxLeft, entryBoxWidth);
+    const int room = std::max(0, entryBoxLeft + entryBoxWidth - col);
+    text::put(st.io.screen, row, col, fg, text.substr(0, static_cast<size_t>(room)));
+}
 
 int visible(const LoggerState& st, int fg) { return (fg & 15) == st.palette.background ? st.palette.white : fg; }
 
@@ -113,9 +126,11 @@ void toggleSound(LoggerState& st) {
         st.soundFlag = 1;
         soundOnChime(st);
     }
+    // Over the whole of what ALT P's "Printer OFF" takes, so that nothing of it stays beside.
     text::locate(st.io.screen, 11, 40);
     text::print(st.io.screen, "Sound ");
     text::print(st.io.screen, OnOffTexts[st.soundFlag ? 1 : 0]);
+    text::print(st.io.screen, "   ");
 }
 
 void risingSweep(const LoggerState& st, int soundFlag) {

@@ -1,6 +1,8 @@
 // The palettes, boxes, the main frame and the logger's tones.
 #pragma once
 
+#include <string_view>
+
 #include "logger/palette.h"
 
 namespace logger {
@@ -28,6 +30,10 @@ void clearRightColumn(const LoggerState& st);
 void drawFrameJunctions(const LoggerState& st);
 // Sets the screen colours to fg on the palette's background.
 void setColour(const LoggerState& st, int fg);
+// A text on a row of the entry box (a prompt, a question, a warning on row 10): the row is
+// blanked from column 2 to the frame first, so that nothing of a longer text drawn there before
+// is left beside it. The text stops at the frame.
+void sayInEntryBox(const LoggerState& st, int row, int col, int fg, std::string_view text);
 // The colour a text of fixed colour fg is drawn in: fg, or the palette's White where fg would
 // vanish into the background (the black texts on mono palette A's black).
 int visible(const LoggerState& st, int fg);

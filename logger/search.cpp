@@ -18,6 +18,7 @@
 #include "logger/recordtext.h"
 #include "logger/scoring.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
 #include "logger/writes.h"
 #include "platform/format.h"
 
@@ -187,6 +188,7 @@ FieldResult askNewReport(LoggerState& st, const CallAnalysis& call, const Contac
         setColour(st, st.palette.brightWhite);
         ReportSetup setup = receivedReportSetup(st, call);
         setup.messageRow = 13;
+        setup.prompts = false;  // row 10 belongs to the search window here
         ReportRules rules(setup);
         FieldResult a = editField(st, {16, 60, 9, LetterDigitChars, searchScreen(), &rules});
         if (a.flow != Flow::done) return a;
@@ -240,6 +242,7 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     st.presband = pb;
     st.calls.set(n, call);
     const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
+    lineReplaced(st, lineBefore, side.entry);
     st.side.put(n, std::move(side.entry));
     contactReplaced(st, fedContact(st.base, rec, st.side.at(n)), fedContact(st.base, old, lineBefore));
     refreshMainScreen(st);
@@ -291,6 +294,7 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     st.presband = pb;
     st.calls.removeShifting(n, last);
     const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
+    linesReplaced(st, st.side, side.after);
     st.side = side.after;
     st.nextContact = last;
     contactDeleted(st, fedContact(st.base, old, lineBefore));

@@ -9,6 +9,7 @@
 #include "logger/radio.h"
 #include "logger/repair.h"
 #include "logger/screen.h"
+#include "logger/serials.h"
 #include "logger/writes.h"
 
 namespace logger {
@@ -83,6 +84,7 @@ ExitStatus startLogger(plat::Platform& io) {
     else if (!recounted.empty())
         tell(st, Urgency::warning, std::to_string(recounted.size()) + " point files were unreadable: recounted.");
     tellSettingsProblems(st);
+    startSerials(st);
     // The radio's settings may come from Presband.dat, so the radio opens once the log is loaded.
     openRadio(st);
     setUpKeyer(st);

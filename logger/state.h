@@ -10,6 +10,7 @@
 
 #include "common/cwfiles.h"
 #include "common/logfiles.h"
+#include "common/serials.h"
 #include "common/sidefile.h"
 #include "logger/callindex.h"
 #include "logger/palette.h"
@@ -110,6 +111,13 @@ struct OutwardUse {
     sidefile::SideLog resendSide;
 };
 
+// The serial numbers the station sends when it is outside Canada or VE0 (logger/serials.h);
+// each contact's own is the serial key of its side line.
+struct SerialUse {
+    serials::Choice choice = serials::Choice::automatic;  // [exchange] sent
+    serials::Counter counter;  // over every log's side lines
+};
+
 // Notices about the devices that the program itself has for row 10 (a bad setting in a file),
 // waiting to go up one at a time after the devices' own.
 struct DeviceNews {
@@ -173,6 +181,7 @@ struct LoggerState {
     RadioUse radio;
     KeyerUse keyer;
     OutwardUse outward;
+    SerialUse sentSerials;
     DeviceNews deviceNews;
     // A loading failure that ends the program ("Error" and its code), and its words naming the
     // file ("20CW.PNT is missing (error 53)").

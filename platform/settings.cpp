@@ -31,6 +31,8 @@ const std::vector<Known> known = {
     {"scoreboard.url", "KESTREL_SCOREBOARD", "none", "the live scoreboard's http:// or https:// address to post to"},
     {"scoreboard.user", "", "none", "the scoreboard's user name"},
     {"scoreboard.password_file", "", "none", "a file holding the scoreboard's password (mode 0600)", true},
+    {"exchange.sent", "KESTREL_EXCHANGE", "auto",
+     "what the station sends after the report: serial, province, or auto (by the station's own call)"},
 };
 
 namespace {

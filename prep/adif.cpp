@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "common/rules.h"
+#include "common/serials.h"
 #include "prep/cabrillo3.h"
 #include "prep/strings.h"
 
@@ -53,12 +54,13 @@ struct StationFields {
     explicit StationFields(const EntryInfo& e)
         : contestDate(e.contestDate), contestDigits(token(dateDigits(e.contestDate))) {
         appendField(date, "QSO_DATE", contestDigits);
-        appendField(sent, "STX_STRING", ownProvince(e));
+        // A station that sends serial numbers sends no province, and is in none.
+        if (!e.sendsSerials) appendField(sent, "STX_STRING", ownProvince(e));
         appendField(tail, "CONTEST_ID", "RAC-" + std::string(cabrillo3Contest(e)));
         appendField(tail, "STATION_CALLSIGN", token(e.chiefCall));
         // Who logged each contact of a multi-operator entry is not recorded.
         appendField(tail, "OPERATOR", e.multiOperator() ? "" : token(e.chiefCall));
-        appendField(tail, "MY_STATE", rules::currentAbbreviation(e.province));
+        if (!e.sendsSerials) appendField(tail, "MY_STATE", rules::currentAbbreviation(e.province));
         tail += "<EOR>";
         tail += crlf;
     }
@@ -81,7 +83,10 @@ void appendRecord(std::string& out, const StationFields& s, const LoggedContact&
     appendField(out, "FREQ", hz ? megahertz(*hz) : "");
     appendField(out, "RST_SENT", token(c.record.sent));
     appendField(out, "RST_RCVD", token(w.report));
-    out += s.sent;
+    if (const int serial = serials::serialOf(c.side); serial > 0)
+        appendField(out, "STX", std::to_string(serial));
+    else
+        out += s.sent;
     if (w.province) {
         appendField(out, "SRX_STRING", w.exchange);
         appendField(out, "STATE", w.exchange);

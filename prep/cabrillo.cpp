@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/rules.h"
+#include "common/serials.h"
 #include "platform/format.h"
 #include "prep/strings.h"
 
@@ -31,7 +33,7 @@ void appendPadded(std::string& out, std::string_view text, size_t width, char si
 
 // The QSO line of cabrilloQsoLine(), appended to out.
 void appendCabrilloLine(std::string& out, const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r,
-                        std::string_view date) {
+                        std::string_view date, int serial) {
     const size_t start = out.size();
     const ReceivedExchange got = receivedExchange(r.report);
     const std::string call = logfiles::trimRight(r.call);
@@ -44,7 +46,8 @@ void appendCabrilloLine(std::string& out, const EntryInfo& e, std::string_view n
     appendPadded(out, date, 10, 'L');
     out += ' ';
     appendPadded(out, qsoTime(r.time), 4, 'R');
-    for (auto [text, width] : {std::pair<std::string_view, size_t>{e.chiefCall, 13}, {r.sent, 3}, {e.province, 6},
+    const std::string sent = serial > 0 ? rules::serialText(serial) : e.province;
+    for (auto [text, width] : {std::pair<std::string_view, size_t>{e.chiefCall, 13}, {r.sent, 3}, {sent, 6},
                                {call, 13}, {got.report, 3}, {got.exchange, 6}}) {
         out += ' ';
         appendPadded(out, text, width, 'R');
@@ -103,7 +106,7 @@ std::string cabrilloHeader(const EntryInfo& e, double claimedScore) {
         e.month == "07" ? "CONTEST: Canada Day" : "CONTEST: RAC Winter",
         "CATEGORY: " + cabrilloCategory(e),
         "CLAIMED-SCORE: " + numtext::plain(claimedScore),
-        "CLUB: " + e.clubName,
+        e.clubName.empty() ? "" : "CLUB: " + e.clubName,
         "NAME: " + e.chiefName,
         "ADDRESS: " + e.street,
         "ADDRESS: " + e.city + ", " + e.province,
@@ -113,15 +116,16 @@ std::string cabrilloHeader(const EntryInfo& e, double claimedScore) {
     };
     std::string out;
     for (const std::string& l : lines) {
+        if (l.empty()) continue;  // a tag without a value to give
         out += printable(l);
         out += crlf;
     }
     return out;
 }
 
-std::string cabrilloQsoLine(const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r) {
+std::string cabrilloQsoLine(const EntryInfo& e, std::string_view name, const logfiles::ContactRecord& r, int serial) {
     std::string line;
-    appendCabrilloLine(line, e, name, r, e.contestDate);
+    appendCabrilloLine(line, e, name, r, e.contestDate, serial);
     return line;
 }
 
@@ -129,7 +133,7 @@ std::string cabrilloText(const EntryInfo& e, double claimedScore, const std::vec
     std::string out = cabrilloHeader(e, claimedScore);
     out.reserve(out.size() + 82 * contacts.size() + 16);
     for (const LoggedContact& c : contacts) {
-        appendCabrilloLine(out, e, c.logName, c.record, qsoDate(c, e.contestDate));
+        appendCabrilloLine(out, e, c.logName, c.record, qsoDate(c, e.contestDate), serials::serialOf(c.side));
         out += crlf;
     }
     out += "END-OF-LOG:";

@@ -32,8 +32,10 @@ ReceivedExchange receivedExchange(std::string_view reportField);
 // The CATEGORY text, e.g. "SINGLE-OP ALL HIGH" or "MULTI-ONE ALL LOW".
 std::string cabrilloCategory(const EntryInfo& e);
 std::string cabrilloHeader(const EntryInfo& e, double claimedScore);
-// The 80-column line of one contact of the log logName.
-std::string cabrilloQsoLine(const EntryInfo& e, std::string_view logName, const logfiles::ContactRecord& r);
+// The 80-column line of one contact of the log logName; the exchange sent is its serial number
+// (three digits or more) when it was sent one, else the station's province.
+std::string cabrilloQsoLine(const EntryInfo& e, std::string_view logName, const logfiles::ContactRecord& r,
+                            int serial = 0);
 
 // The whole file: the header, then the contacts in BandList order.
 std::string cabrilloText(const EntryInfo& e, double claimedScore, const std::vector<LoggedContact>& contacts);

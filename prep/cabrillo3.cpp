@@ -4,6 +4,7 @@
 
 #include "common/logfiles.h"
 #include "common/rules.h"
+#include "common/serials.h"
 #include "prep/strings.h"
 
 namespace prep {
@@ -56,7 +57,9 @@ void appendCabrillo3Line(std::string& out, const StationColumns& s, const Logged
     out += ' ';
     appendLeft(out, token(c.record.sent), 3);
     out += ' ';
-    appendLeft(out, s.province, 6);
+    // The exchange sent: the contact's serial number where it was sent one, else the province.
+    const int serial = serials::serialOf(c.side);
+    appendLeft(out, serial > 0 ? rules::serialText(serial) : s.province, 6);
     out += ' ';
     appendLeft(out, token(w.call), 13);
     out += ' ';
@@ -116,6 +119,8 @@ std::string ownProvince(const EntryInfo& e) {
     return rac.empty() ? token(e.province) : std::string(rac);
 }
 
+std::string location(const EntryInfo& e) { return e.sendsSerials ? "DX" : ownProvince(e); }
+
 std::string cabrillo3Header(const EntryInfo& e, double claimedScore, const std::vector<LoggedContact>& contacts) {
     const bool canadian = !rules::currentAbbreviation(e.province).empty();
     const std::string lines[] = {
@@ -123,14 +128,14 @@ std::string cabrillo3Header(const EntryInfo& e, double claimedScore, const std::
         "CREATED-BY: Kestrel Tally-Up " + std::string(versionText),
         "CONTEST: " + std::string(cabrillo3Contest(e)),
         "CALLSIGN: " + token(e.chiefCall),
-        "LOCATION: " + ownProvince(e),
+        "LOCATION: " + location(e),
         std::string("CATEGORY-OPERATOR: ") + (e.multiOperator() ? "MULTI-OP" : "SINGLE-OP"),
         "CATEGORY-BAND: " + categoryBand(e),
         "CATEGORY-POWER: " + std::string(categoryPower(e)),
         "CATEGORY-MODE: " + std::string(categoryMode(contacts)),
         std::string("CATEGORY-TRANSMITTER: ") + (e.categoryCode == multiMultiAny ? "UNLIMITED" : "ONE"),
         "CLAIMED-SCORE: " + wholeNumber(claimedScore),
-        "CLUB: " + e.clubName,
+        e.clubName.empty() ? "" : "CLUB: " + e.clubName,
         "NAME: " + e.chiefName,
         "ADDRESS: " + e.street,
         "ADDRESS-CITY: " + e.city,
@@ -142,6 +147,7 @@ std::string cabrillo3Header(const EntryInfo& e, double claimedScore, const std::
     };
     std::string out;
     for (const std::string& l : lines) {
+        if (l.empty()) continue;  // a tag without a value to give
         out += printable(l);
         out += crlf;
     }

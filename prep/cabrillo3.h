@@ -15,6 +15,9 @@ namespace prep {
 std::string_view cabrillo3Contest(const EntryInfo& e);
 // The station's own province as RAC abbreviates it; the text as typed when it names none.
 std::string ownProvince(const EntryInfo& e);
+// The LOCATION of the header: the province, or DX for a station that sends serial numbers
+// (outside Canada, or a maritime mobile station, which is in no province).
+std::string location(const EntryInfo& e);
 
 // The category tags' values: "ALL" or the single band ("20M"); "HIGH", "LOW", "QRP"; "CW",
 // "SSB" or "MIXED" by the logs that hold contacts; the operators, chief first.

@@ -54,7 +54,9 @@ void drawDoubleBox(text::Screen& s, int top, int left, int height, int width) {
 }
 
 void dashedRule(text::Screen& s, int row) {
-    say(s, row, 1, Colour::lightGreen, std::string(80, '-'));
+    // On row 25 the rule stops before the screen's last cell, which row 25's messages leave
+    // untouched: a message over the rule leaves no dash behind.
+    say(s, row, 1, Colour::lightGreen, std::string(row == text::rows ? messageWidth : 80, '-'));
     text::colour(s, Colour::brightWhite);
 }
 

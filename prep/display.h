@@ -22,7 +22,7 @@ void sayCentred(text::Screen& s, int row, int fg, std::string_view bytes);
 // A double-line box: corners at top/left and at top + height + 1 / left + width + 1, in the
 // colours in force.
 void drawDoubleBox(text::Screen& s, int top, int left, int height, int width);
-// 80 "-" in light green across the row, then the foreground back to bright white.
+// 80 "-" in light green across the row (79 on row 25), then the foreground back to bright white.
 void dashedRule(text::Screen& s, int row);
 // Waits for a key; nothing once the platform is stopping, or when the key is Ctrl-C or ALT X,
 // which end the program from any screen.

@@ -3,6 +3,7 @@
 #include "common/dirlock.h"
 #include "common/logfiles.h"
 #include "common/rules.h"
+#include "common/serials.h"
 #include "common/textfile.h"
 #include "prep/display.h"
 #include "prep/formeditor.h"
@@ -19,6 +20,7 @@ namespace {
 
 // The credit text between the title and the version; with them it fills row 1.
 constexpr std::string_view bannerTitle = " RAC CANADA DAY CONTEST LOG PREPARATION MODULE ";
+constexpr std::string_view winterTitle = " RAC WINTER CONTEST LOG PREPARATION MODULE ";
 constexpr std::string_view bannerCredit = "Kestrel Station Tools  ";
 
 // One question of the category screen: its prompt and the one-letter field after it.
@@ -155,6 +157,9 @@ void grow(Tallyup& t, std::string_view part) {
     showCategory(t);
 }
 
+// A day of the month as the contest date writes it: always two digits.
+std::string twoDigits(int d) { return d < 10 ? "0" + std::to_string(d) : std::to_string(d); }
+
 // The value of a digit field; 0 when it holds no number.
 int numberOf(std::string_view digits) {
     int v = 0;
@@ -178,7 +183,7 @@ Outcome askDecemberDay(Tallyup& t) {
         int d = numberOf(e.day);
         if (d >= 1 && d <= 31) {
             // Always two digits, so that the contest date keeps its YYYY-MM-DD shape.
-            e.day = d < 10 ? "0" + std::to_string(d) : std::to_string(d);
+            e.day = twoDigits(d);
             return Outcome::done;
         }
         complain(t, "December has the days 1 to 31.");
@@ -217,11 +222,11 @@ std::string missingOnContestScreen(const EntryInfo& e) {
     };
     need(e.year.empty(), "the year");
     need(e.day.empty(), "the day in December");
-    need(e.clubName.empty(), "the club or individual name and call");
     return missing.empty() ? "" : "Needed: " + missing + ".";
 }
 
-// Steps 1 to 6: contest, year, day and club name, restarted until none is empty.
+// Contest, year, day and club, restarted until the year and day are given. The club may stay
+// blank: an individual entry; the entrant's name is asked with the chief operator's call.
 Outcome askContest(Tallyup& t) {
     EntryInfo& e = t.entry;
     text::Screen& s = t.screen();
@@ -235,6 +240,11 @@ Outcome askContest(Tallyup& t) {
         showNotice(t);
         Outcome o = askPrompted(t, 5, 2, "Contest Entered:    C=Canada Day (July 1st)  W=RAC Winter (December)",
                                 contestField, e.contest);
+        if (o == Outcome::done && contestOf(e.contest) != t.contests.inEntry) {
+            // The answers kept for this contest, never those of the other.
+            enterContest(t, contestOf(e.contest));
+            drawBannerTitle(s, t.contests.inEntry);
+        }
         if (o == Outcome::done) o = askYear(t);
         if (o != Outcome::done) return o;
         if (e.contest == "W") {
@@ -245,7 +255,7 @@ Outcome askContest(Tallyup& t) {
             e.month = "07";
         }
         e.contestDate = e.year + "-" + e.month + "-" + e.day;
-        o = askPrompted(t, 8, 2, "Enter name and call of Club or individual submission will be made under...",
+        o = askPrompted(t, 8, 2, "Club the entry counts for (leave it blank for an individual entry):",
                         FormField{9, 2, 60, FieldKind::anyText, "", e.clubName}, e.clubName);
         if (o != Outcome::done) return o;
         std::string missing = missingOnContestScreen(e);
@@ -299,11 +309,15 @@ Outcome askMultiOperator(Tallyup& t) {
     return Outcome::done;
 }
 
+// The screens of several fields say how their form is finished.
+constexpr std::string_view formKeys = "Enter: next field. Enter on the last field, or Ctrl-F10, finishes the form.";
+
 void screenHeading(Tallyup& t, std::string_view heading) {
     text::Screen& s = t.screen();
     text::clear(s);
     sayCentred(s, 2, Colour::brightWhite, t.entry.categoryText);
     say(s, 4, 2, Colour::brightWhite, heading);
+    say(s, 23, 2, Colour::white, formKeys);
     showNotice(t);
 }
 
@@ -360,12 +374,23 @@ Outcome keepAnswers(Tallyup& t) {
 
 }  // namespace
 
-void drawBanner(text::Screen& s) {
-    text::setWindow(s, 1, text::rows);
-    text::clear(s);
+void drawBannerTitle(text::Screen& s, Contest contest) {
+    const uint8_t fg = s.fg, bg = s.bg;
+    const int row = s.row, col = s.col;
     text::colours(s, Colour::brightWhite, Colour::red);
     text::locate(s, 1, 1);
-    text::print(s, std::string(bannerTitle) + std::string(bannerCredit) + "Ver " + std::string(versionText));
+    // Both titles take the same width, so that the credit and the version stay in their places.
+    std::string title(contest == Contest::winter ? winterTitle : bannerTitle);
+    title.resize(bannerTitle.size(), ' ');
+    text::print(s, title + std::string(bannerCredit) + "Ver " + std::string(versionText));
+    text::colours(s, fg, bg);
+    text::locate(s, row, col);
+}
+
+void drawBanner(text::Screen& s, Contest contest) {
+    text::setWindow(s, 1, text::rows);
+    text::clear(s);
+    drawBannerTitle(s, contest);
     text::colours(s, Colour::brightWhite, Colour::lightBlue);
     text::setWindow(s, 2, text::rows);
 }
@@ -467,15 +492,22 @@ void startUp(Tallyup& t) {
     text::Screen& s = t.screen();
     text::colours(s, Colour::white, Colour::blue);
     text::clear(s);
-    drawBanner(s);
-    std::string date = plat::dateText(t.io);  // mm-dd-yyyy
-    t.entry.year = date.substr(6, 4);
-    t.entry.month = date.substr(0, 2);
-    t.entry.day = date.substr(3, 2);
+    // The year and day of the logs, not today's: in January the Winter contest was last year.
+    const std::optional<LogsDate> logs = logsDate(t.io.dataDir());
+    const std::string date = plat::dateText(t.io);  // mm-dd-yyyy
+    const bool december = logs ? logs->month == 12 : date.substr(0, 2) == "12";
+    t.entry.year = logs ? std::to_string(logs->year) : date.substr(6, 4);
+    // Only the Winter contest asks for its day, and a day of July is none of December's.
+    if (december) t.entry.day = logs ? twoDigits(logs->day) : date.substr(3, 2);
     if (RecallProblem p = recallAnswers(t); p.error != FileError::none) {
         t.notice = fileFailureMessage("NOT READ: ", p.file, p.error, ".");
         t.io.tone(alertHz, alertTicks);
     }
+    // Logs of December are for the Winter contest, unless the entry said otherwise before.
+    if (t.entry.contest.empty() && december) t.entry.contest = "W";
+    drawBanner(s, contestOf(t.entry.contest));
+    if (const conf::Value& v = t.io.settings.get(serials::settingName); v && !serials::choiceNamed(*v) && t.notice.empty())
+        t.notice = v.badNotice("the chief operator's call decides");
     t.noLogsHere = noLogsHere(t.io.dataDir());
     if (!t.noLogsHere.empty()) t.io.tone(alertHz, alertTicks);
     // A logger still at work here: tallyup reads on, and says that the log may still change.

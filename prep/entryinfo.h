@@ -9,8 +9,10 @@
 
 namespace prep {
 
-// The banner on row 1, then output confined to rows 2-25.
-void drawBanner(text::Screen& s);
+// The banner on row 1, naming the contest, then output confined to rows 2-25.
+void drawBanner(text::Screen& s, Contest contest);
+// The banner's row alone, the screen's colours and cursor kept.
+void drawBannerTitle(text::Screen& s, Contest contest);
 // Clears the screen, draws the banner and takes year, month and day from the clock, then the
 // remembered answers over them; sees whether the logs are here.
 void startUp(Tallyup& t);

@@ -20,8 +20,8 @@ namespace prep {
 struct LoggedContact {
     std::string logName;  // the BandList entry up to its first ".", e.g. "40CW"
     logfiles::ContactRecord record;
-    // Its line of the log's side file (the UTC of the save and what else the record cannot
-    // hold); none when the side file has no line that describes the record.
+    // Its line of the log's side file (the UTC of the save, the serial number sent and what else
+    // the record cannot hold); none when the side file has no line that describes the record.
     std::optional<sidefile::Entry> side = std::nullopt;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/logfiles.h"
+#include "common/serials.h"
 #include "prep/adif.h"
 #include "prep/cabrillo.h"
 #include "prep/cabrillo3.h"
@@ -38,12 +39,22 @@ MailInWrite writeMailInFiles(const std::string& dir, std::string_view base, cons
     return {};
 }
 
-std::string mailInDoneMessage(std::string_view base) {
+std::string mailInDoneMessage(std::string_view base, size_t withoutSerial) {
+    if (withoutSerial > 0)
+        return "Upload " + std::string(base) + std::string(uploadExtension) + " to RAC. " +
+               std::to_string(withoutSerial) + " lack a sent serial.";
     std::string others;
     for (const MailInFormat& f : mailInFormats)
         if (f.extension != uploadExtension) others += " " + std::string(f.extension);
     return "Upload " + std::string(base) + std::string(uploadExtension) + " to RAC. Also written:" + others +
            ".";
+}
+
+bool stationSendsSerials(const Tallyup& t) {
+    serials::Choice choice = serials::Choice::automatic;
+    if (const conf::Value& v = t.io.settings.get(serials::settingName))
+        choice = serials::choiceNamed(*v).value_or(serials::Choice::automatic);
+    return serials::sendsSerials(choice, t.entry.chiefCall);
 }
 
 std::optional<std::string> outputBase(std::string_view call) {
@@ -85,10 +96,15 @@ Outcome createMailInFiles(Tallyup& t) {
     ContactListReading list = readLoggedContacts(dir);
     if (list.error != FileError::none)
         return Outcome::failed(fileFailureMessage("NOT WRITTEN, cannot read ", list.failedFile, list.error, "."));
-    const MailIn m{t.entry, t.score, list.contacts, plat::dateText(t.io), adifTimestamp(t.io)};
+    EntryInfo entry = t.entry;
+    entry.sendsSerials = stationSendsSerials(t);
+    size_t withoutSerial = 0;
+    if (entry.sendsSerials)
+        for (const LoggedContact& c : list.contacts) withoutSerial += serials::serialOf(c.side) == 0;
+    const MailIn m{entry, t.score, list.contacts, plat::dateText(t.io), adifTimestamp(t.io)};
     MailInWrite w = writeMailInFiles(dir, *base, m);
     if (w.error != FileError::none) return Outcome::failed(fileFailureMessage("NOT WRITTEN: ", w.file, w.error, "."));
-    return Outcome(Outcome::done, mailInDoneMessage(*base));
+    return Outcome(Outcome::done, mailInDoneMessage(*base, withoutSerial));
 }
 
 }  // namespace prep

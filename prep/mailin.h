@@ -40,8 +40,13 @@ struct MailInWrite {
 MailInWrite writeMailInFiles(const std::string& dir, std::string_view base, const MailIn& m);
 
 // The message after the files are written, e.g. "Upload VE3ABC.log to RAC. Also written: .sum
-// .cbr .adi."
-std::string mailInDoneMessage(std::string_view base);
+// .cbr .adi."; for a station that sends serial numbers, how many contacts have none instead of
+// the list ("Upload W1AW.log to RAC. 3 lack a sent serial.").
+std::string mailInDoneMessage(std::string_view base, size_t withoutSerial = 0);
+
+// Whether the station sends serial numbers: as [exchange] sent says, else by the chief
+// operator's call (common/rules); a value the setting cannot take leaves it to the call.
+bool stationSendsSerials(const Tallyup& t);
 // The base of the output file names: the call sign's letters and digits in capitals, blanks
 // and anything else left out. None when nothing is left or the name is no plain name.
 std::optional<std::string> outputBase(std::string_view call);

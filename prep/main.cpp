@@ -14,9 +14,11 @@ constexpr std::string_view summary =
     "<call>.adi (ADIF), <call>.cbr (Cabrillo 2.0) and the summary <call>.sum. The frequencies\n"
     "the logger took from the radio go into the .log and .adi files. It works in DIRECTORY when\n"
     "one is named, else in the current directory.\n\n"
-    "Settings: the [sound] section of kestrel.conf (man kestrel), or:\n"
+    "Settings: the [sound] and [exchange] sections of kestrel.conf (man kestrel), or:\n"
     "  KESTREL_SOUND=audio[:DEVICE]|wav:FILE|bell|off  its beeps: on the sound card (the default\n"
-    "      when one opens, else the bell), into a WAV file, as terminal bells, or none\n";
+    "      when one opens, else the bell), into a WAV file, as terminal bells, or none\n"
+    "  KESTREL_EXCHANGE=serial|province|auto  whether the station sent serial numbers (auto:\n"
+    "      by the chief operator's call, a serial number outside Canada or for VE0)\n";
 
 }  // namespace
 

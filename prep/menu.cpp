@@ -37,7 +37,7 @@ void drawMenu(const Tallyup& t) {
     say(s, 7, 22, Colour::brightWhite, "2. Calculate and display results.");
     say(s, 8, 22, t.score.points != 0 ? Colour::brightWhite : Colour::lightBlue, "3. Create Mail-in Files.");
     say(s, 9, 22, t.score.points != 0 ? Colour::brightWhite : Colour::lightBlue, "4. Contest statistics and rate chart.");
-    say(s, 10, 22, Colour::brightWhite, "5. QUIT and exit to DOS.");
+    say(s, 10, 22, Colour::brightWhite, "5. QUIT and exit to the shell.");
     say(s, 11, 33, Colour::brightWhite, "< Select 1 - 5 >");
     say(s, 22, 30, Colour::brightWhite, e.chiefName + " - " + e.chiefCall);
     say(s, 23, 30, Colour::brightWhite, e.street);

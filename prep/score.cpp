@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 
 #include "common/logfiles.h"
 #include "common/rules.h"
+#include "common/sidefile.h"
 #include "platform/format.h"
 #include "prep/display.h"
 #include "prep/strings.h"
@@ -16,13 +19,20 @@ using text::Colour;
 namespace {
 
 constexpr std::string_view scoreHeading =
-    " Prov>>> NF   NS   NB   PE   QU   ON   MB   SK   AB   BC   NW   YU   NT  Mult.";
+    " Prov>>> NF   NS   NB   PE   QU   ON   MB   SK   AB   BC   NT   YU   NU  Mult.";
 constexpr std::string_view breakdownHeading =
     "   BAND     CAN Qs     RAC Qs     DX Qs    TOTAL Qs      MULTs     TOTAL PTs";
 
 // The errors that mean "no such data here" rather than "the file is there but unreadable".
 bool isMissingData(FileError e) {
     return e == FileError::notFound || e == FileError::badFileName || e == FileError::badData;
+}
+
+// Each screen starts in bright white: the blinking "Press any key" of the one before it is
+// no colour to clear with or to write in.
+void clearScreen(text::Screen& s) {
+    text::colour(s, Colour::brightWhite);
+    text::clear(s);
 }
 
 // One line of the missing-data report.
@@ -79,6 +89,55 @@ std::string noLogsHere(const std::string& dir) {
     for (const std::string& entry : list.value)
         if (std::optional<std::string> name = logName(entry); name && logfiles::exists(dir, *name + ".BND")) return "";
     return "No logs here: BandList.dat names no contact file that is in this directory,";
+}
+
+namespace {
+
+// The newest UTC date of a save the side files hold, "YYYY-MM-DD"; empty when none holds one.
+std::string newestSavedUtc(const std::string& dir, const std::vector<std::string>& logs) {
+    std::string newest;
+    for (const std::string& entry : logs) {
+        Result<sidefile::Reading> side = sidefile::read(dir, entry);
+        if (!side.ok()) continue;
+        for (int n = 1; n < side.value.log.end(); ++n) {
+            std::optional<sidefile::Entry> e = side.value.log.at(n);
+            if (!e || e->state == sidefile::erased || e->state == sidefile::deleted) continue;
+            if (e->utc.size() >= 10 && e->utc > newest) newest = e->utc;
+        }
+    }
+    return newest.substr(0, std::min<size_t>(newest.size(), 10));
+}
+
+std::optional<LogsDate> dateOf(std::string_view ymd) {
+    int y = 0, m = 0, d = 0;
+    if (std::sscanf(std::string(ymd).c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    return LogsDate{y, m, d};
+}
+
+}  // namespace
+
+std::optional<LogsDate> logsDate(const std::string& dir) {
+    Result<std::vector<std::string>> list = logfiles::readBandList(dir);
+    if (!list.ok()) return std::nullopt;
+    // The UTC of the saves, where the side files hold it; else the files' own dates.
+    if (std::optional<LogsDate> saved = dateOf(newestSavedUtc(dir, list.value))) return saved;
+    // A log that holds contacts was written in the contest; an empty one may be from any day
+    // the logger started, and counts only when no log holds a contact.
+    std::optional<int64_t> newest, newestEmpty;
+    for (const std::string& entry : list.value) {
+        std::optional<int64_t> t = logfiles::modifiedSeconds(dir, entry);
+        if (!t) continue;
+        Result<std::string> start = logfiles::readFileStart(dir, entry, 1);
+        std::optional<int64_t>& kept = start.ok() && !start.value.empty() ? newest : newestEmpty;
+        if (!kept || *t > *kept) kept = t;
+    }
+    if (!newest) newest = newestEmpty;
+    if (!newest) return std::nullopt;
+    const time_t when = static_cast<time_t>(*newest);
+    struct tm utc {};
+    if (!gmtime_r(&when, &utc)) return std::nullopt;
+    return LogsDate{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
 }
 
 Result<ScoreReading> readScoreFigures(const std::string& dir) {
@@ -138,7 +197,7 @@ void drawScoreScreen(text::Screen& s, const ScoreFigures& f) {
     // With 13 logs or more the rules and the multipliers line no longer fit.
     const bool roomy = n < 13;
     const double M = f.multipliers;
-    text::clear(s);
+    clearScreen(s);
     say(s, 3, 1, s.fg, scoreHeading);
     for (int i = 0; i < n; ++i) logRow(s, 4 + i, f.logs[static_cast<size_t>(i)]);
     int r = 4 + n;
@@ -166,7 +225,7 @@ void drawScoreScreen(text::Screen& s, const ScoreFigures& f) {
 }
 
 void drawMissingReport(text::Screen& s, const std::vector<UnreadPointFile>& missing, std::string_view directory) {
-    text::clear(s);
+    clearScreen(s);
     const int fg = s.fg;
     // The first eleven reports stand above the directory line, any others below it.
     size_t k = 0;
@@ -189,7 +248,7 @@ void drawMissingReport(text::Screen& s, const std::vector<UnreadPointFile>& miss
 }
 
 void drawBreakdown(text::Screen& s, const ScoreFigures& f, std::string_view clubName) {
-    text::clear(s);
+    clearScreen(s);
     sayCentred(s, 2, Colour::yellow, clubName);
     say(s, 3, 25, Colour::yellow, "S C O R E     B R E A K D O W N");
     dashedRule(s, 4);
@@ -227,6 +286,7 @@ Outcome calculateScore(Tallyup& t) {
     t.score = std::move(reading.value.figures);
     if (!reading.value.unread.empty()) {
         drawMissingReport(t.screen(), reading.value.unread, t.io.currentDirectory());
+        t.io.tone(alertHz, alertTicks);  // files it cannot read, as for every other file
         if (!readKey(t.io)) return noKey(t.io);
     }
     drawScoreScreen(t.screen(), t.score);

@@ -39,6 +39,15 @@ std::optional<std::string> logName(std::string_view entry);
 // be read, or one that names no contact file that is here. Empty when the logs are here.
 std::string noLogsHere(const std::string& dir);
 
+// The date of the contest's logs, in UTC: the day of the newest save the side files hold, since
+// the records hold the time of day only; without one, the day on which the newest of the
+// contact files that BandList names and that hold a contact was last written (of the empty
+// ones when none does). Nothing when there is none.
+struct LogsDate {
+    int year = 0, month = 0, day = 0;
+};
+std::optional<LogsDate> logsDate(const std::string& dir);
+
 // A point file that gave no data; its log counts as zeros.
 struct UnreadPointFile {
     std::string entry;  // the BandList entry

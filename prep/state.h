@@ -87,8 +87,31 @@ struct EntryInfo {
     std::string city;
     std::string province;
     std::string postalCode;
+    // The station sends serial numbers (it is outside Canada, or VE0): no answer of the screens,
+    // but what the chief operator's call and the [exchange] sent setting say when the mail-in
+    // files are written.
+    bool sendsSerials = false;
 
     bool multiOperator() const { return categoryCode > 4; }
+};
+
+// The two contests an entry is for, by the answer that names them.
+enum class Contest { canadaDay, winter };
+// "W" is the Winter contest; anything else (blank included) Canada Day.
+inline Contest contestOf(std::string_view answer) { return answer == "W" ? Contest::winter : Contest::canadaDay; }
+
+// The answers that belong to one contest (its year and day, the category and the other
+// operators) are kept for each contest apart, so that those of one are never offered for the
+// other. Each holds only those fields; an empty one was never given.
+struct ContestAnswers {
+    EntryInfo canadaDay;
+    EntryInfo winter;
+    // What a contest without answers of its own starts from: the logs' year and day.
+    EntryInfo starting;
+    Contest inEntry = Contest::canadaDay;  // the contest whose answers EntryInfo holds now
+
+    EntryInfo& of(Contest c) { return c == Contest::winter ? winter : canadaDay; }
+    const EntryInfo& of(Contest c) const { return c == Contest::winter ? winter : canadaDay; }
 };
 
 // One band/mode log as the last calculation read it.
@@ -114,6 +137,7 @@ struct Tallyup {
     explicit Tallyup(plat::Platform& p) : io(p) {}
     plat::Platform& io;
     EntryInfo entry;
+    ContestAnswers contests;
     ScoreFigures score;
     bool scoreCalculated = false;  // set by the first completed calculation, never cleared
     // A message on row 25 of the entry screens, kept there until the next answer is given.

@@ -1,6 +1,7 @@
 #include "prep/summary.h"
 
 #include "common/logfiles.h"
+#include "common/rules.h"
 #include "platform/format.h"
 #include "prep/exportdata.h"
 #include "prep/score.h"
@@ -41,6 +42,13 @@ std::string factor(double count, std::string_view op, double product) {
 
 std::string factor(const FactorLine& l) { return factor(l.count, l.times(), l.count * l.value); }
 
+// Where a station that sends serial numbers is: a maritime mobile station is in no province.
+std::string_view outsideCanada(const EntryInfo& e) {
+    if (rules::isMaritimeMobile(rules::correctedPrefix(e.chiefCall)))
+        return "outside Canada (VE0, maritime mobile), serial numbers sent";
+    return "outside Canada, serial numbers sent";
+}
+
 }  // namespace
 
 std::string summaryText(const EntryInfo& e, const ScoreFigures& f, std::string_view date) {
@@ -57,11 +65,12 @@ std::string summaryText(const EntryInfo& e, const ScoreFigures& f, std::string_v
     l.at(24, "E N T R Y    I N F O R M A T I O N");
     l.rule();
     l.add("Submitted by  : " + e.chiefName + ", " + e.chiefCall);
-    l.add("Operating as  : " + e.clubName);
+    l.add("Operating as  : " + (e.clubName.empty() ? std::string("an individual entry") : e.clubName));
     l.add("Address       : " + e.street);
     l.add("City, Province: " + e.city + ", " + e.province);
     l.add("Postal Code   : " + e.postalCode);
     l.add("ENTRY CLASS   : " + e.categoryText);
+    if (e.sendsSerials) l.add("Location      : " + std::string(outsideCanada(e)));
     if (e.multiOperator()) {
         l.rule();
         l.at(31, "O P E R A T O R S");

@@ -22,7 +22,10 @@ cwfiles::Messages parsed(std::string_view data) {
 }  // namespace
 
 TEST(CwMessages, MacrosExpandToWhatTheKeyerSends) {
-    cwfiles::Context ve3{"ve3xyz", "VE3ABC", "ON", ""};
+    cwfiles::Context ve3{"ve3xyz", "VE3ABC", "ON", "", ""};
+    // A station outside Canada: no province of its own, its 7th and 90th contacts.
+    cwfiles::Context w1{"W1AW", "VE3ABC", "", "", "007"};
+    cwfiles::Context w1at90{"W1AW", "VE3ABC", "", "", "090"};
     struct Case {
         const char* file;  // over the defaults; empty: the defaults
         int key;
@@ -36,18 +39,27 @@ TEST(CwMessages, MacrosExpandToWhatTheKeyerSends) {
         {"", 5, ve3, "VE3ABC", ""},
         {"", 6, ve3, "VE3XYZ", ""},
         {"", 7, ve3, "?", ""},
-        {"", 3, {"VE3XYZ", "VE3ABC", "ON", "579"}, "VE3ABC 57N ON", ""},
-        {"", 3, {"VE3XYZ", "", "ON", ""}, "5NN ON", ""},  // no call yet: the exchange alone
-        {"", 5, {"VE3XYZ", "", "ON", ""}, "", ""},        // nothing to send
-        {"", 3, {"VE3XYZ", "ve1abc/ve3", "ON", ""}, "VE1ABC/VE3 5NN ON", ""},
-        {"", 3, {"VE3XYZ", "VE3*A\x1b" "B", "ON", ""}, "VE3AB 5NN ON", ""},  // only call-sign characters
+        {"", 3, {"VE3XYZ", "VE3ABC", "ON", "579", ""}, "VE3ABC 57N ON", ""},
+        {"", 3, {"VE3XYZ", "", "ON", "", ""}, "5NN ON", ""},  // no call yet: the exchange alone
+        {"", 5, {"VE3XYZ", "", "ON", "", ""}, "", ""},        // nothing to send
+        {"", 3, {"VE3XYZ", "ve1abc/ve3", "ON", "", ""}, "VE1ABC/VE3 5NN ON", ""},
+        {"", 3, {"VE3XYZ", "VE3*A\x1b" "B", "ON", "", ""}, "VE3AB 5NN ON", ""},  // only call-sign characters
         {"PROVINCE = ont", 3, ve3, "VE3ABC 5NN ONT", ""},  // the file's province comes first
         {"F2 = cq {mycall}  {MYCALL}   test", 2, ve3, "CQ VE3XYZ VE3XYZ TEST", ""},
         {"F2 =", 2, ve3, "", ""},
-        {"", 2, {"", "VE3ABC", "ON", ""}, "", "no operator call"},
-        {"", 3, {"VE1XYZ", "VE3ABC", "", ""}, "", "PROVINCE"},
-        {"", 5, {"", "VE3ABC", "", ""}, "VE3ABC", ""},  // a message without those macros needs neither
+        {"", 2, {"", "VE3ABC", "ON", "", ""}, "", "no operator call"},
+        {"", 3, {"VE1XYZ", "VE3ABC", "", "", ""}, "", "PROVINCE"},
+        {"", 5, {"", "VE3ABC", "", "", ""}, "VE3ABC", ""},  // a message without those macros needs neither
         {"", 8, ve3, "", ""},
+        // The exchange key sends the serial number where the province would go, also when a
+        // file gives it the default text; a text of the operator's own is sent as written.
+        {"", 3, w1, "VE3ABC 5NN 007", ""},
+        {"F3 = {CALL} {RST} {PROV}", 3, w1, "VE3ABC 5NN 007", ""},
+        {"F3 = {RST} {SERIAL:CUT}", 3, w1at90, "5NN TNT", ""},
+        {"F3 = {RST} {SERIAL} {SERIAL:CUT}", 3, {"W1AW", "", "", "", "1009"}, "5NN 1009 1TTN", ""},
+        {"F3 = {CALL} {PROV} {SERIAL}", 3, w1, "", "PROVINCE"},
+        {"F4 = TU {SERIAL}", 4, ve3, "", "sends its province"},  // a station in Canada has none
+        {"", 3, ve3, "VE3ABC 5NN ON", ""},
     };
     for (const Case& c : cases) {
         cwfiles::Messages m = parsed(c.file);

@@ -274,3 +274,30 @@ TEST(IsCallSign, PlausibleFormsAndNonsense) {
     };
     for (const Case& c : cases) EXPECT_EQ(rules::isCallSign(c.call), c.callSign) << c.call;
 }
+
+TEST(SentExchange, TheStationsOwnCallSaysWhetherItSendsASerialNumber) {
+    struct Case {
+        const char* call;
+        bool serial;
+    } cases[] = {
+        // Canada by the contest's prefixes and by the call-sign blocks: the province.
+        {"VE3ABC", false}, {"VA7XYZ", false},  {"VO1AA", false},     {"VY0ERC", false},  {"CY0X", false},
+        {"VA1ZZ", false},  {"CG3AA", false},   {"XM3A", false},      {"VE3RAC", false},  {"ve3abc", false},
+        // Outside Canada, and the maritime mobile: a serial number, also misspelt as VEO.
+        {"W1AW", true},    {"K1A", true},      {"4U1UN", true},      {"G4ABC", true},    {"VE0ABC", true},
+        {"VEOABC", true},  {"VE0ABC/MM", true},
+        // A "/" part that names a place decides; an operating mark does not.
+        {"W1AW/VE3", false}, {"VE2/W1AW", false}, {"VE3ABC/W1", true}, {"KH6/VE3ABC", true},
+        {"VE3ABC/QRP", false}, {"W1AW/4", true},  {"VE7ABC/VE3", false}, {"KH6/W1AW/P", true},
+        // Nobody signed in yet, or no call sign: the province, as the logs have always had it.
+        {"", false},       {"OPERATOR", false}, {"VE3 AB", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rules::sendsSerialNumber(c.call), c.serial) << c.call;
+}
+
+TEST(SentExchange, SerialTextHasAtLeastThreeDigits) {
+    EXPECT_EQ(rules::serialText(1), "001");
+    EXPECT_EQ(rules::serialText(42), "042");
+    EXPECT_EQ(rules::serialText(999), "999");
+    EXPECT_EQ(rules::serialText(1000), "1000");
+}

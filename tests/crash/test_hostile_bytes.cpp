@@ -240,7 +240,7 @@ TEST_F(HostileBytes, KeysTypedAheadOfADestructiveQuestionDoNotAnswerIt) {
     } cases[] = {
         {"ALT K", "M-k y", "", 12, 40, "<<DELETE Y/N"},
         {"ERASEALL", "Enter y", "ERASEALL", 12, 28, "A R E   Y O U   S U R E ?"},
-        {"ALT Q", "M-q y", "", 11, 28, "Quit and Exit to DOS Y/N"},
+        {"ALT Q", "M-q y", "", 11, 28, "Quit and Exit to the shell Y/N"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -113,7 +113,7 @@ protected:
     }
     void quitLogger() {
         p.keys("M-q");
-        ASSERT_TRUE(p.waitShown("Quit and Exit to DOS Y/N"));
+        ASSERT_TRUE(p.waitShown("Quit and Exit to the shell Y/N"));
         p.keys("y");
         std::string status;
         ASSERT_TRUE(p.waitExit(status));
@@ -207,7 +207,9 @@ TEST_F(Contest, LoggedPreparedAndMailedIn) {
         ASSERT_TRUE(p.waitAt(10, 6, "What Prefix is VE7ABC portable in?? IE: VE3 etc"));
         p.type("VE3");
         p.keys("Enter");
-        ASSERT_NO_FATAL_FAILURE(reports("", "59-ONT", "40PH", 5));
+        ASSERT_TRUE(p.waitAt(11, 20, "VE7ABC/VE3 ►"));  // the report a blank after the call
+        p.keys("Enter");
+        ASSERT_NO_FATAL_FAILURE(finish(" 59-ONT", "40PH", 5));
     }
     {
         SCOPED_TRACE("special prefix: CK2ABC in call area 2");

@@ -62,7 +62,7 @@ std::string frequencyOf(const std::string& rec) { return rec.substr(31, 8); }
 
 void quit(Pane& p) {
     p.keys("M-q");
-    ASSERT_TRUE(p.waitShown("Quit and Exit to DOS Y/N"));
+    ASSERT_TRUE(p.waitShown("Quit and Exit to the shell Y/N"));
     p.keys("y");
     std::string status;
     ASSERT_TRUE(p.waitExit(status));

@@ -261,7 +261,7 @@ TEST_P(Keys, EveryHotKeyAndCommandWord) {
     {
         SCOPED_TRACE("ALT Q answered N: back to the entry");
         p.keys("M-q");
-        ASSERT_TRUE(p.waitShown("Quit and Exit to DOS Y/N"));
+        ASSERT_TRUE(p.waitShown("Quit and Exit to the shell Y/N"));
         p.keys("n");
         ASSERT_TRUE(callFieldEmpty());
         ASSERT_TRUE(p.waitGone("Quit and Exit"));

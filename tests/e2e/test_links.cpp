@@ -43,7 +43,7 @@ void expectUntouched(Pane& p, const std::string& name, const Planted& planted) {
 // ALT Q and its "Y": the logger ends with status 0.
 ::testing::AssertionResult quit(Pane& p) {
     p.keys("M-q");
-    if (auto r = p.waitShown("Quit and Exit to DOS Y/N"); !r) return r;
+    if (auto r = p.waitShown("Quit and Exit to the shell Y/N"); !r) return r;
     p.keys("y");
     std::string status;
     if (auto r = p.waitExit(status); !r) return r;

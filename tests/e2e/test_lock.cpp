@@ -59,7 +59,7 @@ TEST(Lock, OneLoggerPerDirectoryAndNoneLeftByAKill) {
             << beside.dump();
     }
     logger.keys("M-q");
-    ASSERT_TRUE(logger.waitShown("Quit and Exit to DOS Y/N"));
+    ASSERT_TRUE(logger.waitShown("Quit and Exit to the shell Y/N"));
     logger.keys("y");
     std::string status;
     ASSERT_TRUE(logger.waitExit(status));

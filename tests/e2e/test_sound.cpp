@@ -160,7 +160,7 @@ TEST_F(Sound, TheLoggersTonesAtTheirPitchesAndLengths) {
         mark = end;
     }
     p.keys("M-q");
-    ASSERT_TRUE(p.waitShown("Quit and Exit to DOS Y/N"));
+    ASSERT_TRUE(p.waitShown("Quit and Exit to the shell Y/N"));
     p.keys("y");
     std::string status;
     ASSERT_TRUE(p.waitExit(status));

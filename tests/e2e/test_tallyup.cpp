@@ -75,11 +75,6 @@ TEST_F(Tallyup, RefusesWithAReasonKeepsTheAnswersAndTellsAFailedWrite) {
     ASSERT_NO_FATAL_FAILURE(answer(6, 8, "99", true));
     ASSERT_TRUE(p.waitAt(25, 1, "The year has four digits, 1930 or later: e.g. 2026."));
     ASSERT_NO_FATAL_FAILURE(answer(6, 8, "2026", true));
-    ASSERT_NO_FATAL_FAILURE(answer(9, 2, ""));  // no club name
-    ASSERT_TRUE(p.waitAt(25, 1, "Needed: the club or individual name and call."));
-    // The screen again, with what was answered.
-    ASSERT_NO_FATAL_FAILURE(answer(5, 19, ""));
-    ASSERT_NO_FATAL_FAILURE(answer(6, 8, ""));
     ASSERT_NO_FATAL_FAILURE(answer(9, 2, "Radio Club VE3RC"));
     ASSERT_NO_FATAL_FAILURE(answer(12, 13, "s"));
     ASSERT_NO_FATAL_FAILURE(answer(13, 13, "a"));

@@ -60,7 +60,7 @@ TEST_P(Terminal, TooSmallThenResizedAndQuit) {
     EXPECT_TRUE(p.waitAt(11, 20, "VE3XYZ"));
 
     p.keys("M-q");
-    ASSERT_TRUE(p.waitShown("Quit and Exit to DOS Y/N"));
+    ASSERT_TRUE(p.waitShown("Quit and Exit to the shell Y/N"));
     p.keys("y");
     std::string status;
     ASSERT_TRUE(p.waitExit(status));

@@ -410,3 +410,67 @@ TEST(CrossModeAlert, NewMultiplierOnlyForTheContactThatRaisedIt) {
         s.run();
     }
 }
+
+// After END carries a call to the other mode, the first character typed is a new call in its
+// place, and "needed on" goes with the carried call; Enter logs the carried call, Backspace
+// corrects it.
+TEST(CrossModeAlert, TheFirstCharacterTypedReplacesTheCarriedCall) {
+    struct Case {
+        const char* keys;
+        const char* logged;
+    } cases[] = {
+        {"VY0NU\r\r\r\r\r", "VY0NU"},
+        {"\r\r\r\r\r", "VE8NT"},
+        {"\bA\r\r\r\r\r", "VE8NA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Session s("40CW.BND");
+        s.io.type("VE8NT\r\r\r\r\r");
+        s.io.press(kb::end);
+        s.io.idle(2);
+        s.io.check([](plat::ScriptedPlatform& io) { EXPECT_EQ(io.row(11, 20, 24), "VE8NT"); });
+        const std::string keys = c.keys;
+        s.io.type(keys.substr(0, 1));
+        if (keys[0] != '\r')
+            s.io.check([&](plat::ScriptedPlatform& io) {
+                EXPECT_EQ(io.row(11, 37, 46) == "needed on ", keys[0] == '\b') << io.row(11);
+            });
+        s.io.type(keys.substr(1));
+        s.run();
+        auto phone = logfiles::readAllContacts(s.dir.path(), "40PH.BND").value;
+        ASSERT_EQ(phone.size(), 1u);
+        EXPECT_EQ(logfiles::trimRight(phone[0].call), c.logged);
+    }
+}
+
+// A call that is no call sign is not saved: row 10 says why, and the call field is asked again.
+// A portable station's form is judged once its prefix is given.
+TEST(ContactEntry, NoCallSignIsRefusedWithTheReason) {
+    struct Case {
+        const char* keys;
+        const char* shown;
+    } cases[] = {
+        {"VE8NTVY0N\r", "VE8NTVY0N"},
+        {"VE3*\r", "VE3*"},
+        {"DXPED\r", "DXPED"},
+        {"KH6/W1A\r", "KH6/W1A"},  // the call before "/" must itself be one
+        {"VE3ABC/*\r", "VE3ABC/*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Session s("40CW.BND");
+        s.io.type(c.keys);
+        s.io.idle();
+        s.io.check([&](plat::ScriptedPlatform& io) {
+            const std::string reason = std::string(c.shown) + ": no call sign (prefix, digits, suffix).";
+            EXPECT_EQ(io.row(10, 2, 52), reason + std::string(51 - reason.size(), ' '));
+            EXPECT_EQ(io.cell(11, 20).ch, 16);  // the call field, empty again
+            EXPECT_EQ(io.row(11, 21, 27), ".......");
+        });
+        s.io.type("VE3XYZ\r\r\r\r\r");
+        s.run();
+        ASSERT_EQ(s.records(), 1);
+        EXPECT_EQ(s.rec(1).call, "VE3XYZ");
+    }
+}

@@ -57,7 +57,7 @@ TEST(HotKeyHelp, FewContactsShowsThePromptNote) {
             "--+F8  WildCard Search  ", "ALT C  Toggle Background", "ALT M  MONO Palette     ",
             "ALT W  Wipe Field       ", "CTR W  Wipe Line        ", "ALT T  Set 18:12:39     ",
             "ALT I  HF interfaces    ", "ALT L  List 20PH LOG    ", "ALT S  Sound.. Now OFF  ",
-            "ALT Q  Exit to DOS      ", "ALT K  Kills VE3AD      ", "ALT O  Chief OP VE3OP   ",
+            "ALT Q  Exit to the shell", "ALT K  Kills VE3AD      ", "ALT O  Chief OP VE3OP   ",
             "ALT P  Printer. Now OFF ", blank, blank,
             " Most prompts disappear ", "   after 10 contacts.   ", blank, blank,
             ">Press any key to exit< "};

@@ -223,7 +223,7 @@ TEST(Quit, OnlyYEndsTheLogger) {
         EXPECT_EQ(io.cell(9, 20).ch, 218);
         EXPECT_EQ(io.cell(12, 61).ch, 217);
         EXPECT_EQ(screenRow(io, 10, 21, 60), "All data has already been saved to disk.");
-        EXPECT_EQ(screenRow(io, 11, 25, 51), "   Quit and Exit to DOS Y/N");
+        EXPECT_EQ(screenRow(io, 11, 25, 57), "   Quit and Exit to the shell Y/N");
         EXPECT_EQ(io.cell(11, 28).fg, 31);
     });
     r.io.type("N");
@@ -308,7 +308,7 @@ TEST(Questions, NeitherTypeAheadNorAPasteAnswersThem) {
     const Case cases[] = {
         {"ALT K", hotKey(kb::altK), "Y", "<<DELETE Y/N", 12, 40},
         {"ERASEALL", typed("ERASEALL\r"), "Y", "A R E   Y O U   S U R E ?", 12, 28},
-        {"ALT Q", hotKey(kb::altQ), "Y", "Quit and Exit to DOS Y/N", 11, 28},
+        {"ALT Q", hotKey(kb::altQ), "Y", "Quit and Exit to the shell Y/N", 11, 28},
         {"DELETE in the edit", edit, "DELETE\r", "New Data>>", 16, 24},
     };
     for (const Case& c : cases) {

@@ -3,12 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "common/serials.h"
+#include "common/sidefile.h"
 #include "platform/keys.h"
 #include "platform/scripted.h"
 #include "tests/support/tempdir.h"
@@ -33,6 +39,21 @@ inline std::string record(std::string_view call, std::string_view report, std::s
 // An erased record: all NUL bytes, as the logger leaves one.
 inline std::string erased() { return std::string(41, '\0'); }
 
+// A side file whose lines are the logger's for its records 1, 2, ...: each the live line of a
+// call with the serial number it was sent (0: none).
+inline std::string sideFile(const std::vector<std::pair<std::string, int>>& lines) {
+    std::string out = std::string(sidefile::firstLine) + "\n";
+    int n = 0;
+    for (const auto& [call, serial] : lines) {
+        sidefile::Entry e;
+        e.call = call;
+        e.state = std::string(sidefile::live);
+        e.serial = serials::serialValue(serial);
+        out += sidefile::encodeLine(++n, e);
+    }
+    return out;
+}
+
 inline std::string bandList(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += "\"" + n + "\"\r\n";
@@ -42,6 +63,19 @@ inline std::string bandList(const std::vector<std::string>& names) {
 // A point-file line with the logger's three strings after the twenty numbers.
 inline std::string pointLine(std::string_view numbers) {
     return std::string(numbers) + ",\"\",\"\",\"\"\r\n";
+}
+
+// Sets when a file of d was last written: noon UTC of the date given, the date tallyup takes
+// the logs' year and day from.
+inline void writtenOn(const testing_support::TempDir& d, const std::string& name, int year, int month, int day) {
+    struct tm tm {};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = 12;
+    const time_t t = timegm(&tm);
+    const struct timespec times[2] = {{t, 0}, {t, 0}};
+    utimensat(AT_FDCWD, d.file(name).c_str(), times, 0);
 }
 
 // A contest directory with one log, 20PH, of one contact.

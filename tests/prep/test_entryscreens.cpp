@@ -98,7 +98,7 @@ TEST(EntryScreens, ContestScreenLayout) {
     });
     s.io.type("\r");
     s.io.check([](plat::ScriptedPlatform& p) {
-        EXPECT_EQ(p.row(8, 2, 75), "Enter name and call of Club or individual submission will be made under...");
+        EXPECT_EQ(p.row(8, 2, 68), "Club the entry counts for (leave it blank for an individual entry):");
         EXPECT_EQ(p.cell(9, 61).bg, text::white);
         EXPECT_EQ(p.cell(9, 62).bg, text::lightBlue);
     });
@@ -187,7 +187,7 @@ TEST(EntryScreens, DecemberDayOutsideOneToThirtyOneIsAskedAgain) {
     EXPECT_EQ(logfiles::trimRight(s.io.row(25)), "");
 }
 
-TEST(EntryScreens, EmptyYearClubOrDayBeepsAndRestarts) {
+TEST(EntryScreens, EmptyYearOrDayBeepsAndRestarts) {
     struct Restart {
         const char* what;
         std::function<void(plat::ScriptedPlatform&)> keys;
@@ -199,8 +199,6 @@ TEST(EntryScreens, EmptyYearClubOrDayBeepsAndRestarts) {
              io.press(kb::ctrlF3);
              io.type("\r15\rRadio Club\r");
          }, "Needed: the year."},
-        {"empty club name", [](plat::ScriptedPlatform& io) { io.type("W\r1999\r15\r\r"); },
-         "Needed: the club or individual name and call."},
         {"empty December day", [](plat::ScriptedPlatform& io) {
              io.type("W\r1999\r");
              io.press(kb::ctrlF3);
@@ -225,7 +223,7 @@ TEST(EntryScreens, EmptyYearClubOrDayBeepsAndRestarts) {
         s.io.type("2001\r");
         s.io.check([c](plat::ScriptedPlatform& p) {
             // What was typed stays in the other fields.
-            EXPECT_EQ(p.row(9, 2, 11), std::string(c.what) == "empty club name" ? "          " : "Radio Club");
+            EXPECT_EQ(p.row(9, 2, 11), "Radio Club");
         });
         s.io.press(kb::ctrlF3);
         s.io.type("Radio Club\rS\rA\rH\r");
@@ -330,6 +328,9 @@ TEST(EntryScreens, SingleOperatorHasNoOperatorsAndEmptyFieldsRepeat) {
     EXPECT_EQ(s.io.row(10), std::string(80, ' '));
     EXPECT_EQ(s.io.row(2, 22, 57), "Single Operator All Bands High Power");
     EXPECT_EQ(s.io.row(4, 2, 30), "[Chief Operation Information]");
+    // A screen of several fields says how its form is finished.
+    EXPECT_EQ(logfiles::trimRight(s.io.row(23)),
+              " Enter: next field. Enter on the last field, or Ctrl-F10, finishes the form.");
 }
 
 TEST(EntryScreens, AddressScreenRepeatsUntilComplete) {
@@ -385,7 +386,7 @@ TEST(Menu, LayoutKeysAndQuit) {
         EXPECT_EQ(p.row(7, 22, 54), "2. Calculate and display results.");
         EXPECT_EQ(p.row(8, 22, 45), "3. Create Mail-in Files.");
         EXPECT_EQ(p.row(9, 22, 58), "4. Contest statistics and rate chart.");
-        EXPECT_EQ(p.row(10, 22, 45), "5. QUIT and exit to DOS.");
+        EXPECT_EQ(p.row(10, 22, 51), "5. QUIT and exit to the shell.");
         EXPECT_EQ(p.row(11, 33, 48), "< Select 1 - 5 >");
         EXPECT_EQ(p.row(22, 30, 48), "John Smith - VE3ABC");
         EXPECT_EQ(p.row(23, 30, 39), "12 Main St");

@@ -9,6 +9,8 @@
 #include "prep/adif.h"
 #include "prep/cabrillo.h"
 #include "prep/cabrillo3.h"
+#include "prep/score.h"
+#include "prep/summary.h"
 #include "tests/prep/prep_support.h"
 
 namespace {
@@ -132,6 +134,72 @@ TEST(Exports, EachStoredRecordToItsQsoLineAndAdifRecord) {
                                      "<MY_STATE:2>ON <EOR>\r\n"))
             << record;
     }
+}
+
+// A station outside Canada, and a maritime mobile one, sent each contact its serial number:
+// that is the exchange sent in both Cabrillo logs and ADIF's STX, with no province of the
+// station's anywhere; the header says DX, the summary outside Canada. A contact the logger gave
+// no number (logged under another setting) keeps the province column.
+TEST(Exports, AStationThatSendsSerialNumbers) {
+    prep::EntryInfo w1 = station();
+    w1.chiefCall = "W1AW";
+    w1.province = "CT";
+    w1.sendsSerials = true;
+    prep::EntryInfo ve0 = station();
+    ve0.chiefCall = "VE0ABC";
+    ve0.province = "NS";
+    ve0.sendsSerials = true;
+
+    auto sent = [](prep::LoggedContact c, int serial) {
+        c.side = sidefile::Entry{};
+        c.side->call = c.record.call;
+        c.side->state = std::string(sidefile::live);
+        c.side->serial = serials::serialValue(serial);
+        return c;
+    };
+    const prep::LoggedContact first = sent(contact("40CW", "VE3XYZ", "599-ONT", "599", "14:05"), 1);
+    const prep::LoggedContact later = sent(contact("20PH", "K1ABC", "59-#12", "59", "14:06"), 1234);
+    const prep::LoggedContact none = contact("40CW", "VE3AAA", "599-ONT", "599", "14:07");
+
+    EXPECT_EQ(prep::cabrillo3QsoLine(w1, first), "QSO:  7000 CW 1999-07-01 1405 W1AW          599 001    VE3XYZ        599 ON");
+    EXPECT_EQ(prep::cabrillo3QsoLine(w1, later), "QSO: 14000 PH 1999-07-01 1406 W1AW          59  1234   K1ABC         59  12");
+    EXPECT_EQ(prep::cabrillo3QsoLine(w1, none), "QSO:  7000 CW 1999-07-01 1407 W1AW          599 CT     VE3AAA        599 ON");
+    EXPECT_EQ(prep::cabrilloQsoLine(w1, "40CW", first.record, 1),
+              "QSO:  7000 CW 1999-07-01 1405 W1AW          599 001    VE3XYZ        599 ON     ");
+    EXPECT_EQ(prep::cabrillo3QsoLine(ve0, first), "QSO:  7000 CW 1999-07-01 1405 VE0ABC        599 001    VE3XYZ        599 ON");
+
+    for (const prep::EntryInfo* e : {&w1, &ve0}) {
+        SCOPED_TRACE(e->chiefCall);
+        const std::string record = prep::adifRecord(*e, first);
+        EXPECT_EQ(adifFields(record), "CALL=VE3XYZ TIME_ON=1405 BAND=40m MODE=CW RST_SENT=599 RST_RCVD=599 STX=1 "
+                                      "SRX_STRING=ON STATE=ON");
+        EXPECT_EQ(record.find("STX_STRING"), std::string::npos) << record;
+        EXPECT_EQ(record.find("MY_STATE"), std::string::npos) << record;
+        EXPECT_EQ(prep::adifRecord(*e, none).find("STX"), std::string::npos);
+
+        const std::string header = prep::cabrillo3Header(*e, 0, {first});
+        EXPECT_NE(header.find("\r\nLOCATION: DX\r\n"), std::string::npos) << header;
+        EXPECT_EQ(header.find("CLUB:"), std::string::npos) << header;  // no club named
+        EXPECT_EQ(prep::cabrilloHeader(*e, 0).find("CLUB:"), std::string::npos);
+        const std::string summary = prep::summaryText(*e, prep::ScoreFigures{}, "07-02-1999");
+        EXPECT_NE(summary.find("\r\nOperating as  : an individual entry\r\n"), std::string::npos) << summary;
+        EXPECT_NE(summary.find("\r\nLocation      : outside Canada"), std::string::npos) << summary;
+    }
+    // The VE0 station's address stays in its province; the W1AW one's is outside Canada.
+    EXPECT_NE(prep::cabrillo3Header(ve0, 0, {}).find("\r\nADDRESS-STATE-PROVINCE: NS\r\nADDRESS-POSTALCODE: \r\n"
+                                                     "ADDRESS-COUNTRY: Canada\r\n"),
+              std::string::npos);
+    EXPECT_NE(prep::cabrillo3Header(w1, 0, {}).find("\r\nADDRESS-COUNTRY: \r\n"), std::string::npos);
+    EXPECT_NE(prep::summaryText(ve0, prep::ScoreFigures{}, "07-02-1999").find("(VE0, maritime mobile)"),
+              std::string::npos);
+
+    // A station in Canada says where it is and names no serial; a club is named when there is one.
+    prep::EntryInfo ve3 = station();
+    ve3.clubName = "Radio Club";
+    EXPECT_NE(prep::cabrillo3Header(ve3, 0, {}).find("\r\nLOCATION: ON\r\n"), std::string::npos);
+    EXPECT_NE(prep::cabrillo3Header(ve3, 0, {}).find("\r\nCLUB: Radio Club\r\n"), std::string::npos);
+    EXPECT_NE(prep::cabrilloHeader(ve3, 0).find("\r\nCLUB: Radio Club\r\n"), std::string::npos);
+    EXPECT_EQ(prep::summaryText(ve3, prep::ScoreFigures{}, "07-02-1999").find("Location"), std::string::npos);
 }
 
 // Erased records are no contacts; the logs come in BandList order, a missing one is empty.

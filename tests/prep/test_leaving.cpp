@@ -30,6 +30,7 @@ void contestLogs(const TempDir& d) {
     d.write("20PH.PNT", pointLine("10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0"));
     d.write("20PH.BND", record("VE3XYZ", "59-ONT", "59", "14:05", 10));
     d.write("40CW.BND", "");
+    for (const char* log : {"20PH.BND", "40CW.BND"}) writtenOn(d, log, 2026, 7, 1);
 }
 
 struct Place {

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "common/serials.h"
 #include "prep/display.h"
+#include "prep/entryinfo.h"
 #include "prep/mailin.h"
 #include "prep/tallyup.h"
 #include "tests/prep/prep_support.h"
@@ -136,8 +138,9 @@ TEST(MailInFiles, MatchTheFixturesByteForByte) {
         // An empty BandList names no contact file: the first screen said so, with the tone.
         const size_t startTones = std::string_view(sc.what) == "empty" ? 1 : 0;
         io.check([message, startTones](plat::ScriptedPlatform& p) {
-            // Column 80 keeps what was there: the clearing covers 79 columns.
-            EXPECT_EQ(logfiles::trimRight(p.row(25, 1, 79)), message);
+            // The message covers 79 columns, over the breakdown's last rule, which leaves the
+            // screen's last cell alone: no dash stands beside it.
+            EXPECT_EQ(p.row(25), message + std::string(80 - message.size(), ' '));
             EXPECT_EQ(p.tones.size(), startTones);
         });
         io.type(" ");
@@ -363,6 +366,46 @@ TEST(MailInFiles, ACallWithABlankIsRefusedAtEntry) {
     EXPECT_TRUE(io.scriptDone());
     for (const char* ext : extensions) EXPECT_TRUE(tmp.has(std::string("VE3AB") + ext)) << ext;
     EXPECT_NE(tmp.read("VE3AB.cbr").find("CALLSIGN: VE3AB\r\n"), std::string::npos);
+}
+
+// Whether the station sends serial numbers: [exchange] sent when it says which, else the chief
+// operator's call. The message says how many contacts of such a station the logger gave none.
+TEST(MailInFiles, TheSettingOrTheChiefOperatorsCallSaysWhetherSerialsWereSent) {
+    struct Case {
+        const char* call;
+        const char* setting;
+        const char* location;
+        const char* message;
+    } cases[] = {
+        {"W1AW", "", "DX", "Upload W1AW.log to RAC. 5 lack a sent serial."},
+        {"W1AW", "province", "CT", "Upload W1AW.log to RAC. Also written: .sum .cbr .adi."},
+        {"VE3ABC", "serial", "DX", "Upload VE3ABC.log to RAC. 5 lack a sent serial."},
+        {"VE3ABC", "", "CT", "Upload VE3ABC.log to RAC. Also written: .sum .cbr .adi."},
+        {"W1AW", "sometimes", "DX", "Upload W1AW.log to RAC. 5 lack a sent serial."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " " + c.setting);
+        TempDir tmp;
+        singleOpLogs(tmp);
+        tmp.write("20PH.QSD", sideFile({{"VE3XYZ", 1}}));
+        plat::ScriptedPlatform io(tmp.path());
+        if (*c.setting) io.settings.set(serials::settingName, c.setting, conf::Source::userFile);
+        prep::Tallyup t(io);
+        prep::startUp(t);
+        // A value the setting cannot take is said at the start, and the call decides.
+        EXPECT_EQ(t.notice.find("bad sent") != std::string::npos, std::string(c.setting) == "sometimes") << t.notice;
+        t.entry.chiefCall = c.call;
+        t.entry.chiefName = "Hiram Maxim";
+        t.entry.province = "CT";
+        t.scoreCalculated = true;
+        const prep::Outcome o = prep::createMailInFiles(t);
+        EXPECT_EQ(o.message(), c.message);
+        const std::string log = tmp.read(std::string(c.call) + ".log");
+        EXPECT_NE(log.find("\r\nLOCATION: " + std::string(c.location) + "\r\n"), std::string::npos) << log;
+        // The contact that has a number is sent it whoever decides; the others the province.
+        EXPECT_NE(log.find(" 59  001    VE3XYZ "), std::string::npos) << log;
+        EXPECT_NE(log.find(" 59  CT     VE2AAA "), std::string::npos) << log;
+    }
 }
 
 // A call that leaves no letter or digit gives no file name: told, nothing written.

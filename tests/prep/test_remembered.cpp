@@ -104,6 +104,7 @@ TEST(RememberedAnswers, OfferedAsTheStartingTextsOfEveryField) {
         TempDir tmp;
         tmp.write("BandList.Dat", bandList({"20PH.BND"}));
         tmp.write("20PH.BND", "");
+        writtenOn(tmp, "20PH.BND", 2026, 7, 1);
         const std::string user = tmp.file("config/kestrel");
         if (!c.contestFile.empty()) tmp.write("EntryInfo.dat", c.contestFile);
         if (!c.userFile.empty()) {
@@ -172,3 +173,104 @@ TEST(RememberedAnswers, TheFileTextReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A contest directory with a log of one contact, last written on the date given, and an empty
+// log written later (a logger started again after the contest, say), which dates nothing.
+void logsWrittenOn(const TempDir& d, int year, int month, int day) {
+    d.write("BandList.Dat", bandList({"40CW.BND", "40PH.BND"}));
+    d.write("40CW.BND", record("VE3XYZ", "599-ONT", "599", "14:05", 10));
+    writtenOn(d, "40CW.BND", year, month, day);
+    d.write("40PH.BND", "");
+    writtenOn(d, "40PH.BND", 2027, 1, 2);
+}
+
+}  // namespace
+
+// The year and day offered are the logs', not today's (in January the Winter contest was last
+// year): the UTC of the saves, else the files' dates. Logs of December offer the Winter
+// contest, and the banner names the contest entered.
+TEST(StartingAnswers, TheLogsDateGivesTheYearTheDayAndTheContest) {
+    struct Case {
+        int year, month, day;
+        const char* side;  // the log's side file; none: the file's date alone
+        char contest;
+        const char* yearShown;
+        const char* dayShown;  // the Winter contest's day field
+        const char* banner;
+    } cases[] = {
+        {2025, 12, 14, nullptr, 'W', "2025", "14", " RAC WINTER CONTEST LOG PREPARATION MODULE     Kestrel"},
+        {2026, 7, 1, nullptr, 'C', "2026", nullptr, " RAC CANADA DAY CONTEST LOG PREPARATION MODULE Kestrel"},
+        // The side file's UTC of the save over the file's date, which an edit may have moved.
+        {2026, 7, 1, "kestrel-qsd 1\n1 call=VE3XYZ utc=2025-12-13T23:59:00Z\n", 'W', "2025", "13",
+         " RAC WINTER CONTEST LOG PREPARATION MODULE     Kestrel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.banner);
+        TempDir tmp;
+        logsWrittenOn(tmp, c.year, c.month, c.day);
+        if (c.side) tmp.write("40CW.QSD", c.side);
+        plat::ScriptedPlatform io(tmp.path());
+        io.setClock(2027, 1, 3, 9, 30, 0);
+        io.check([&c](plat::ScriptedPlatform& p) {
+            EXPECT_EQ(p.cell(5, 19).ch, c.contest);
+            EXPECT_EQ(p.row(1, 1, 54), c.banner);
+        });
+        io.type("\r");
+        io.check([&c](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(6, 8, 11), c.yearShown); });
+        if (c.dayShown) {
+            io.type("\r");
+            io.check([&c](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(7, 24, 25), c.dayShown); });
+        }
+        io.press(kb::altX);
+        EXPECT_EQ(prep::runTallyup(io), 0);
+    }
+}
+
+// Each contest keeps its own answers: a Canada Day entry's day and category are not offered
+// for a Winter entry in the same directory, and come back when Canada Day is chosen again.
+TEST(RememberedAnswers, EachContestKeepsItsOwn) {
+    const std::string station = "call=VE3ABC\nname=John Smith\nstreet=12 Main St\ncity=Ottawa\nprovince=ON\n"
+                                "postal-code=K1A 0B1\n";
+    TempDir tmp;
+    logsWrittenOn(tmp, 2026, 12, 13);
+    tmp.write("EntryInfo.dat", std::string(heading) + "contest=C\nyear=2026\nday=01\nclub=Radio Club\n"
+                                                      "operator-class=M\ntransmitter-class=S\npower=L\n" +
+                                   station + "other-operator-1=VE3XX\n");
+    {
+        SCOPED_TRACE("a Winter entry after a Canada Day one");
+        plat::ScriptedPlatform io(tmp.path());
+        io.setClock(2027, 1, 2, 9, 30, 0);
+        io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.cell(5, 19).ch, 'C'); });  // the one kept
+        io.type("W\r\r");
+        io.check([](plat::ScriptedPlatform& p) {
+            EXPECT_EQ(p.row(7, 24, 25), "13");  // the logs' day, not Canada Day's 01
+            EXPECT_EQ(p.row(1, 1, 11), " RAC WINTER");
+        });
+        io.type("\r\r");  // the club is the station's, for either contest
+        io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.cell(12, 13).ch, ' '); });  // no M offered
+        io.type("S\rA\rH\r" + enters(2 + 4) + "5");  // 5: quit
+        EXPECT_EQ(prep::runTallyup(io), 0);
+        EXPECT_TRUE(io.scriptDone());
+        EXPECT_EQ(tmp.read("EntryInfo.dat"),
+                  std::string(heading) +
+                      "contest=W\nyear=2026\nday=13\nclub=Radio Club\noperator-class=S\nband-class=A\npower=H\n" +
+                      station +
+                      "canada-day.day=01\ncanada-day.operator-class=M\ncanada-day.transmitter-class=S\n"
+                      "canada-day.power=L\ncanada-day.other-operator-1=VE3XX\n");
+    }
+    {
+        SCOPED_TRACE("Canada Day again");
+        plat::ScriptedPlatform io(tmp.path());
+        io.setClock(2027, 1, 2, 9, 30, 0);
+        io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.cell(5, 19).ch, 'W'); });
+        io.type("C\r\r\r");
+        io.check([](plat::ScriptedPlatform& p) {
+            EXPECT_EQ(p.cell(12, 13).ch, 'M');
+            EXPECT_EQ(p.row(1, 1, 15), " RAC CANADA DAY");
+        });
+        io.press(kb::altX);
+        EXPECT_EQ(prep::runTallyup(io), 0);
+    }
+}

@@ -26,6 +26,7 @@ struct Calc {
     prep::Tallyup t{io};
     Calc() {
         prep::startUp(t);
+        io.tones.clear();  // the start's own, for a directory still without logs
         t.entry.clubName = "Radio Club";
         text::colours(io.screen, text::brightWhite, text::blue);
     }
@@ -49,7 +50,7 @@ TEST(ScoreScreen, OneLogAsLaidOut) {
     c.tmp.write("20PH.PNT", pointLine(example20PH));
     c.io.check([](plat::ScriptedPlatform& p) {
         // Column 1 belongs to the frame.
-        EXPECT_EQ(p.row(3, 2, 78), "Prov>>> NF   NS   NB   PE   QU   ON   MB   SK   AB   BC   NW   YU   NT  Mult.");
+        EXPECT_EQ(p.row(3, 2, 78), "Prov>>> NF   NS   NB   PE   QU   ON   MB   SK   AB   BC   NT   YU   NU  Mult.");
         EXPECT_EQ(p.row(4, 2, 79),
                   " 20PH    0    1    0    0    2    5    1    1    1    1    0    0    0      7 ");
         EXPECT_EQ(p.cell(4, 3).fg, text::yellow);
@@ -92,7 +93,8 @@ TEST(ScoreScreen, OneLogAsLaidOut) {
         EXPECT_EQ(p.row(3, 25, 55), "S C O R E     B R E A K D O W N");
         EXPECT_EQ(p.row(5), "   BAND     CAN Qs     RAC Qs     DX Qs    TOTAL Qs      MULTs     TOTAL PTs    ");
         EXPECT_EQ(p.cell(5, 4).fg, text::yellow);
-        for (int r : {4, 6, 23, 25}) EXPECT_EQ(p.row(r), std::string(80, '-')) << r;
+        for (int r : {4, 6, 23}) EXPECT_EQ(p.row(r), std::string(80, '-')) << r;
+        EXPECT_EQ(p.row(25), std::string(79, '-') + " ");  // the screen's last cell left alone
         EXPECT_EQ(p.row(7, 1, 74), "  20PH       11          1          3        15             7          136");
         EXPECT_EQ(p.cell(7, 3).fg, text::brightWhite);
         EXPECT_EQ(p.cell(7, 15).fg, text::yellow);
@@ -207,9 +209,15 @@ TEST(ScoreScreen, PointFilesThatGiveNoDataAreReportedAndCountAsZero) {
         EXPECT_EQ(p.row(17, 48, 47 + static_cast<int>(std::min<size_t>(dir.size(), 33))), dir.substr(0, 33));
         EXPECT_EQ(p.cell(17, 48).fg, text::white);
         EXPECT_EQ(p.row(25, 23, 51), ">Press any key for the Score<");
+        // Files it cannot read: the refusal tone, once.
+        EXPECT_EQ(p.tones, (std::vector<plat::ToneRecord>{{300, 6}}));
     });
     c.io.type(" ");
     c.io.check([](plat::ScriptedPlatform& p) {
+        // Nothing of the report's blinking prompt is left in the score screen's colours.
+        for (int row = 2; row <= 24; ++row)
+            for (int col = 1; col <= 80; ++col) ASSERT_EQ(p.cell(row, col).fg & text::blink, 0) << row << "," << col;
+        EXPECT_EQ(p.cell(3, 2).fg, text::brightWhite);
         EXPECT_EQ(p.row(4, 2, 79),
                   " 20PH    0    1    0    0    2    5    1    1    1    1    0    0    0      7 ");
         std::string zeros;

@@ -100,6 +100,7 @@ TEST(WriteFailures, AKeptFileThatCannotBeReadIsNamedAtStart) {
     TempDir tmp;
     tmp.write("BandList.Dat", bandList({"20PH.BND"}));
     tmp.write("20PH.BND", "");
+    writtenOn(tmp, "20PH.BND", 2026, 7, 1);
     fs::create_directory(tmp.file("EntryInfo.dat"));
     plat::ScriptedPlatform io(tmp.path());
     io.setClock(2026, 7, 2, 9, 30, 0);

@@ -168,7 +168,7 @@ static int readAdif(const char *file) {
     static const char *names[] = {"ADIF_VER", "PROGRAMID", "PROGRAMVERSION", "CREATED_TIMESTAMP", "EOH", "EOR",
                                   "CALL", "QSO_DATE", "TIME_ON", "BAND", "MODE", "FREQ", "RST_SENT", "RST_RCVD",
                                   "STX_STRING", "SRX_STRING", "SRX", "STATE", "CONTEST_ID", "STATION_CALLSIGN",
-                                  "OPERATOR", "MY_STATE"};
+                                  "OPERATOR", "MY_STATE", "STX"};
     enum { fieldCount = sizeof names / sizeof names[0] };
     enum { dateAt = 7, timeAt, bandAt, modeAt, freqAt }; /* where names[] lists them */
     tqsl_adifFieldDefinitions defs[fieldCount + 1];

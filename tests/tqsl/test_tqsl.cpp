@@ -144,6 +144,65 @@ TEST(Tqsl, ReadsEveryRecordOfTheAdifFile) {
     EXPECT_EQ(readBack(d, "adif", "VE3ABC.adi"), want);
 }
 
+// A station outside Canada, and a maritime mobile one, sent serial numbers: tqsl reads every
+// contact of their Cabrillo 3.0 log and ADIF file, the serial number as ADIF's STX, and finds
+// the worked call after the "599 001" of the exchange sent.
+TEST(Tqsl, ReadsTheSerialNumbersOfAStationThatSendsThem) {
+    struct Entrant {
+        std::string call, province;
+    } entrants[] = {{"W1AW", "CT"}, {"VE0ABC", "NS"}};
+    for (const Entrant& who : entrants) {
+        SCOPED_TRACE(who.call);
+        TempDir d;
+        d.write("BandList.Dat", bandList({"20PH.BND", "40CW.BND"}));
+        d.write("20PH.PNT", pointLine("10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0"));
+        d.write("40CW.PNT", pointLine("12,0,0,0,0,0,1,0,0,0,0,0,0,0,1,2,0,1,0,0"));
+        d.write("20PH.BND", record("VE7ABC", "59-ONT/VE3", "59", "14:02", 10));
+        d.write("40CW.BND", record("VE3XYZ", "599-ONT", "599", "14:00", 10) + record("K1ABC", "599-#7", "599", "14:01", 2));
+        // The numbers as the logger gave them, in the order of the saves.
+        d.write("40CW.QSD", sideFile({{"VE3XYZ", 1}, {"K1ABC", 2}}));
+        d.write("20PH.QSD", sideFile({{"VE7ABC", 3}}));
+        Answers a;
+        a.call = who.call;
+        a.province = who.province;
+        a.club = "";
+        ASSERT_NO_FATAL_FAILURE(writeMailInFiles(d, a));
+
+        const std::string log = d.read(who.call + ".log");
+        EXPECT_NE(log.find("\r\nLOCATION: DX\r\n"), std::string::npos) << log;
+        EXPECT_NE(log.find(" 599 001    VE3XYZ "), std::string::npos) << log;
+        EXPECT_NE(log.find(" 59  003    VE7ABC/VE3 "), std::string::npos) << log;
+        auto line = [&](const std::string& call, const std::string& band, const std::string& mode,
+                        const std::string& time, const std::string& mhz) {
+            return "QSO\tCALL=" + call + "\tBAND=" + band + "\tMODE=" + mode + "\tQSO_DATE=1999-07-01\tTIME_ON=" + time +
+                   "\tFREQ=" + mhz + "\tMYCALL=" + who.call;
+        };
+        const std::vector<std::string> cabrillo = {
+            "CONTEST CANADA-DAY", line("VE3XYZ", "40M", "CW", "1400", "7.000000"),
+            line("K1ABC", "40M", "CW", "1401", "7.000000"), line("VE7ABC/VE3", "20M", "SSB", "1402", "14.000000"),
+            "END 3"};
+        EXPECT_EQ(readBack(d, "cabrillo", who.call + ".log"), cabrillo);
+        EXPECT_EQ(readBack(d, "cabrillo", who.call + ".log", "8"), cabrillo);
+
+        auto adif = [&](const std::string& call, const std::string& time, const std::string& band,
+                        const std::string& mode, const std::string& rst, const std::string& stx,
+                        const std::string& received) {
+            return "RECORD\tCALL=" + call + "\tQSO_DATE=19990701\tTIME_ON=" + time + "\tBAND=" + band + "\tMODE=" + mode +
+                   "\tRST_SENT=" + rst + "\tRST_RCVD=" + rst + "\tSTX=" + stx + "\t" + received +
+                   "\tCONTEST_ID=RAC-CANADA-DAY\tSTATION_CALLSIGN=" + who.call + "\tOPERATOR=" + who.call;
+        };
+        EXPECT_EQ(readBack(d, "adif", who.call + ".adi"),
+                  (std::vector<std::string>{
+                      "HEADER\tADIF_VER=3.1.4\tPROGRAMID=Kestrel Tally-Up\tPROGRAMVERSION=011122\tCREATED_TIMESTAMP=20260702 "
+                      "093000",
+                      adif("VE3XYZ", "1400", "40m", "CW", "599", "1", "SRX_STRING=ON\tSTATE=ON"),
+                      adif("K1ABC", "1401", "40m", "CW", "599", "2", "SRX=7"),
+                      adif("VE7ABC/VE3", "1402", "20m", "SSB", "59", "3", "SRX_STRING=ON\tSTATE=ON"),
+                      "END 3",
+                  }));
+    }
+}
+
 // The reader is strict enough to matter. A portable station in a province of two letters
 // ("599-BC/VE7") keeps its prefix in the Cabrillo 2.0 file's exchange, which then holds a
 // second call, and tqsl refuses the file; the 3.0 log puts the prefix with the call.
