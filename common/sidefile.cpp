@@ -153,6 +153,51 @@ bool decodeItems(std::string_view items, Entry& e) {
     return true;
 }
 
+// Whether a text is an escaped key or value: raw bytes and %XX, as unescape() takes it.
+bool validEscaped(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        if (u == '%') {
+            if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0) return false;
+            i += 2;
+        } else if (!rawInValue(u)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Calls f(key, value) for each key=value item of a line's items as written; false when one is
+// none, as decodeItems() would find. f returns false to stop.
+template <class F>
+bool forEachItem(std::string_view items, F f) {
+    size_t pos = 0;
+    while (pos < items.size()) {
+        if (items[pos] == ' ') {
+            ++pos;
+            continue;
+        }
+        size_t end = items.find(' ', pos);
+        if (end == std::string_view::npos) end = items.size();
+        const std::string_view item = items.substr(pos, end - pos);
+        pos = end;
+        const size_t eq = item.find('=');
+        if (eq == 0 || eq == std::string_view::npos) return false;
+        if (!f(item.substr(0, eq), item.substr(eq + 1))) return true;
+    }
+    return true;
+}
+
+// The items of a line as decodeItems() takes them, checked without decoding.
+bool validItems(std::string_view items) {
+    bool valid = true;
+    const bool formed = forEachItem(items, [&](std::string_view key, std::string_view value) {
+        valid = validEscaped(key) && validEscaped(value);
+        return valid;
+    });
+    return formed && valid;
+}
+
 std::string encodeLine(int n, const Entry& e) { return std::to_string(n) + encodeItems(e) + '\n'; }
 
 std::optional<Line> decodeLine(std::string_view line) {
@@ -179,12 +224,34 @@ std::optional<Entry> SideLog::at(int n) const {
     return e;
 }
 
-void SideLog::put(int n, const Entry& e) {
+bool SideLog::written(int n, std::initializer_list<std::string_view> keys, std::string_view* values) const {
+    if (n < 1 || n >= end() || spans_[static_cast<size_t>(n)].size == none) return false;
+    for (size_t k = 0; k < keys.size(); ++k) values[k] = {};
+    bool plain = true;
+    forEachItem(textOf(n), [&](std::string_view key, std::string_view value) {
+        if (key.find('%') != std::string_view::npos) plain = false;
+        size_t k = 0;
+        for (std::string_view wanted : keys) {
+            if (key == wanted) values[k] = value;  // a key given twice: the last, as at() reads it
+            ++k;
+        }
+        return plain;
+    });
+    return plain;
+}
+
+void SideLog::putText(int n, std::string_view items) {
     if (n < 1) return;
     if (n >= end()) spans_.resize(static_cast<size_t>(n) + 1);
-    const std::string items = encodeItems(e);
     spans_[static_cast<size_t>(n)] = Span{static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(items.size())};
     text_ += items;
+}
+
+void SideLog::put(int n, const Entry& e) { putText(n, encodeItems(e)); }
+
+void SideLog::copy(int n, const SideLog& log, int from) {
+    if (from < 1 || from >= log.end() || log.spans_[static_cast<size_t>(from)].size == none) return drop(n);
+    putText(n, log.textOf(from));
 }
 
 void SideLog::drop(int n) {
@@ -202,8 +269,12 @@ bool SideLog::operator==(const SideLog& o) const {
     return true;
 }
 
-Result<Reading> parse(std::string_view bytes) {
+Result<Reading> parse(std::string file) {
     Result<Reading> r;
+    // The lines are read where they stand in the file's bytes, which the log keeps.
+    SideLog& log = r.value.log;
+    log.text_ = std::move(file);
+    const std::string_view bytes = log.text_;
     bool first = true;
     size_t pos = 0;
     while (pos < bytes.size()) {
@@ -227,13 +298,17 @@ Result<Reading> parse(std::string_view bytes) {
             first = false;
             continue;
         }
-        std::optional<Line> decoded = decodeLine(line);
-        if (!decoded) {
+        const size_t blank = std::min(line.find(' '), line.size());
+        const std::optional<int> n = recordNumber(line.substr(0, blank));
+        const std::string_view items = line.substr(blank);
+        if (!n || !validItems(items)) {
             r.value.compact = false;
             continue;
         }
-        if (r.value.log.at(decoded->n)) r.value.compact = false;
-        r.value.log.put(decoded->n, decoded->entry);
+        if (*n < log.end() && log.spans_[static_cast<size_t>(*n)].size != SideLog::none) r.value.compact = false;
+        if (*n >= log.end()) log.spans_.resize(static_cast<size_t>(*n) + 1);
+        log.spans_[static_cast<size_t>(*n)] =
+            SideLog::Span{static_cast<uint32_t>(items.data() - bytes.data()), static_cast<uint32_t>(items.size())};
     }
     return r;
 }
@@ -241,8 +316,14 @@ Result<Reading> parse(std::string_view bytes) {
 std::string encode(const SideLog& log) {
     std::string out(firstLine);
     out += '\n';
-    for (int n = 1; n < log.end(); ++n)
-        if (std::optional<Entry> e = log.at(n)) out += encodeLine(n, *e);
+    char number[16];
+    for (int n = 1; n < log.end(); ++n) {
+        if (log.spans_[static_cast<size_t>(n)].size == SideLog::none) continue;
+        auto [end, ec] = std::to_chars(number, number + sizeof number, n);
+        out.append(number, end);
+        out += log.textOf(n);
+        out += '\n';
+    }
     return out;
 }
 
@@ -260,7 +341,7 @@ Result<Reading> read(const std::string& dir, std::string_view contactFile) {
         r.problem = bytes.problem;
         return r;
     }
-    r = parse(bytes.value);
+    r = parse(std::move(bytes.value));
     if (!r.ok()) r.problem = logfiles::describe(dir, name, r.error);
     return r;
 }
@@ -330,13 +411,28 @@ bool validId(std::string_view id) {
            std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-int64_t revisionOf(const Entry& e) {
-    if (e.rev.empty() || e.rev.size() > 18) return 0;
+namespace {
+
+int64_t revisionValue(std::string_view rev) {
+    if (rev.empty() || rev.size() > 18) return 0;
     int64_t v = 0;
-    auto [end, ec] = std::from_chars(e.rev.data(), e.rev.data() + e.rev.size(), v);
-    if (ec != std::errc() || end != e.rev.data() + e.rev.size() || v < 0) return 0;
+    auto [end, ec] = std::from_chars(rev.data(), rev.data() + rev.size(), v);
+    if (ec != std::errc() || end != rev.data() + rev.size() || v < 0) return 0;
     return v;
 }
+
+// Whether record n's line is in step with its record r and needs nothing, read from the line as
+// written: most lines of a large log are, and the repair then decodes none of them.
+bool plainlyInStep(const SideLog& log, int n, const logfiles::ContactRecord& r) {
+    std::string_view v[4];
+    if (!log.written(n, {"call", "state", "id", "rev"}, v)) return !log.at(n) && logfiles::isErased(r);
+    if (logfiles::isErased(r)) return v[1] != live;
+    return v[1] == live && writtenAs(v[0], r.call) && validId(v[2]) && revisionValue(v[3]) != 0;
+}
+
+}  // namespace
+
+int64_t revisionOf(const Entry& e) { return revisionValue(e.rev); }
 
 int64_t revisionOf(const std::optional<Entry>& e) { return e ? revisionOf(*e) : 0; }
 
@@ -348,6 +444,22 @@ std::string nextRevision(std::initializer_list<int64_t> before, int64_t nowMs) {
 
 std::string storedCall(std::string_view call) {
     return logfiles::trimRight(call.substr(0, std::min<size_t>(call.size(), logfiles::callField.width)));
+}
+
+bool writtenAs(std::string_view written, std::string_view value) {
+    size_t k = 0;
+    for (size_t i = 0; i < written.size(); ++i, ++k) {
+        char c = written[i];
+        if (c == '%') {
+            if (i + 2 >= written.size()) return false;
+            const int hi = hexValue(written[i + 1]), lo = hexValue(written[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            c = static_cast<char>(hi * 16 + lo);
+            i += 2;
+        }
+        if (k >= value.size() || value[k] != c) return false;
+    }
+    return k == value.size();
 }
 
 bool describes(const Entry& e, const logfiles::ContactRecord& r) {
@@ -414,6 +526,7 @@ bool repair(SideLog& log, const std::vector<logfiles::ContactRecord>& records, i
     const int count = static_cast<int>(records.size());
     for (int n = 1; n <= count; ++n) {
         const logfiles::ContactRecord& r = records[static_cast<size_t>(n - 1)];
+        if (plainlyInStep(log, n, r)) continue;
         const std::optional<Entry> e = log.at(n);
         if (logfiles::isErased(r)) {
             // A delete cut short between the record and its line: the line follows the record.

@@ -12,7 +12,7 @@ int pendingColumn(const LoggerState& st) { return 42 + reportLength(st) + 1; }
 
 void holdAll(serials::Counter& c, const sidefile::SideLog& log, bool hold) {
     for (int n = 1; n < log.end(); ++n) {
-        const int s = serials::serialOf(log.at(n));
+        const int s = serials::serialOf(log, n);
         if (hold)
             c.hold(s);
         else
