@@ -418,13 +418,15 @@ int takeBack(PointTally& t, const ContactRecord& r, const PointValues& v) {
     return c.dxSerial ? -1 : 0;
 }
 
-PointTally recountTally(const std::vector<ContactRecord>& records, const PointValues& v) {
+PointTally recountTally(const std::vector<ContactRecord>& records, const PointValues& v, int* dxSerials) {
     PointTally t;
     t.frequency = t.reserved22 = t.reserved23 = "";
     for (const ContactRecord& r : records) {
         if (logfiles::isErased(r)) continue;
-        add(t, storedCounts(r, v));
+        const Counts c = storedCounts(r, v);
+        add(t, c);
         t.contacts += 1;
+        if (dxSerials && c.dxSerial) ++*dxSerials;
     }
     return t;
 }

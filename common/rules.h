@@ -229,8 +229,10 @@ int takeBack(logfiles::PointTally& t, const logfiles::ContactRecord& r, const Po
 
 // Value 15: the provinces worked, counters above 0.
 double multipliersOf(const logfiles::PointTally& t);
-// The tally a contact file's records give.
-logfiles::PointTally recountTally(const std::vector<logfiles::ContactRecord>& records, const PointValues& v);
+// The tally a contact file's records give; dxSerials, when given, is raised by the contacts that
+// advanced the DX serial counter, counted in the same pass.
+logfiles::PointTally recountTally(const std::vector<logfiles::ContactRecord>& records, const PointValues& v,
+                                  int* dxSerials = nullptr);
 // The claimed score: points times multipliers, no multiplier counted as one.
 double claimedScore(double points, double multipliers);
 

@@ -1,6 +1,7 @@
 #include "common/sidefile.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <random>
@@ -30,9 +31,9 @@ constexpr FieldKey fieldKeys[] = {
 #undef SIDEFILE_KEY
 };
 
-bool rawInValue(unsigned char c) { return c > 0x20 && c < 0x7f && c != '=' && c != '%'; }
+constexpr bool rawInValue(unsigned char c) { return c > 0x20 && c < 0x7f && c != '=' && c != '%'; }
 
-int hexValue(char c) {
+constexpr int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -153,49 +154,46 @@ bool decodeItems(std::string_view items, Entry& e) {
     return true;
 }
 
-// Whether a text is an escaped key or value: raw bytes and %XX, as unescape() takes it.
-bool validEscaped(std::string_view text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto u = static_cast<unsigned char>(text[i]);
-        if (u == '%') {
-            if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0) return false;
+// What a byte of a line's items may be: a byte a value holds raw, the blank between items, the
+// "=" of an item, the "%" of an escape, or none of these.
+enum ByteClass : uint8_t { notInLine, rawByte, blankByte, equalsByte, escapeByte };
+constexpr std::array<ByteClass, 256> byteClasses = [] {
+    std::array<ByteClass, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = rawInValue(static_cast<unsigned char>(c)) ? rawByte : notInLine;
+    t[' '] = blankByte;
+    t['='] = equalsByte;
+    t['%'] = escapeByte;
+    return t;
+}();
+
+// The items of a line as decodeItems() takes them, checked in one pass without decoding: each
+// a key of one byte or more, "=", a value, the key and the value raw bytes and %XX.
+bool validItems(std::string_view items) {
+    enum { between, inKey, inValue } at = between;
+    const size_t size = items.size();
+    for (size_t i = 0; i < size; ++i) {
+        // Runs of raw bytes are most of a line: they pass in a loop of their own.
+        if (byteClasses[static_cast<unsigned char>(items[i])] == rawByte) {
+            if (at == between) at = inKey;
+            while (i + 1 < size && byteClasses[static_cast<unsigned char>(items[i + 1])] == rawByte) ++i;
+            continue;
+        }
+        const ByteClass c = byteClasses[static_cast<unsigned char>(items[i])];
+        if (c == blankByte) {
+            if (at == inKey) return false;
+            at = between;
+        } else if (c == equalsByte) {
+            if (at != inKey) return false;
+            at = inValue;
+        } else if (c == escapeByte) {
+            if (i + 2 >= size || hexValue(items[i + 1]) < 0 || hexValue(items[i + 2]) < 0) return false;
             i += 2;
-        } else if (!rawInValue(u)) {
+            if (at == between) at = inKey;
+        } else {
             return false;
         }
     }
-    return true;
-}
-
-// Calls f(key, value) for each key=value item of a line's items as written; false when one is
-// none, as decodeItems() would find. f returns false to stop.
-template <class F>
-bool forEachItem(std::string_view items, F f) {
-    size_t pos = 0;
-    while (pos < items.size()) {
-        if (items[pos] == ' ') {
-            ++pos;
-            continue;
-        }
-        size_t end = items.find(' ', pos);
-        if (end == std::string_view::npos) end = items.size();
-        const std::string_view item = items.substr(pos, end - pos);
-        pos = end;
-        const size_t eq = item.find('=');
-        if (eq == 0 || eq == std::string_view::npos) return false;
-        if (!f(item.substr(0, eq), item.substr(eq + 1))) return true;
-    }
-    return true;
-}
-
-// The items of a line as decodeItems() takes them, checked without decoding.
-bool validItems(std::string_view items) {
-    bool valid = true;
-    const bool formed = forEachItem(items, [&](std::string_view key, std::string_view value) {
-        valid = validEscaped(key) && validEscaped(value);
-        return valid;
-    });
-    return formed && valid;
+    return at != inKey;
 }
 
 std::string encodeLine(int n, const Entry& e) { return std::to_string(n) + encodeItems(e) + '\n'; }
@@ -227,17 +225,29 @@ std::optional<Entry> SideLog::at(int n) const {
 bool SideLog::written(int n, std::initializer_list<std::string_view> keys, std::string_view* values) const {
     if (n < 1 || n >= end() || spans_[static_cast<size_t>(n)].size == none) return false;
     for (size_t k = 0; k < keys.size(); ++k) values[k] = {};
-    bool plain = true;
-    forEachItem(textOf(n), [&](std::string_view key, std::string_view value) {
-        if (key.find('%') != std::string_view::npos) plain = false;
+    // The line was checked when it was read or made: items of key=value between blanks.
+    const std::string_view items = textOf(n);
+    size_t i = 0;
+    while (i < items.size()) {
+        if (items[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const size_t keyStart = i;
+        while (i < items.size() && items[i] != '=') {
+            if (items[i] == '%') return false;
+            ++i;
+        }
+        const std::string_view key = items.substr(keyStart, i - keyStart);
+        const size_t valueStart = ++i;
+        while (i < items.size() && items[i] != ' ') ++i;
         size_t k = 0;
         for (std::string_view wanted : keys) {
-            if (key == wanted) values[k] = value;  // a key given twice: the last, as at() reads it
+            if (key == wanted) values[k] = items.substr(valueStart, i - valueStart);  // a key twice: the last, as at() reads it
             ++k;
         }
-        return plain;
-    });
-    return plain;
+    }
+    return true;
 }
 
 void SideLog::putText(int n, std::string_view items) {
@@ -407,8 +417,16 @@ std::string newId() {
 }
 
 bool validId(std::string_view id) {
-    return id.size() == 32 &&
-           std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    if (id.size() != 32) return false;
+    // Without a branch per digit: the repair asks this of every line of every log at start.
+    static constexpr std::array<bool, 256> lowerHex = [] {
+        std::array<bool, 256> t{};
+        for (char c : std::string_view("0123456789abcdef")) t[static_cast<unsigned char>(c)] = true;
+        return t;
+    }();
+    bool valid = true;
+    for (char c : id) valid &= lowerHex[static_cast<unsigned char>(c)];
+    return valid;
 }
 
 namespace {

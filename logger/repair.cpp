@@ -30,11 +30,12 @@ bool isLogName(std::string_view name) {
 // The side file of log in step with its records; written only when that changed a line, when
 // it holds lines no longer in force, or when it could not be read.
 void repairSideFile(LoggerState& st, const std::string& log, const std::vector<logfiles::ContactRecord>& records,
-                    RepairReport& report) {
+                    RepairReport& report, const std::function<void(const sidefile::SideLog&)>& eachSideLog) {
     Result<sidefile::Reading> reading = sidefile::read(st.dir, log);
     const bool unreadable = !reading.ok();
     if (unreadable) reading.value = sidefile::Reading{};
     const bool changed = sidefile::repair(reading.value.log, records, revisionClock(st));
+    if (eachSideLog) eachSideLog(reading.value.log);
     if (!changed && reading.value.compact && !unreadable) return;
     const std::string name = logfiles::sideFileName(log);
     if (FileError e = sidefile::rewrite(st.dir, log, reading.value.log); e != FileError::none) {
@@ -70,7 +71,7 @@ std::vector<std::string> recountUnreadablePointFiles(const std::string& dir) {
     return recounted;
 }
 
-RepairReport repairInterruptedSaves(LoggerState& st) {
+RepairReport repairInterruptedSaves(LoggerState& st, const std::function<void(const sidefile::SideLog&)>& eachSideLog) {
     RepairReport report;
     // A rewrite killed before its rename leaves its temporary file; the data file is whole.
     logfiles::removeStaleTemporaries(st.dir);
@@ -85,13 +86,15 @@ RepairReport repairInterruptedSaves(LoggerState& st) {
         if (std::find(seen.begin(), seen.end(), file) != seen.end()) continue;
         seen.push_back(file);
         auto records = logfiles::readAllContacts(st.dir, name);
-        if (!records.ok()) continue;  // loading reports what it cannot read
-        repairSideFile(st, name, records.value, report);
-        for (const auto& r : records.value)
-            if (!logfiles::isErased(r) && rules::storedCounts(r, values).dxSerial) ++dxRecords;
+        if (!records.ok()) {
+            // Loading reports what it cannot read; the side lines are shown as they are.
+            if (eachSideLog) eachSideLog(sidefile::read(st.dir, name).value.log);
+            continue;
+        }
+        repairSideFile(st, name, records.value, report, eachSideLog);
         std::string pointFile = logfiles::pointFileName(name);
         auto tally = logfiles::readPointTally(st.dir, pointFile);
-        logfiles::PointTally fixed = rules::recountTally(records.value, values);
+        logfiles::PointTally fixed = rules::recountTally(records.value, values, &dxRecords);
         if (!tally.ok() || countsItsRecords(tally.value, fixed)) continue;
         if (FileError e = logfiles::writePointTally(st.dir, pointFile, fixed); e != FileError::none) {
             report.error = e;
@@ -103,7 +106,7 @@ RepairReport repairInterruptedSaves(LoggerState& st) {
     if (const std::string current = logfiles::resolve(st.dir, st.currentFile);
         logfiles::exists(st.dir, st.currentFile) && std::find(seen.begin(), seen.end(), current) == seen.end())
         if (auto records = logfiles::readAllContacts(st.dir, st.currentFile); records.ok())
-            repairSideFile(st, st.currentFile, records.value, report);
+            repairSideFile(st, st.currentFile, records.value, report, eachSideLog);
     double serial = 1 + dxRecords;
     // The counter is recounted only where the stored points tell a DX contact from the others.
     if (rules::classesDistinct(values) && st.presband.dxSerial != serial) {

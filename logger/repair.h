@@ -3,6 +3,7 @@
 // again from the records by the rules the save uses, and the DX serial counter with it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,9 @@ std::vector<std::string> recountUnreadablePointFiles(const std::string& dir);
 // not name it) is brought into step with the records: a contact without its line gets one
 // marked repaired, lines beyond the log go, and the file is rewritten whole when it changed or
 // holds lines no longer in force. One that cannot be read at all is made again from the records.
-// The records themselves are never changed.
-RepairReport repairInterruptedSaves(LoggerState& st);
+// The records themselves are never changed. eachSideLog, when given, is shown every log's side
+// lines in force once they are in step, so that start-up reads each side file once.
+RepairReport repairInterruptedSaves(LoggerState& st,
+                                    const std::function<void(const sidefile::SideLog&)>& eachSideLog = {});
 
 }  // namespace logger

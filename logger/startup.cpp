@@ -68,7 +68,8 @@ ExitStatus startLogger(plat::Platform& io) {
 
     const std::vector<std::string> recounted = recountUnreadablePointFiles(st.dir);
     if (loadBandMode(st) != FileError::none) return fatalExit(st);
-    if (RepairReport r = repairInterruptedSaves(st); r.rewroteFiles() || r.error != FileError::none) {
+    const auto serialsOf = [&st](const sidefile::SideLog& log) { holdSerials(st, log); };
+    if (RepairReport r = repairInterruptedSaves(st, serialsOf); r.rewroteFiles() || r.error != FileError::none) {
         if (loadBandMode(st) != FileError::none) return fatalExit(st);
         if (r.error != FileError::none)
             reportUnsaved(st, "NOT REPAIRED", ChangeOutcome{r.error, r.failedFile, true});
