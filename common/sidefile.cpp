@@ -127,6 +127,25 @@ std::string encodeItems(const Entry& e) {
     return out;
 }
 
+// What a byte of a line's items may be: a byte a value holds raw, the blank between items, the
+// "=" of an item, the "%" of an escape, or none of these.
+enum ByteClass : uint8_t { notInLine, rawByte, blankByte, equalsByte, escapeByte };
+constexpr std::array<ByteClass, 256> byteClasses = [] {
+    std::array<ByteClass, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = rawInValue(static_cast<unsigned char>(c)) ? rawByte : notInLine;
+    t[' '] = blankByte;
+    t['='] = equalsByte;
+    t['%'] = escapeByte;
+    return t;
+}();
+
+// A key or value that needs no unescaping: raw bytes only.
+bool plainText(std::string_view text) {
+    for (char c : text)
+        if (byteClasses[static_cast<unsigned char>(c)] != rawByte) return false;
+    return true;
+}
+
 // The key=value items of a line, separated by blanks, into e; false when one is none.
 bool decodeItems(std::string_view items, Entry& e) {
     size_t pos = 0;
@@ -141,6 +160,17 @@ bool decodeItems(std::string_view items, Entry& e) {
         pos = end;
         const size_t eq = item.find('=');
         if (eq == 0 || eq == std::string_view::npos) return false;
+        // Most items are written raw: they are taken as they stand, without a copy to unescape.
+        if (const std::string_view rawKey = item.substr(0, eq), rawValue = item.substr(eq + 1);
+            plainText(rawKey) && plainText(rawValue)) {
+            auto known = std::find_if(std::begin(fieldKeys), std::end(fieldKeys),
+                                      [&](const FieldKey& f) { return f.key == rawKey; });
+            if (known != std::end(fieldKeys))
+                (e.*known->member).assign(rawValue);
+            else
+                e.others.emplace_back(std::string(rawKey), std::string(rawValue));
+            continue;
+        }
         std::optional<std::string> key = unescape(item.substr(0, eq));
         std::optional<std::string> value = unescape(item.substr(eq + 1));
         if (!key || !value) return false;
@@ -153,18 +183,6 @@ bool decodeItems(std::string_view items, Entry& e) {
     }
     return true;
 }
-
-// What a byte of a line's items may be: a byte a value holds raw, the blank between items, the
-// "=" of an item, the "%" of an escape, or none of these.
-enum ByteClass : uint8_t { notInLine, rawByte, blankByte, equalsByte, escapeByte };
-constexpr std::array<ByteClass, 256> byteClasses = [] {
-    std::array<ByteClass, 256> t{};
-    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = rawInValue(static_cast<unsigned char>(c)) ? rawByte : notInLine;
-    t[' '] = blankByte;
-    t['='] = equalsByte;
-    t['%'] = escapeByte;
-    return t;
-}();
 
 // The items of a line as decodeItems() takes them, checked in one pass without decoding: each
 // a key of one byte or more, "=", a value, the key and the value raw bytes and %XX.
