@@ -56,7 +56,7 @@ void logRow(text::Screen& s, int row, const LogFigures& lf) {
     int fg = scored ? Colour::yellow : Colour::lightBlue;
     say(s, row, 1, fg, "  " + lf.name);
     for (int p = 0; p < logfiles::provinceCount; ++p)
-        say(s, row, provinceColumns[p], fg, numtext::masked("####", lf.tally.province[p]));
+        say(s, row, provinceColumns[p], fg, provinceCell(lf.tally.province[p]));
     say(s, row, 77, scored ? Colour::brightWhite : Colour::lightBlue, numtext::plain(lf.tally.multipliers));
 }
 
@@ -65,7 +65,7 @@ void factorLine(text::Screen& s, int row, std::string_view label, double count, 
                 double product) {
     int c = say(s, row, 10, Colour::yellow, label);
     say(s, row, c, Colour::brightWhite,
-        numtext::masked("#,###,###", count) + std::string(factor) + numtext::masked("#,###,###", product));
+        numtext::grown("#,###,###", count) + std::string(factor) + numtext::grown("#,###,###", product));
 }
 
 void factorLine(text::Screen& s, int row, std::string_view label, const FactorLine& l) {
@@ -73,6 +73,12 @@ void factorLine(text::Screen& s, int row, std::string_view label, const FactorLi
 }
 
 }  // namespace
+
+std::string provinceCell(double count) {
+    if (count < 10000) return numtext::masked("####", count);
+    if (count < 1000000) return numtext::masked("###", std::floor(count / 1000)) + "k";
+    return numtext::masked("###", std::floor(count / 1000000)) + "M";
+}
 
 std::optional<std::string> logName(std::string_view entry) {
     if (!logfiles::isPlainName(entry)) return std::nullopt;  // no file of the directory, as for the logger
@@ -217,8 +223,8 @@ void drawScoreScreen(text::Screen& s, const ScoreFigures& f) {
     }
     int c = say(s, r, 10, roomy ? Colour::brightWhite : Colour::yellow, "F I N A L  S C O R E : ");
     c = say(s, r, c, Colour::brightWhite,
-            numtext::masked("#,###,###", f.points) + " X " + numtext::plain(M) + " = ");
-    say(s, r, c, Colour::lightGreen, numtext::masked("#,###,###", f.claimed()) + " TOTAL SCORED POINTS");
+            numtext::grown("#,###,###", f.points) + " X " + numtext::plain(M) + " = ");
+    say(s, r, c, Colour::lightGreen, numtext::grown("#,###,###", f.claimed()) + " TOTAL SCORED POINTS");
     // The frame takes the colour last used, the light green of the score.
     drawDoubleBox(s, 2, 1, n + 6 + (roomy ? 4 : 0), 78);
     say(s, 25, 23, Colour::yellow + Colour::blink, ">Press any key for Score Breakdown<");
@@ -262,21 +268,23 @@ void drawBreakdown(text::Screen& s, const ScoreFigures& f, std::string_view club
         const bool worked = t.contacts != 0;
         const int fg = worked ? Colour::yellow : Colour::lightBlue;
         say(s, row, 3, worked ? Colour::brightWhite : Colour::lightBlue, lf.name);
-        say(s, row, 13, fg, numtext::masked("###", t.canadianNoRac));
+        // The contact counts take six places, ending under their headings; the RAC stations and
+        // the multipliers of a log stay in three.
+        say(s, row, 13, fg, numtext::masked("######", t.canadianNoRac));
         say(s, row, 24, fg, numtext::masked("###", t.racStations));
-        say(s, row, 35, fg, numtext::masked("###", t.contacts - (t.racStations + t.canadianNoRac)));
-        say(s, row, 45, fg, numtext::masked("###", t.contacts));
+        say(s, row, 34, fg, numtext::masked("######", t.contacts - (t.racStations + t.canadianNoRac)));
+        say(s, row, 45, fg, numtext::masked("######", t.contacts));
         say(s, row, 59, fg, numtext::masked("###", t.multipliers));
-        say(s, row, 69, worked ? Colour::lightGreen : Colour::lightBlue, numtext::masked("##,###", t.points));
+        say(s, row, 68, worked ? Colour::lightGreen : Colour::lightBlue, numtext::masked("#,###,###", t.points));
     }
     dashedRule(s, 23);
     say(s, 24, 1, Colour::brightWhite, "  TOTALS");
-    say(s, 24, 11, Colour::brightWhite, numtext::masked("#,###", f.canadian));
+    say(s, 24, 10, Colour::brightWhite, numtext::masked("#,###,###", f.canadian));
     say(s, 24, 24, Colour::brightWhite, numtext::masked("###", f.rac));
-    say(s, 24, 33, Colour::brightWhite, numtext::masked("#,###", f.dx()));
-    say(s, 24, 43, Colour::brightWhite, numtext::masked("#,###", f.contacts));
+    say(s, 24, 31, Colour::brightWhite, numtext::masked("#,###,###", f.dx()));
+    say(s, 24, 42, Colour::brightWhite, numtext::masked("#,###,###", f.contacts));
     say(s, 24, 59, Colour::brightWhite, numtext::masked("###", f.multipliers));
-    say(s, 24, 69, Colour::brightWhite, numtext::masked("##,###", f.points));
+    say(s, 24, 67, Colour::brightWhite, numtext::masked("##,###,###", f.points));
     dashedRule(s, 25);
 }
 

@@ -211,9 +211,9 @@ TEST(LargeLog, TallyupExportsEveryContact) {
     EXPECT_EQ(count(s.dir.read("VE3OP.cbr"), "\r\nQSO: "), size_t(full));
     EXPECT_EQ(count(s.dir.read("VE3OP.adi"), "<EOR>"), size_t(full));
     const std::string summary = s.dir.read("VE3OP.sum");
-    EXPECT_NE(summary.find("Canadian QSO's were  :   100,000 X 10  = 1,000,000 (excludes any RAC)"), std::string::npos)
-        << summary;
-    EXPECT_NE(summary.find("  40CW       0    0    0    0    0 100k    0"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Total of ALL QSO's   :   100,000 QSO's = 1,000,000 points"), std::string::npos) << summary;
+    // The province counts keep their four places: six digits in thousands.
+    EXPECT_NE(summary.find("  40CW    0    0    0    0    0 100k    0    0"), std::string::npos) << summary;
 }
 
 // After a crash: the point file cut short and the side file without its last 500 lines. The

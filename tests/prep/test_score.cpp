@@ -95,14 +95,14 @@ TEST(ScoreScreen, OneLogAsLaidOut) {
         EXPECT_EQ(p.cell(5, 4).fg, text::yellow);
         for (int r : {4, 6, 23}) EXPECT_EQ(p.row(r), std::string(80, '-')) << r;
         EXPECT_EQ(p.row(25), std::string(79, '-') + " ");  // the screen's last cell left alone
-        EXPECT_EQ(p.row(7, 1, 74), "  20PH       11          1          3        15             7          136");
+        EXPECT_EQ(p.row(7, 1, 76), "  20PH          11       1            3         15          7            136");
         EXPECT_EQ(p.cell(7, 3).fg, text::brightWhite);
-        EXPECT_EQ(p.cell(7, 15).fg, text::yellow);
-        EXPECT_EQ(p.cell(7, 74).fg, text::lightGreen);
-        EXPECT_EQ(p.row(8, 1, 74), "              0          0          0         0             0            0");
-        EXPECT_EQ(p.cell(8, 15).fg, text::lightBlue);
-        EXPECT_EQ(p.row(24, 1, 74), "  TOTALS     11          1          3        15             7          136");
-        EXPECT_EQ(p.cell(24, 74).fg, text::brightWhite);
+        EXPECT_EQ(p.cell(7, 18).fg, text::yellow);
+        EXPECT_EQ(p.cell(7, 76).fg, text::lightGreen);
+        EXPECT_EQ(p.row(8, 1, 76), "                 0       0            0          0          0              0");
+        EXPECT_EQ(p.cell(8, 18).fg, text::lightBlue);
+        EXPECT_EQ(p.row(24, 1, 76), "  TOTALS        11       1            3         15          7            136");
+        EXPECT_EQ(p.cell(24, 76).fg, text::brightWhite);
     });
     c.io.type(" ");
     EXPECT_EQ(c.run(), Outcome::done);
@@ -162,7 +162,7 @@ TEST(ScoreScreen, ColoursFollowPointsOnTheScreenAndContactsOnTheBreakdown) {
         // No points but two contacts: the breakdown shows the log as worked.
         EXPECT_EQ(p.cell(7, 3).fg, text::brightWhite);
         EXPECT_EQ(p.cell(7, 47).fg, text::yellow);
-        EXPECT_EQ(p.cell(7, 74).fg, text::lightGreen);
+        EXPECT_EQ(p.cell(7, 76).fg, text::lightGreen);
     });
     c.io.type(" ");
     EXPECT_EQ(c.run(), Outcome::done);
@@ -178,9 +178,9 @@ TEST(ScoreScreen, EmptyBandListGivesZerosInLightBlue) {
     c.io.type(" ");
     c.io.check([](plat::ScriptedPlatform& p) {
         for (int r = 7; r <= 22; ++r) {
-            EXPECT_EQ(p.row(r, 1, 74), "              0          0          0         0             0            0");
-            EXPECT_EQ(p.cell(r, 15).fg, text::lightBlue);
-            EXPECT_EQ(p.cell(r, 74).fg, text::lightBlue);
+            EXPECT_EQ(p.row(r, 1, 76), "                 0       0            0          0          0              0");
+            EXPECT_EQ(p.cell(r, 18).fg, text::lightBlue);
+            EXPECT_EQ(p.cell(r, 76).fg, text::lightBlue);
         }
     });
     c.io.type(" ");
@@ -233,8 +233,8 @@ TEST(ScoreScreen, PointFilesThatGiveNoDataAreReportedAndCountAsZero) {
     c.io.type(" ");
     c.io.check([](plat::ScriptedPlatform& p) {
         EXPECT_EQ(p.row(8, 3, 6), "20CW");
-        EXPECT_EQ(p.row(8, 13, 74), "  0          0          0         0             0            0");
-        EXPECT_EQ(p.row(24, 69, 74), "   136");
+        EXPECT_EQ(p.row(8, 13, 76), "     0       0            0          0          0              0");
+        EXPECT_EQ(p.row(24, 67, 76), "       136");
     });
     c.io.type(" ");
     EXPECT_EQ(c.run(), Outcome::done);
@@ -298,3 +298,13 @@ TEST(ScoreScreen, TheFlagIsSetOnlyAfterTheBreakdown) {
 }
 
 }  // namespace
+
+// Six-digit figures in the score's fixed places: a province count in four, in thousands past
+// 9999; a single figure whole where its mask is too narrow.
+TEST(ScoreFigures, SixDigitCountsKeepTheirPlaces) {
+    const std::pair<double, std::string> cells[] = {
+        {0, "   0"}, {9999, "9999"}, {10000, " 10k"}, {123456, "123k"}, {999999, "999k"}, {1600000, "  1M"}};
+    for (const auto& [count, text] : cells) EXPECT_EQ(prep::provinceCell(count), text) << count;
+    EXPECT_EQ(numtext::grown("#,###,###", 1234), "    1,234");
+    EXPECT_EQ(numtext::grown("#,###,###", 520000000), "520,000,000");
+}
