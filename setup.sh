@@ -18,8 +18,10 @@ program_packages=(
   libasound2-dev     # the sound card, through ALSA
   libcurl4-openssl-dev # the scoreboard's HTTP posts, through libcurl
   libhamlib-dev      # the radio: hamlib's headers, and the library opened when a radio is set
+  libmosquitto-dev   # the station link: libmosquitto's headers, the library opened when a station is set
   libncurses-dev     # the terminal
   ninja-build
+  nlohmann-json3-dev # the station link's JSON documents
   pkg-config
 )
 

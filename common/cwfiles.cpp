@@ -205,6 +205,7 @@ std::optional<BadLine> apply(std::string_view data, Messages& m) {
     std::array<bool, std::tuple_size_v<decltype(Messages::keys)>> seen{};
     bool provinceSeen = false;
     int lineNo = 0;
+    if (data.starts_with("\xEF\xBB\xBF")) data.remove_prefix(3);  // an editor's byte-order mark
     while (!data.empty()) {
         size_t nl = data.find('\n');
         std::string_view raw = data.substr(0, nl);

@@ -31,7 +31,8 @@ inline constexpr std::string_view firstLine = "kestrel-qsd 1";
     FIELD(id)       /* 32 lowercase hex digits, the contact's from its save on */                 \
     FIELD(state)    /* live, erased (the edit's erase) or deleted (the last contact deleted) */  \
     FIELD(serial)   /* the serial number sent with it (common/serials.h); kept when it goes */     \
-    FIELD(repaired) /* 1: made at start-up from the record alone */
+    FIELD(repaired) /* 1: made at start-up from the record alone */                           \
+    FIELD(mode)     /* the radio's mode at the save, in hamlib's name (USB, FM, CW); empty: none */
 
 struct Entry {
 #define SIDEFILE_MEMBER(key) std::string key;

@@ -2,6 +2,7 @@
 
 #include "common/strings.h"
 #include "logger/displays.h"
+#include "logger/frequency.h"
 #include "logger/help.h"
 #include "logger/scoring.h"
 #include "logger/screen.h"
@@ -31,6 +32,7 @@ void placeInList(LoggerState& st) {
 }
 
 void setCurrent(LoggerState& st, std::string file) {
+    if (!strings::equalsIgnoringCase(st.currentFile, file)) forgetRadioReading(st);
     st.currentFile = std::move(file);
     st.pointFile = logfiles::pointFileName(st.currentFile);
     st.base = logfiles::baseName(st.currentFile);

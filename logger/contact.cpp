@@ -6,6 +6,7 @@
 
 #include "common/rules.h"
 #include "logger/callsign.h"
+#include "logger/changes.h"
 #include "logger/contactrules.h"
 #include "logger/crossmode.h"
 #include "logger/cwkeys.h"
@@ -20,6 +21,7 @@
 #include "logger/scoring.h"
 #include "logger/screen.h"
 #include "logger/serials.h"
+#include "logger/station.h"
 #include "logger/writes.h"
 #include "platform/format.h"
 
@@ -31,7 +33,7 @@ ContactEnd endFor(Flow f) { return f == Flow::quit ? ContactEnd::quit : ContactE
 // The entry line's columns: the call, the received and the sent report, and the frame's edge.
 constexpr int callColumn = 20;
 constexpr int receivedColumn = 30;
-constexpr int sentColumn = 42;
+constexpr int sentColumn = sentReportCol;
 constexpr int entryLineEnd = 52;
 
 // A field of the entry line drawn empty clears the line up to the frame: nothing of a longer
@@ -98,6 +100,8 @@ KeyOutcome askPortablePrefix(LoggerState& st, Field& f, const FieldScreen& line)
     if (int dupe = findDupe(st.calls, st.nextContact - 1, base)) {
         return showDupe(st, dupe, true) == Flow::quit ? KeyOutcome::quit : KeyOutcome::restart;
     }
+    if (const stationlog::Contact* other = stationDupe(st, base))
+        return showStationDupe(st, *other, true) == Flow::quit ? KeyOutcome::quit : KeyOutcome::restart;
     risingSweep(st, st.soundFlag);
     // A long call moves the question left, so that all of it stays inside the frame.
     const std::string question = "What Prefix is " + base + " portable in?? IE: VE3 etc";
@@ -196,6 +200,7 @@ std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText
     if (int dupe = findDupe(st.calls, st.nextContact - 1, st.call.call)) {
         return endFor(showDupe(st, dupe, false));
     }
+    if (const stationlog::Contact* other = stationDupe(st, st.call.call)) return endFor(showStationDupe(st, *other, false));
     risingSweep(st, st.soundFlag);
     return std::nullopt;
 }
@@ -332,6 +337,7 @@ Saved save(LoggerState& st) {
     const int serial = pendingSerial(st);
     if (!st.contact.printed) {
         st.contact.frequency = contactFrequency(st);
+        st.contact.mode = st.contact.frequency.empty() ? "" : contactMode(st);
         printContactLine(st, score.points, st.contact.frequency, serial);
         st.contact.printed = true;
     }
@@ -366,6 +372,7 @@ Saved save(LoggerState& st) {
                        [&] { return logfiles::writeErased(dir, file, n); }});
     SideLine side{n, sidefile::saved(rec.call, st.contact.utc, st.contact.timeTyped, st.side.at(n), revisionClock(st))};
     giveSerial(side.entry, serial);
+    side.entry.mode = st.contact.mode;
     changes.push_back(sideLineChange(st, side));
     changes.push_back(pointFileChange(st, tally));
     if (ChangeOutcome out = writeTogether(changes); !out.ok()) {
@@ -380,7 +387,7 @@ Saved save(LoggerState& st) {
     st.calls.set(st.nextContact, rec.call);
     lineReplaced(st, st.side.at(n), side.entry);
     st.side.put(n, std::move(side.entry));
-    contactSent(st, fedContact(st.base, rec, st.side.at(n), newMultiplier));
+    contactChanged(st, ContactChange{ChangeKind::saved, file, {{n, rec, st.side.at(n)}}, std::nullopt, newMultiplier});
     st.nextContact += 1;
     st.lastSaveSeconds = plat::secondsSinceMidnight(st.io);
     st.contact = ContactInProgress{};

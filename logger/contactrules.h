@@ -16,6 +16,8 @@ inline constexpr int timeLength = 5;
 inline constexpr int callLength = 9;
 inline constexpr int receivedLength = 11;
 inline constexpr int portableLength = 3;
+// Where the entry line's sent report is typed: row 11 from this column.
+inline constexpr int sentReportCol = 42;
 
 // 2 in a phone log, 3 in a CW log: the length of a signal report.
 int reportLength(const LoggerState& st);

@@ -1,6 +1,7 @@
 #include "logger/cwkeys.h"
 
 #include "common/rules.h"
+#include "logger/contactrules.h"
 #include "logger/devices.h"
 #include "logger/notice.h"
 #include "logger/screen.h"
@@ -18,13 +19,16 @@ std::string ourProvince(const std::string& myCall) {
 }
 
 // The call is the one being entered once the call field is done with; in the call field it is
-// what has been typed so far.
+// what has been typed so far. The report is what the sent-report field holds as the key is
+// pressed there, else the one taken.
 cwfiles::Context contextOf(const LoggerState& st, const Field& f) {
     std::string call = st.call.call;
     if (call.empty() && st.inCallField) call = f.text.substr(0, static_cast<size_t>(f.position));
+    const bool inSentReport = !st.inCallField && f.row == 11 && f.col == sentReportCol;
+    std::string report = inSentReport ? f.text.substr(0, static_cast<size_t>(f.position)) : st.contact.sent;
     std::string me = stationCall(st);
     const int serial = pendingSerial(st);
-    return cwfiles::Context{me, call, ourProvince(me), st.contact.sent, serial ? rules::serialText(serial) : ""};
+    return cwfiles::Context{me, call, ourProvince(me), report, serial ? rules::serialText(serial) : ""};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "logger/input.h"
 #include "logger/notice.h"
 #include "logger/screen.h"
+#include "logger/station.h"
 #include "logger/tables.h"
 #include "platform/format.h"
 
@@ -33,6 +34,7 @@ std::string nextNews(LoggerState& st) {
         return n;
     }
     if (std::string n = st.io.takeNotice(); !n.empty()) return n;
+    if (std::string n = takeStationNews(st); !n.empty()) return n;
     if (radio::Rig* rig = st.io.rig())
         if (std::string n = rig->takeNews(); !n.empty()) return n;
     if (std::string n = st.io.keyer().takeNotice(); !n.empty()) return n;
@@ -122,6 +124,18 @@ void drawInfoLines(const LoggerState& st) {
     setColour(st, st.palette.white);
 }
 
+// The station's page: a line a row from row 17.
+void drawStationLines(const LoggerState& st) {
+    text::Screen& s = st.io.screen;
+    constexpr int first = 17, last = 23;
+    std::vector<std::string> lines = stationPage(st, last - first + 1);
+    for (int row = first; row <= last; ++row) {
+        const size_t i = static_cast<size_t>(row - first);
+        text::put(s, row, infoCol, st.palette.brightWhite, padded(i < lines.size() ? lines[i] : "", infoWidth));
+    }
+    setColour(st, st.palette.white);
+}
+
 // The waiting notice on row 10 now, whatever the field being typed left there; the cursor and
 // colours stay as they were.
 void putNotice(LoggerState& st) {
@@ -138,6 +152,7 @@ void putNotice(LoggerState& st) {
 }  // namespace
 
 void showDeviceNews(LoggerState& st) {
+    pumpStation(st);
     if (st.noticeShownMs && st.io.systemMillis() - *st.noticeShownMs < newsGapMs) return;
     if (!st.notice.waiting()) {
         std::string next = nextNews(st);
@@ -179,15 +194,36 @@ RadioLine radioHelpLine(const LoggerState& st) {
 Flow showDevices(LoggerState& st) {
     text::Screen& s = st.io.screen;
     openLowerPanel(st);
-    text::put(s, 16, 28, yellow, "Radio and CW keyer");
-    text::put(s, 24, 25, yellow, "< Press any key to continue >");
+    // A station has a page of its own after the devices': PgDn shows it, PgUp goes back.
+    const bool stationPageShown = st.station != nullptr;
+    bool second = false;
+    auto frame = [&] {
+        text::blank(s, 16, 2, 77);
+        text::blank(s, 24, 2, 77);
+        text::put(s, 16, second ? 33 : 28, yellow, second ? "The station" : "Radio and CW keyer");
+        if (!stationPageShown)
+            text::put(s, 24, 25, yellow, "< Press any key to continue >");
+        else
+            text::put(s, 24, 17, yellow, second ? "< PgUp: radio and keyer   any other key: continue >"
+                                                : "< PgDn: the station   any other key: continue >");
+    };
+    frame();
     bool pressed = false;
     while (!st.io.stopping()) {
-        drawInfoLines(st);
-        if (readKey(st)) {
-            pressed = true;
-            break;
+        if (second)
+            drawStationLines(st);
+        else
+            drawInfoLines(st);
+        std::optional<kb::Key> key = readKey(st);
+        if (!key) continue;
+        if (stationPageShown && key == (second ? kb::pgUp : kb::pgDn)) {
+            second = !second;
+            for (int row = 17; row <= 23; ++row) text::blank(s, row, 2, 77);
+            frame();
+            continue;
         }
+        pressed = true;
+        break;
     }
     fallingSweep(st);
     text::setWindow(s, 1, text::rows);

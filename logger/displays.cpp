@@ -12,6 +12,7 @@
 #include "logger/recordtext.h"
 #include "logger/scoring.h"
 #include "logger/screen.h"
+#include "logger/station.h"
 #include "platform/format.h"
 
 namespace logger {
@@ -171,9 +172,10 @@ void drawScoreBox(const LoggerState& st) {
     for (const ScoreLine& line : scoreLines) {
         text::put(s, line.row, 7, p.lightCyan, line.label);
         const int width = static_cast<int>(line.mask.size());
-        text::put(s, line.row, scoreValuesEnd + 1 - width, p.*line.colour, numtext::masked(line.mask, st.totals.*line.value));
+        text::put(s, line.row, scoreValuesEnd + 1 - width, p.*line.colour,
+                  numtext::masked(line.mask, shownTotals(st).*line.value));
     }
-    putHighlighted(st, 8, 6, " TOTAL SCORE =" + numtext::masked("###,###,###", st.totals.claimedScore) + " ");
+    putHighlighted(st, 8, 6, " TOTAL SCORE =" + numtext::masked("###,###,###", shownTotals(st).claimedScore) + " ");
     setColour(st, p.brightWhite);
     drawBox(st, BoxParams{1, 1, 32, 8});
 }
@@ -194,7 +196,16 @@ void drawTitleBlock(const LoggerState& st) {
     setColour(st, p.brightWhite);
     std::string year = numtext::zeroPadded(plat::now(st.io).year % 100, 2);
     text::put(s, 3, 37, p.brightWhite, std::string(noticeText) + year);
-    text::put(s, 4, 35, p.brightWhite, creditText);
+    // With a station, the credit's line says which figures the score box and the grid show
+    // (ALT N); the credit stays in the lower right.
+    if (std::string_view which = figuresTitle(st); !which.empty()) {
+        std::string line(17, ' ');
+        const std::string words = std::string(which) + " figures";
+        line.replace((line.size() - words.size()) / 2, words.size(), words);
+        text::put(s, 4, 35, p.lightCyan, line);
+    } else {
+        text::put(s, 4, 35, p.brightWhite, creditText);
+    }
     text::put(s, 8, 34, p.brightWhite, "  " + std::string(version::logger.substr(0, 14)) + "  ");
     drawBandTitle(st);
 }
@@ -222,7 +233,8 @@ std::vector<int> gridPositions(const LoggerState& st, bool phonePass) {
 
 const logfiles::PointTally& tallyAt(const LoggerState& st, int position) {
     static const logfiles::PointTally none;
-    return position >= 1 && position <= static_cast<int>(st.logTallies.size()) ? st.logTallies[position - 1] : none;
+    const std::vector<logfiles::PointTally>& tallies = shownTallies(st);
+    return position >= 1 && position <= static_cast<int>(tallies.size()) ? tallies[position - 1] : none;
 }
 
 // One mode's pass over the list, filling the grid rows. The phone pass writes the band
@@ -268,6 +280,7 @@ void refreshMainScreen(LoggerState& st) {
     // The current log's figures are read back from its own file; an unreadable file leaves those
     // in memory, so that the next save does not write zeros over the counts.
     if (Result<logfiles::PointTally> own = logfiles::readPointTally(st.dir, st.pointFile); own.ok()) st.tally = own.value;
+    refreshStationFigures(st);
 }
 
 void drawScorePanel(const LoggerState& st) {
@@ -275,7 +288,7 @@ void drawScorePanel(const LoggerState& st) {
     drawProvinceTable(st);
     drawScoreBox(st);
     drawTitleBlock(st);
-    if (st.totals.totalContacts == 0)
+    if (shownTotals(st).totalContacts == 0)
         text::put(st.io.screen, 14, 14, st.palette.brightWhite, "F1 or ALT H for HELP");
     drawFrameJunctions(st);
 }
@@ -309,7 +322,7 @@ void drawProvinceTable(const LoggerState& st) {
     const ScreenPalette p = gridPalette(st.palette);
     for (int i = 0; i < logfiles::provinceCount; ++i) {
         const ProvinceLine& line = provinceLines[i];
-        bool worked = st.tally.province[line.flag] != 0;
+        bool worked = shownTally(st).province[line.flag] != 0;
         std::string textLine = worked ? std::string(line.worked) : std::string(line.needed) + blank255;
         if (textLine.back() == ' ')
             setColour(st, p.lightBlue);

@@ -18,6 +18,7 @@
 #include "logger/printing.h"
 #include "logger/screen.h"
 #include "logger/search.h"
+#include "logger/station.h"
 
 namespace logger {
 namespace {
@@ -112,6 +113,11 @@ KeyOutcome abandon(LoggerState&, Field&) { return KeyOutcome::restart; }
 
 KeyOutcome interfaces(LoggerState& st, Field&) { return fromFlow(showDevices(st), KeyOutcome::stay); }
 
+// ALT N: this position's figures or the station's; a key without meaning when no station is set.
+KeyOutcome stationFigures(LoggerState& st, Field&) {
+    return toggleStationFigures(st) ? KeyOutcome::restart : KeyOutcome::notHot;
+}
+
 template <int fkey>
 KeyOutcome message(LoggerState& st, Field& f) {
     return sendMessage(st, f, fkey);
@@ -121,13 +127,13 @@ KeyOutcome stopCw(LoggerState& st, Field&) { return stopSending(st); }
 KeyOutcome slower(LoggerState& st, Field&) { return changeSpeed(st, -1); }
 KeyOutcome faster(LoggerState& st, Field&) { return changeSpeed(st, +1); }
 
-constexpr std::array<HotKey, 30> entryKeys = {{
+constexpr std::array<HotKey, 31> entryKeys = {{
     {kb::f1, help},       {kb::altH, help},     {kb::altC, nextColour}, {kb::altM, mono},
     {kb::altO, signIn},   {kb::altP, printer},  {kb::altS, sound},      {kb::altT, clock},
     {kb::altK, killLast}, {kb::altL, listLog},  {kb::altQ, quit},       {kb::altW, wipe},
     {kb::f8, search},     {kb::pgUp, bandUp},   {kb::pgDn, bandDown},   {kb::home, otherMode},
     {kb::end, otherMode}, {kb::ctrlW, abandon}, {kb::ctrlX, abandon},   {kb::del, abandon},
-    {kb::altI, interfaces},
+    {kb::altI, interfaces}, {kb::altN, stationFigures},
     {kb::f2, message<2>}, {kb::f3, message<3>}, {kb::f4, message<4>},   {kb::f5, message<5>},
     {kb::f6, message<6>}, {kb::f7, message<7>}, {kb::esc, stopCw},      {kb::f9, slower},
     {kb::f10, faster},

@@ -11,12 +11,25 @@ void noteReading(LoggerState& st, const radio::Snapshot& s) {
     if (text.empty() || radio::contestBand(s.hz) != logfiles::bandNumber(st.currentFile)) return;
     st.radio.readOnFile = st.currentFile;
     st.radio.readText = text;
+    st.radio.readMode = s.mode;
 }
 
 }  // namespace
 
 void noteRadioReading(LoggerState& st) {
     if (radio::Rig* rig = st.io.rig()) noteReading(st, rig->snapshot());
+}
+
+void noteRadioReading(LoggerState& st, const radio::Snapshot& s) { noteReading(st, s); }
+
+void forgetRadioReading(LoggerState& st) {
+    st.radio.readOnFile.clear();
+    st.radio.readText.clear();
+    st.radio.readMode.clear();
+}
+
+std::string contactMode(const LoggerState& st) {
+    return st.radio.readOnFile == st.currentFile ? st.radio.readMode : "";
 }
 
 std::string contactFrequency(LoggerState& st) {

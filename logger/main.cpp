@@ -11,6 +11,7 @@
 #include "platform/cli.h"
 #include "platform/hamlibrig.h"
 #include "platform/keyer.h"
+#include "platform/mosquittolink.h"
 #include "platform/realplatform.h"
 #include "platform/rigsettings.h"
 
@@ -31,7 +32,11 @@ constexpr std::string_view summary =
     "  KESTREL_RIG_FOLLOW=on|off  whether the log follows the radio's band and mode (on)\n"
     "  KESTREL_CW=cwdaemon[:HOST[:PORT]]|rig|off  the CW keyer for F2-F7 (default off)\n"
     "  KESTREL_EXCHANGE=serial|province|auto  what the station sends after the report (auto:\n"
-    "      a serial number for a call signed in outside Canada or VE0, else the province)\n";
+    "      a serial number for a call signed in outside Canada or VE0, else the province)\n"
+
+    "  KESTREL_STATION=mqtt[s]://[USER@]HOST[:PORT]/STATION  the station's broker, shared by\n"
+    "      its positions (unset: this position logs alone)\n"
+    "  KESTREL_POSITION=NAME  this position's name in the station (run, mult, pos3)\n";
 
 // A variable of the environment that names no radio or keyer ends the program before it takes
 // the terminal, saying which: nothing is guessed. A bad line of kestrel.conf is told on row 10
@@ -43,6 +48,7 @@ bool environmentUsable() {
     if (error.empty()) {
         if (cw::Setting cw = cw::settingOf(env); cw.kind == cw::Setting::Kind::invalid) error = cw.problem;
     }
+    if (error.empty()) error = station::variableProblem(env);
     if (error.empty()) return true;
     std::fprintf(stderr, "kestrel: %s\n", error.c_str());
     return false;
@@ -69,6 +75,10 @@ std::unique_ptr<radio::Rig> openRig(const radio::RadioChoice& choice, std::strin
     return radio::openHamlibRig(choice, error);
 }
 
+std::unique_ptr<station::StationLink> openStation(const station::Choice& choice, std::string& error) {
+    return station::openMosquittoLink(choice, error);
+}
+
 // The values a device could not use, in the words ALT I would give.
 std::vector<std::string> unusableValues(const conf::Settings& settings) {
     std::vector<std::string> out;
@@ -76,6 +86,7 @@ std::vector<std::string> unusableValues(const conf::Settings& settings) {
     radio::chooseRig(radio::rigInputs(settings), error);
     if (!error.empty()) out.push_back(error);
     if (cw::Setting cw = cw::settingOf(settings); cw.kind == cw::Setting::Kind::invalid) out.push_back(cw.problem);
+    if (std::string p = station::chooseStation(settings, 2000, 1, 1, ".").problem; !p.empty()) out.push_back(p);
     return out;
 }
 
@@ -110,7 +121,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto io = plat::openTerminalPlatform(error, plat::TerminalFds{}, openRig, std::move(settings),
-                                         plat::OutwardOpener{net::openFeed, net::openScoreboard});
+                                         plat::OutwardOpener{net::openFeed, net::openScoreboard}, openStation);
     if (!io) {
         std::fprintf(stderr, "kestrel: %s\n", error.c_str());
         return 1;

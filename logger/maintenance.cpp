@@ -6,6 +6,7 @@
 
 #include "common/rules.h"
 #include "logger/bandmode.h"
+#include "logger/changes.h"
 #include "logger/help.h"
 #include "logger/input.h"
 #include "logger/outward.h"
@@ -80,7 +81,9 @@ bool removeLastContact(LoggerState& st) {
     st.side.put(last, std::move(side.entry));
     st.calls.set(last, "");
     st.nextContact = last;
-    contactDeleted(st, fedContact(st.base, rec.value, st.side.at(last)));
+    contactChanged(st, ContactChange{ChangeKind::deleted, file,
+                                     {{last, logfiles::decodeContact(logfiles::RecordBytes{}), st.side.at(last)}},
+                                     ChangedSlot{last, rec.value, st.side.at(last)}});
     return true;
 }
 
@@ -178,6 +181,7 @@ Flow eraseAll(LoggerState& st) {
     text::put(s, 12, 24, st.palette.brightWhite, "All DATA files have been deleted");
     st.io.present();
     std::vector<std::string> left = deleteDataFiles(st);
+    contactChanged(st, ContactChange{ChangeKind::erasedAll, {}, {}, std::nullopt});
     st.exitMessage = left.empty() ? "All DATA files have been deleted" : "Some DATA files could not be deleted";
     if (!left.empty()) showUndeleted(st, left);
     return Flow::quit;

@@ -27,4 +27,18 @@ void showNotice(LoggerState& st) {
     st.noticeShownMs = st.io.systemMillis();
 }
 
+void withdrawNotice(LoggerState& st, std::string_view text) {
+    text = text.substr(0, noticeWidth);
+    if (st.notice.waiting() && st.notice.text == text) st.notice = Notice{};
+    const int last = noticeCol + static_cast<int>(text.size()) - 1;
+    if (text::rowText(st.io.screen, noticeRow, noticeCol, last) != text) return;
+    text::Screen& s = st.io.screen;
+    const uint8_t fg = s.fg, bg = s.bg;
+    const int row = s.row, col = s.col;
+    setColour(st, st.palette.brightWhite);
+    text::blank(s, noticeRow, noticeCol, noticeWidth);
+    text::colours(s, fg, bg);
+    text::locate(s, row, col);
+}
+
 }  // namespace logger

@@ -23,5 +23,8 @@ void tell(LoggerState& st, Urgency urgency, std::string_view text);
 // The waiting notice on row 10, after which none waits. The entry line calls it at the
 // call-sign field.
 void showNotice(LoggerState& st);
+// A notice that is no longer true (the radio is back in the bands): dropped while it waits,
+// and row 10 cleared while it shows there.
+void withdrawNotice(LoggerState& st, std::string_view text);
 
 }  // namespace logger

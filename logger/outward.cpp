@@ -11,6 +11,7 @@
 #include "prep/remembered.h"
 #include "prep/scoreboard.h"
 #include "logger/feedtext.h"
+#include "logger/station.h"
 
 namespace logger {
 namespace {
@@ -49,15 +50,13 @@ std::string recordTimestamp(LoggerState& st, const logfiles::ContactRecord& r) {
     return utcNow(st).substr(0, 11) + t;
 }
 
-// The mode a log's contacts were made in, as the feed names modes: the radio's when it reads
-// one of the log's mode, else phone as the bands usually carry it (LSB below 10 MHz).
-std::string modeOf(LoggerState& st, std::string_view logName) {
+// The mode of a contact as the feed names modes: the radio's at the save, as its side line
+// keeps it, when it is of the log's kind; else CW, or phone as the bands usually carry it (LSB
+// below 10 MHz).
+std::string modeOf(std::string_view logName, std::string_view worked) {
     const bool cw = logName.ends_with("CW");
-    if (radio::Rig* rig = st.io.rig()) {
-        const radio::Snapshot s = rig->snapshot();
-        if (s.link == radio::Link::answering && radio::contestMode(s.mode) == (cw ? radio::ContestMode::cw : radio::ContestMode::phone))
-            return s.mode == "CWR" ? "CW" : s.mode;
-    }
+    const radio::ContestMode kind = cw ? radio::ContestMode::cw : radio::ContestMode::phone;
+    if (!worked.empty() && radio::contestMode(worked) == kind) return worked == "CWR" ? "CW" : std::string(worked);
     if (cw) return "CW";
     const int metres = logfiles::bandNumber(std::string(logName) + ".BND");
     return metres >= 40 ? "LSB" : "USB";
@@ -84,7 +83,7 @@ feed::Contact feedContact(LoggerState& st, const FedContact& c) {
     const std::string metres = std::to_string(logfiles::bandNumber(c.logName + ".BND"));
     f.band = std::string(feed::bandOf(metres));
     f.frequency10Hz = tensOfHertz(r.frequency);
-    f.mode = modeOf(st, c.logName);
+    f.mode = modeOf(c.logName, c.mode);
     // The worked call with a portable station's prefix, as the mail-in files give it.
     const std::string report = logfiles::trimRight(r.report);
     const size_t slash = report.find('/');
@@ -168,7 +167,11 @@ void continueResend(LoggerState& st) {
 
 FedContact fedContact(std::string logName, const logfiles::ContactRecord& r, const std::optional<sidefile::Entry>& line,
                       bool newMultiplier) {
-    FedContact c{std::move(logName), r, {}, {}, newMultiplier};
+    FedContact c;
+    c.logName = std::move(logName);
+    c.record = r;
+    c.newMultiplier = newMultiplier;
+    if (line) c.mode = line->mode;
     if (!line) return c;
     // "2027-07-01T18:03:12Z" as the feed writes it, "2027-07-01 18:03:12".
     if (line->typed != "1" && sidefile::validUtc(line->utc)) c.timestamp = line->utc.substr(0, 10) + " " + line->utc.substr(11, 8);
@@ -198,11 +201,13 @@ std::string scoreboardDocument(LoggerState& st) {
     prep::Tallyup t(st.io);
     prep::recallAnswers(t);
     prep::completeAnswers(t.entry);
-    prep::ScoreboardPost p{t.entry, {}, {}, st.totals.claimedScore, utcNow(st), "Kestrel", std::string(version::logger)};
+    const LogTotals& totals = stationTotals(st);
+    const std::vector<logfiles::PointTally>& tallies = stationTallies(st);
+    prep::ScoreboardPost p{t.entry, {}, {}, totals.claimedScore, utcNow(st), "Kestrel", std::string(version::logger)};
     p.call = t.entry.chiefCall.empty() ? st.presband.operatorCall : t.entry.chiefCall;
     if (t.entry.chiefCall.empty()) t.entry.chiefCall = p.call;
-    for (size_t i = 0; i < st.bandList.size() && i < st.logTallies.size(); ++i)
-        p.logs.push_back({logfiles::baseName(st.bandList[i]), st.logTallies[i]});
+    for (size_t i = 0; i < st.bandList.size() && i < tallies.size(); ++i)
+        p.logs.push_back({logfiles::baseName(st.bandList[i]), tallies[i]});
     return prep::dynamicResultsXml(p);
 }
 
@@ -210,7 +215,8 @@ void outwardPass(LoggerState& st) {
     const int64_t now = st.io.systemMillis();
     OutwardUse& o = st.outward;
     net::ScorePoster& board = st.io.scoreboard();
-    if (board.enabled() && o.changed && (!o.lastPostMs || now - *o.lastPostMs >= scoreboardIntervalMs)) {
+    if (board.enabled() && o.changed && (!o.lastPostMs || now - *o.lastPostMs >= scoreboardIntervalMs) &&
+        postsStationScore(st)) {
         board.post(scoreboardDocument(st));
         o.lastPostMs = now;
         o.changed = false;
@@ -232,7 +238,7 @@ void resendLog(LoggerState& st) {
 
 void outwardQuit(LoggerState& st) {
     net::ScorePoster& board = st.io.scoreboard();
-    if (!board.enabled()) return;
+    if (!board.enabled() || !postsStationScore(st)) return;
     board.post(scoreboardDocument(st));
     // Long enough for a scoreboard on the net to answer; a server that never does is left.
     board.finish(3000);

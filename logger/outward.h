@@ -32,6 +32,7 @@ struct FedContact {
     std::string id;         // 32 hex digits; empty: none kept
     bool newMultiplier = false;
     std::string sentNumber;  // the serial number it was sent; empty: none
+    std::string mode;        // the radio's mode as worked; empty: not known
 };
 
 // The contact of a record with its side line: the save's UTC time (unless the time was typed),

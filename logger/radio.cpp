@@ -1,5 +1,7 @@
 #include "logger/radio.h"
 
+#include <utility>
+
 #include "common/strings.h"
 #include "logger/bandmode.h"
 #include "logger/frequency.h"
@@ -55,10 +57,13 @@ std::optional<KeyOutcome> followRadio(LoggerState& st) {
     if (before == p) return std::nullopt;
     st.radio.lastSeen = p;
     if (p.metres == 0) {
-        if (!before || before->metres != 0)
-            tell(st, Urgency::warning, "Radio on " + radio::frequencyText(s.hz) + " kHz: outside the contest bands");
+        if (!before || before->metres != 0) {
+            st.radio.outsideNotice = "Radio on " + radio::frequencyText(s.hz) + " kHz: outside the contest bands";
+            tell(st, Urgency::warning, st.radio.outsideNotice);
+        }
         return std::nullopt;
     }
+    if (!st.radio.outsideNotice.empty()) withdrawNotice(st, std::exchange(st.radio.outsideNotice, {}));
     std::optional<std::string> target = listedName(st, logFor(st, p));
     if (!target || strings::equalsIgnoringCase(*target, st.currentFile)) return std::nullopt;
     if (logfiles::bandNumber(*target) == logfiles::bandNumber(st.currentFile)) {
@@ -66,7 +71,10 @@ std::optional<KeyOutcome> followRadio(LoggerState& st) {
     } else {
         stepToLog(st, *target);
     }
-    return loadAndRestart(st);
+    const KeyOutcome outcome = loadAndRestart(st);
+    // The reading that chose the log is its contacts' frequency until the next one on its band.
+    noteRadioReading(st, s);
+    return outcome;
 }
 
 }  // namespace logger

@@ -8,6 +8,7 @@
 #include "common/rules.h"
 #include "common/strings.h"
 #include "logger/callsign.h"
+#include "logger/changes.h"
 #include "logger/contactrules.h"
 #include "logger/displays.h"
 #include "logger/fieldedit.h"
@@ -244,7 +245,7 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
     lineReplaced(st, lineBefore, side.entry);
     st.side.put(n, std::move(side.entry));
-    contactReplaced(st, fedContact(st.base, rec, st.side.at(n)), fedContact(st.base, old, lineBefore));
+    contactChanged(st, ContactChange{ChangeKind::edited, file, {{n, rec, st.side.at(n)}}, ChangedSlot{n, old, lineBefore}});
     refreshMainScreen(st);
     drawMultiplierGrid(st);
 }
@@ -297,7 +298,14 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     linesReplaced(st, st.side, side.after);
     st.side = side.after;
     st.nextContact = last;
-    contactDeleted(st, fedContact(st.base, old, lineBefore));
+    // Every slot from the erased one to the former last holds something else now.
+    ContactChange change{ChangeKind::erased, file, {}, ChangedSlot{n, old, lineBefore}};
+    for (int k = n; k <= last; ++k) {
+        logfiles::RecordBytes bytes{};
+        std::copy_n(after.begin() + static_cast<std::ptrdiff_t>(size * (k - 1)), size, bytes.begin());
+        change.slots.push_back({k, logfiles::decodeContact(bytes), st.side.at(k)});
+    }
+    contactChanged(st, change);
 }
 
 // The edit for the new call sign (empty: the call stays): the analysis, the new report and

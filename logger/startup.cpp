@@ -10,6 +10,7 @@
 #include "logger/repair.h"
 #include "logger/screen.h"
 #include "logger/serials.h"
+#include "logger/station.h"
 #include "logger/writes.h"
 
 namespace logger {
@@ -89,6 +90,7 @@ ExitStatus startLogger(plat::Platform& io) {
     // The radio's settings may come from Presband.dat, so the radio opens once the log is loaded.
     openRadio(st);
     setUpKeyer(st);
+    openStation(st);
     entryLoop(st);
     if (st.fatal != FileError::none) return fatalExit(st);
     if (!st.io.stopping()) outwardQuit(st);

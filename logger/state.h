@@ -4,6 +4,7 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ struct ContactInProgress {
     std::string sent;
     bool printed = false;  // its printer line is out (a save tried again prints none)
     std::string frequency;  // the radio's, read at the first try of the save
+    std::string mode;       // the radio's mode with that frequency (hamlib's name), for its side line
     std::string utc;        // the clock's UTC at the first try of the save, for its side line
     bool timeTyped = false;  // the time was typed (CLOCKON), not read at the save
 };
@@ -85,9 +87,11 @@ struct RadioUse {
     std::string problem;    // why there is no radio although the settings asked for one
     // The band and mode of the reading the log last acted on; none before the first.
     std::optional<radio::Placement> lastSeen;
+    std::string outsideNotice;  // told when the radio left the contest bands, until it is back
     // The frequency text last read on the band of the log named, for its point file.
     std::string readOnFile;
     std::string readText;
+    std::string readMode;  // the mode of that reading
 };
 
 // The CW keyer as the entry line uses it (logger/cwkeys.h); the platform owns the keyer.
@@ -123,6 +127,9 @@ struct SerialUse {
 struct DeviceNews {
     std::deque<std::string> waiting;
 };
+
+// The station of several positions (logger/station.h), kept there.
+struct StationView;
 
 struct LoggerState {
     explicit LoggerState(plat::Platform& platform) : io(platform), dir(platform.dataDir()) {}
@@ -183,6 +190,8 @@ struct LoggerState {
     OutwardUse outward;
     SerialUse sentSerials;
     DeviceNews deviceNews;
+    // Null while no station is set.
+    std::shared_ptr<StationView> station;
     // A loading failure that ends the program ("Error" and its code), and its words naming the
     // file ("20CW.PNT is missing (error 53)").
     FileError fatal = FileError::none;

@@ -68,6 +68,9 @@ std::string sendable(std::string_view text) {
     return out;
 }
 
+// The longest character with its gap at wpm: a dot lasts 1200 / wpm ms.
+int64_t characterMs(int wpm) { return longestCharUnits * 1200 / wpm; }
+
 }  // namespace
 
 int64_t longestKeyingMs(std::string_view text, int wpm) {
@@ -145,6 +148,12 @@ void CwdaemonKeyer::poll() {
         awaiting_ = false;
         goDown(Silence::noAnswer);
     }
+    // A datagram to a port where nothing listens any more comes back refused: ask the same
+    // reply again, so that a cwdaemon stopped mid-text is noticed within a character.
+    if (awaiting_ && !probing_ && link_ == Link::up && now - lastAskedMs_ >= characterMs(wpm_)) {
+        lastAskedMs_ = now;
+        sendDatagram(std::string{esc, 'h'} + std::to_string(token_));
+    }
     if (link_ == Link::down && !awaiting_ && now - lastProbeMs_ >= reprobeMs) probe();
 }
 
@@ -194,6 +203,7 @@ void CwdaemonKeyer::askReply(std::string_view text) {
     int64_t now = clock_();
     awaiting_ = true;
     aborted_ = false;
+    lastAskedMs_ = now;
     queueEndMs_ = std::max(now, queueEndMs_) + longestKeyingMs(text, wpm_);
     deadlineMs_ = queueEndMs_ + graceMs;
 }

@@ -11,6 +11,8 @@
 //   keying, so it is sent only while this keyer has nothing going out;
 // - no answer by the time the text should have been keyed (at the slowest speed the text can
 //   reach) plus graceMs means the keyer does not answer;
+// - while a text goes out, its reply is asked for again every character's time: cwdaemon takes
+//   the same request as before, and a cwdaemon that has gone away shows at once as a refusal;
 // - a host that says nothing listens on the port (ICMP port unreachable) shows as a refused
 //   socket call at once.
 // Nothing here waits: the socket is non-blocking and poll() takes only what has arrived. The
@@ -78,6 +80,7 @@ private:
     int64_t queueEndMs_ = 0;       // when what was sent should be keyed by
     int64_t deadlineMs_ = 0;
     int64_t lastProbeMs_ = 0;
+    int64_t lastAskedMs_ = 0;      // when the reply owed for a text was last asked for
 };
 
 // The longest the text can take to key at wpm, in milliseconds: every character counted as

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace radio {
@@ -34,6 +35,7 @@ struct Hamlib {
     decltype(&::rig_close) close;
     decltype(&::rig_get_freq) getFreq;
     decltype(&::rig_get_mode) getMode;
+    decltype(&::rig_get_vfo) getVfo;
     decltype(&::rig_strrmode) strrmode;
     decltype(&::rig_set_debug) setDebug;
     decltype(&::rig_set_debug_callback) setDebugCallback;
@@ -65,6 +67,7 @@ const Hamlib* hamlib(std::string& error) {
         bool ok = symbol(lib, "rig_init", h.init) && symbol(lib, "rig_cleanup", h.cleanup) &&
                   symbol(lib, "rig_open", h.open) && symbol(lib, "rig_close", h.close) &&
                   symbol(lib, "rig_get_freq", h.getFreq) && symbol(lib, "rig_get_mode", h.getMode) &&
+                  symbol(lib, "rig_get_vfo", h.getVfo) &&
                   symbol(lib, "rig_strrmode", h.strrmode) && symbol(lib, "rig_set_debug", h.setDebug) &&
                   symbol(lib, "rig_set_debug_callback", h.setDebugCallback) &&
                   symbol(lib, "rig_token_lookup", h.tokenLookup) && symbol(lib, "rig_set_conf", h.setConf) &&
@@ -112,6 +115,7 @@ struct Shared {
     std::condition_variable ended;  // the thread has let go of the radio
     bool stop = false;
     bool finished = false;
+    int morseRefused = 0;
     Snapshot snap;
     LinkTracker tracker{failuresToTell};
     std::deque<std::string> news;
@@ -127,43 +131,61 @@ struct Reading {
     std::string mode;
 };
 
-// One reading of the radio; false when it did not answer. A radio that cannot tell its mode
-// still gives its frequency.
-bool readRadio(RIG* r, Reading& out) {
-    freq_t f = 0;
-    if (api().getFreq(r, RIG_VFO_CURR, &f) != RIG_OK) return false;
-    out.hz = static_cast<int64_t>(f + 0.5);
-    rmode_t mode = RIG_MODE_NONE;
-    pbwidth_t width = 0;
-    int e = api().getMode(r, RIG_VFO_CURR, &mode, &width);
-    if (e == -RIG_ENIMPL || e == -RIG_ENAVAIL) return true;
-    if (e != RIG_OK) return false;
-    out.mode = mode == RIG_MODE_NONE ? "" : api().strrmode(mode);
-    return true;
+// How a poll went: the radio answered with fresh values; it did not answer in time (or garbled
+// its answer); its port itself failed (the device went, the daemon's connection closed); or it
+// was opened just now, and is read a reading's time later: hamlib's opening of a Kenwood reads
+// both VFOs by switching between them, and its copy of IF from then would give the wrong one.
+enum class Outcome { fresh, unanswered, portFailed, opened };
+
+Outcome outcomeOf(int e) { return e == RIG_OK ? Outcome::fresh : e == -RIG_EIO ? Outcome::portFailed : Outcome::unanswered; }
+
+// hamlib 4.5 answers every later rig_get_freq and rig_get_mode from its cache once the radio
+// has sent a frequency or a mode unasked (an Icom in CI-V transceive does so while its dial
+// turns): the radio would seem to answer, on the frequency of that frame, for good. Each read
+// clears those flags first, so that it asks the radio.
+void askTheRadio(RIG* r) {
+    r->state.use_cached_freq = 0;
+    r->state.use_cached_mode = 0;
 }
+
+// The VFO a reading is taken from: the one the radio receives on, as hamlib last told it.
+bool namedVfo(vfo_t v) { return v == RIG_VFO_A || v == RIG_VFO_B || v == RIG_VFO_MAIN || v == RIG_VFO_SUB; }
 
 // The radio's thread: it alone touches the hamlib handle, from rig_open to rig_cleanup.
 class Poller {
 public:
-    Poller(RIG* r, std::shared_ptr<Shared> s, HamlibTiming t) : rig_(r), s_(std::move(s)), t_(t) {}
+    Poller(RIG* r, std::shared_ptr<Shared> s, HamlibTiming t, bool network)
+        : rig_(r), s_(std::move(s)), t_(t), network_(network) {}
 
     void run() {
         std::unique_lock lock(s_->m);
         while (!s_->stop) {
+            const auto started = Clock::now();
             std::deque<Command> todo;
             todo.swap(s_->commands);
             lock.unlock();
             Reading reading;
-            bool ok;
+            Outcome outcome;
             {
                 std::lock_guard hamlib(hamlibMutex);
-                ok = reach() && runCommands(todo) && readRadio(rig_, reading);
-                if (!ok) letGo();
+                const bool wasOpen = open_;
+                outcome = !reach() ? Outcome::portFailed : runCommands(todo);
+                if (outcome == Outcome::fresh) outcome = wasOpen ? read(reading) : Outcome::opened;
+                // A serial radio that missed an answer stays open: opening it again costs a
+                // second at its speed, and hamlib's opening of an Icom switches its VFOs.
+                if (outcome == Outcome::portFailed || (outcome == Outcome::unanswered && network_)) letGo();
             }
+            const bool agreed = outcome == Outcome::fresh && check_.agrees(reading.hz, reading.mode);
             lock.lock();
-            record(ok, reading);
-            milliseconds rest{ok ? t_.pollMs : t_.retryMs};
-            s_->wake.wait_for(lock, rest, [&] { return s_->stop || !s_->commands.empty(); });
+            record(outcome, agreed, reading);
+            // A reading the one before does not agree with is checked by the next at once. A
+            // radio still open that missed an answer is asked again at the next reading's time,
+            // once the late answers it may still be sending are over.
+            const auto next = !open_                      ? Clock::now() + milliseconds(t_.retryMs)
+                              : outcome == Outcome::opened ? Clock::now() + milliseconds(t_.pollMs)
+                              : outcome == Outcome::fresh && !agreed ? Clock::now()
+                                                                     : started + milliseconds(t_.pollMs);
+            s_->wake.wait_until(lock, next, [&] { return s_->stop || !s_->commands.empty(); });
         }
         lock.unlock();
         {
@@ -182,6 +204,7 @@ private:
             open_ = api().open(rig_) == RIG_OK;
             // Each poll asks the radio itself, so a radio that went away shows at once.
             if (open_) api().setCacheTimeout(rig_, HAMLIB_CACHE_ALL, 0);
+            vfoAsked_.reset();
         }
         return open_;
     }
@@ -191,9 +214,47 @@ private:
         open_ = false;
     }
 
-    // False when the radio did not answer; a refused morse text is told, not a link failure.
-    // A radio that has no speed of its own to set keeps the one it has, in silence.
-    bool runCommands(const std::deque<Command>& todo) {
+    // The VFO the radio receives on, asked at most once a second (hamlib keeps the one that was
+    // current when it opened the radio); RIG_VFO_CURR for a radio that cannot tell.
+    Outcome askVfo() {
+        const auto now = Clock::now();
+        if (!vfoKnowable_ || (vfoAsked_ && now - *vfoAsked_ < vfoEvery)) return Outcome::fresh;
+        vfoAsked_ = now;
+        vfo_t v = RIG_VFO_CURR;
+        askTheRadio(rig_);
+        int e = api().getVfo(rig_, &v);
+        if (e == -RIG_ENIMPL || e == -RIG_ENAVAIL) {
+            vfoKnowable_ = false;
+            vfo_ = RIG_VFO_CURR;
+            return Outcome::fresh;
+        }
+        if (e != RIG_OK) return outcomeOf(e);
+        vfo_ = namedVfo(v) ? v : RIG_VFO_CURR;
+        return Outcome::fresh;
+    }
+
+    // One reading of the VFO in use: its mode, then (at most once a second) which VFO that is,
+    // then its frequency. A radio that cannot tell its mode still gives its frequency.
+    Outcome read(Reading& out) {
+        rmode_t mode = RIG_MODE_NONE;
+        pbwidth_t width = 0;
+        askTheRadio(rig_);
+        // The mode of the VFO in use: hamlib 4.5 gives for a named VFO B of a radio whose mode
+        // cannot be read per VFO the mode it last read for VFO A.
+        int e = api().getMode(rig_, RIG_VFO_CURR, &mode, &width);
+        if (e != RIG_OK && e != -RIG_ENIMPL && e != -RIG_ENAVAIL) return outcomeOf(e);
+        if (e == RIG_OK && mode != RIG_MODE_NONE) out.mode = api().strrmode(mode);
+        if (Outcome o = askVfo(); o != Outcome::fresh) return o;
+        freq_t f = 0;
+        askTheRadio(rig_);
+        if (int fe = api().getFreq(rig_, vfo_, &f); fe != RIG_OK) return outcomeOf(fe);
+        out.hz = static_cast<int64_t>(f + 0.5);
+        return Outcome::fresh;
+    }
+
+    // A refused morse text is told, not a link failure. A radio that has no speed of its own
+    // to set keeps the one it has, in silence.
+    Outcome runCommands(const std::deque<Command>& todo) {
         for (const Command& c : todo) {
             int e = RIG_OK;
             switch (c.kind) {
@@ -206,42 +267,54 @@ private:
                     break;
                 }
             }
-            if (e == -RIG_EIO || e == -RIG_ETIMEOUT) return false;
+            if (e == -RIG_EIO || e == -RIG_ETIMEOUT) return outcomeOf(e);
             if (e != RIG_OK && c.kind == Command::morse) {
                 std::lock_guard lock(s_->m);
+                ++s_->morseRefused;
                 s_->tell(std::string(morseRefusedNews));
             }
         }
-        return true;
+        return Outcome::fresh;
     }
 
-    void record(bool ok, const Reading& reading) {
-        if (ok) {
+    // The link answers on a fresh reading that agrees with the one before it; the snapshot
+    // shows only such readings, so a contact never takes a frequency the log did not follow.
+    void record(Outcome outcome, bool agreed, const Reading& reading) {
+        if (outcome == Outcome::opened) return;
+        if (outcome != Outcome::fresh) {
+            check_.forget();
+            s_->tell(s_->tracker.failed());
+        } else if (agreed) {
             s_->tell(s_->tracker.answered());
             s_->snap.hz = reading.hz;
             s_->snap.mode = reading.mode;
-        } else {
-            s_->tell(s_->tracker.failed());
         }
         s_->snap.link = s_->tracker.link();
     }
 
+    static constexpr milliseconds vfoEvery{1000};
+
     RIG* rig_;
     std::shared_ptr<Shared> s_;
     HamlibTiming t_;
+    bool network_;
     bool open_ = false;
+    ReadingCheck check_;
+    bool vfoKnowable_ = true;
+    vfo_t vfo_ = RIG_VFO_CURR;
+    std::optional<Clock::time_point> vfoAsked_;
 };
 
 class HamlibRig final : public Rig {
 public:
-    HamlibRig(RIG* r, std::string radioText, const HamlibTiming& timing)
+    HamlibRig(RIG* r, std::string radioText, const HamlibTiming& timing, bool network)
         : s_(std::make_shared<Shared>()), radioText_(std::move(radioText)) {
         // The thread takes no signals: they stay with the program's own thread, and a write
         // to a radio socket that closed fails instead of raising SIGPIPE.
         sigset_t all, old;
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, &old);
-        thread_ = std::thread([p = Poller(r, s_, timing)]() mutable { p.run(); });
+        thread_ = std::thread([p = Poller(r, s_, timing, network)]() mutable { p.run(); });
         pthread_sigmask(SIG_SETMASK, &old, nullptr);
     }
 
@@ -291,6 +364,11 @@ public:
         s_->commands.clear();
         s_->commands.push_back(Command{Command::stopMorse, {}});
         s_->wake.notify_all();
+    }
+
+    int morseRefused() const override {
+        std::lock_guard lock(s_->m);
+        return s_->morseRefused;
     }
 
     void setMorseSpeed(int wpm) override {
@@ -344,7 +422,7 @@ std::unique_ptr<Rig> openHamlibRig(const RadioChoice& choice, std::string& error
     }
     std::string text = radioText(r, choice);
     lock.unlock();
-    return std::make_unique<HamlibRig>(r, std::move(text), timing);
+    return std::make_unique<HamlibRig>(r, std::move(text), timing, network);
 }
 
 }  // namespace radio

@@ -164,4 +164,9 @@ bool Platform::openRig(const radio::RadioChoice&, std::string& error) {
     return false;
 }
 
+bool Platform::openStation(const station::Choice&, std::string& error) {
+    error = "no station link can be reached from here";
+    return false;
+}
+
 }  // namespace plat

@@ -15,6 +15,7 @@
 #include "platform/rigsettings.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
+#include "platform/stationlink.h"
 
 namespace plat {
 
@@ -77,6 +78,11 @@ public:
     radio::RigInputs rigSettings() const { return radio::rigInputs(settings); }
     virtual bool openRig(const radio::RadioChoice& choice, std::string& error);
     virtual radio::Rig* rig() { return nullptr; }
+
+    // The station link (platform/stationlink.h), opened by the program from the settings once
+    // the logs are loaded; station() is null while none is open.
+    virtual bool openStation(const station::Choice& choice, std::string& error);
+    virtual station::StationLink* station() { return nullptr; }
 
     // The CW keyer; it sends nothing unless one was set.
     virtual cw::Keyer& keyer();

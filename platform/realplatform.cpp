@@ -145,8 +145,8 @@ private:
 
 class RealPlatform final : public Platform {
 public:
-    RealPlatform(TerminalFds fds, RigOpener rigs, OutwardOpener outward)
-        : fds_(fds), rigs_(std::move(rigs)), outward_(std::move(outward)) {}
+    RealPlatform(TerminalFds fds, RigOpener rigs, OutwardOpener outward, StationOpener stations)
+        : fds_(fds), rigs_(std::move(rigs)), outward_(std::move(outward)), stations_(std::move(stations)) {}
     ~RealPlatform() override { closeDevices(); }
 
     bool start(std::string& error) {
@@ -188,6 +188,13 @@ public:
     net::ScorePoster& scoreboard() override { return poster_ ? *poster_ : Platform::scoreboard(); }
     bool openRig(const radio::RadioChoice& choice, std::string& error) override;
     radio::Rig* rig() override { return rig_.get(); }
+    bool openStation(const station::Choice& choice, std::string& error) override {
+        if (!stations_) return Platform::openStation(choice, error);
+        station_.reset();
+        station_ = stations_(choice, error);
+        return station_ != nullptr;
+    }
+    station::StationLink* station() override { return station_.get(); }
     std::string userConfigDir() const override { return userdirs::configDir(); }
     std::string userStateDir() const override { return userdirs::stateDir(); }
 
@@ -225,6 +232,8 @@ private:
     OutwardOpener outward_;
     std::unique_ptr<net::FeedSender> feed_;
     std::unique_ptr<net::ScorePoster> poster_;
+    StationOpener stations_;
+    std::unique_ptr<station::StationLink> station_;
 };
 
 bool RealPlatform::openRig(const radio::RadioChoice& choice, std::string& error) {
@@ -353,6 +362,8 @@ void RealPlatform::closeDevices() {
     // The keyer may key through the radio: it stops first.
     keyer_.reset();
     rig_.reset();
+    // What the station link still has to send goes out for a moment, after the terminal is back.
+    station_.reset();
     if (sound_) sound_->close(signals.stop ? 0 : soundDrainMs);
     handlers_.uninstall();
 }
@@ -419,8 +430,9 @@ void reraiseStopSignal() {
 }
 
 std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds, RigOpener rigs,
-                                               std::optional<conf::Settings> settings, OutwardOpener outward) {
-    auto p = std::make_unique<RealPlatform>(fds, std::move(rigs), std::move(outward));
+                                               std::optional<conf::Settings> settings, OutwardOpener outward,
+                                               StationOpener stations) {
+    auto p = std::make_unique<RealPlatform>(fds, std::move(rigs), std::move(outward), std::move(stations));
     p->settings = settings ? std::move(*settings) : conf::load(conf::defaultPlaces());
     if (!p->start(error)) return nullptr;
     return p;

@@ -41,6 +41,9 @@ struct OutwardOpener {
     std::function<std::unique_ptr<net::FeedSender>(const conf::Settings&)> feed;
     std::function<std::unique_ptr<net::ScorePoster>(const conf::Settings&)> scoreboard;
 };
+// What reaches a station's broker (station::openMosquittoLink), given the same way.
+using StationOpener =
+    std::function<std::unique_ptr<station::StationLink>(const station::Choice&, std::string& error)>;
 
 // Takes over the terminal. On failure returns null and says why in error.
 // Destroying the platform restores the terminal. Only one can be open at a time.
@@ -49,7 +52,7 @@ std::unique_ptr<Platform> openTerminalPlatform(std::string& error);
 // current directory are read.
 std::unique_ptr<Platform> openTerminalPlatform(std::string& error, TerminalFds fds, RigOpener rigs = {},
                                                std::optional<conf::Settings> settings = std::nullopt,
-                                               OutwardOpener outward = {});
+                                               OutwardOpener outward = {}, StationOpener stations = {});
 
 // After a terminate, hang-up or interrupt signal ended the program: ends the process by that
 // signal (its default action), so that whoever started it sees why it ended. Call it last,

@@ -70,6 +70,13 @@ std::string contactFrequency(const Snapshot& s) {
     return s.link == Link::answering ? frequencyText(s.hz) : "";
 }
 
+bool ReadingCheck::agrees(int64_t hz, std::string_view hamlibMode) {
+    const Placement p = place(hz, hamlibMode);
+    const bool same = last_ == p;
+    last_ = p;
+    return same;
+}
+
 std::string LinkTracker::answered() {
     link_ = Link::answering;
     failures_ = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,9 @@ public:
     // The speed of the morse sent from now on, in words per minute; queued like sendMorse. A
     // radio that cannot be set keeps its own speed.
     virtual void setMorseSpeed(int wpm) = 0;
+    // How many morse texts the radio has refused so far (one without a keyer of its own
+    // refuses them all), so that a keyer knows its text is not going out.
+    virtual int morseRefused() const = 0;
 };
 
 // The message for the operator when the radio stops answering, and when it answers again.
@@ -93,6 +97,21 @@ struct Placement {
 Placement place(int64_t hz, std::string_view hamlibMode);
 
 // ---- Link state shared by the implementations -----------------------------------------------
+
+// Readings of the radio taken one after another. One is believed only once the next agrees with
+// it, on the same band and mode: a reading garbled by a frame the radio sent unasked, or taken as
+// the dial crossed a band edge, moves nothing, and a radio that stopped turning is followed at
+// the second reading.
+class ReadingCheck {
+public:
+    // The reading just taken; true when it agrees with the one before it.
+    bool agrees(int64_t hz, std::string_view hamlibMode);
+    // A poll failed: the reading after it needs one more to agree with.
+    void forget() { last_.reset(); }
+
+private:
+    std::optional<Placement> last_;
+};
 
 // Follows the link from attempt to attempt and words its changes for the operator. A failure
 // is told once it has lasted failuresToTell attempts in a row, so that a single lost answer

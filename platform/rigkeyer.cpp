@@ -27,6 +27,7 @@ void RigKeyer::send(std::string_view text) {
     radio::Rig* r = rig_();
     if (r == nullptr || text.empty()) return;
     r->setMorseSpeed(wpm_);
+    refusedBefore_ = r->morseRefused();
     if (!r->sendMorse(text)) {
         notice_ = notSentNotice;
         return;
@@ -44,7 +45,11 @@ void RigKeyer::abort() {
     if (radio::Rig* r = rig_()) r->stopMorse();
 }
 
-bool RigKeyer::sending() const { return clock_() < keyedByMs_; }
+bool RigKeyer::sending() const {
+    if (clock_() >= keyedByMs_) return false;
+    radio::Rig* r = rig_();
+    return r != nullptr && r->morseRefused() == refusedBefore_;
+}
 
 Link RigKeyer::link() const {
     radio::Rig* r = rig_();

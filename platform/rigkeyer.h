@@ -27,7 +27,7 @@ public:
     int speed() const override { return wpm_; }
     void abort() override;
     // The radio does not say when it is done: true until the text would be keyed at the
-    // slowest, counted from the send.
+    // slowest, counted from the send, or until the radio refuses it.
     bool sending() const override;
     Link link() const override;
     std::string takeNotice() override;
@@ -38,6 +38,7 @@ private:
     Clock clock_;
     int wpm_ = defaultWpm;
     int64_t keyedByMs_ = 0;
+    int refusedBefore_ = 0;  // the radio's refusals before the text last sent
     bool toldNoRadio_ = false;
     std::string notice_;
 };

@@ -127,6 +127,18 @@ bool ScriptedPlatform::openRig(const radio::RadioChoice& choice, std::string& er
     return true;
 }
 
+bool ScriptedPlatform::openStation(const station::Choice& choice, std::string& error) {
+    stationOpened = choice;
+    stationLink.reset();  // a program started again leaves before it comes back
+    if (stationOpener)
+        stationLink = stationOpener(choice, error);
+    else if (stationBroker != nullptr)
+        stationLink = std::make_unique<station::ScriptedLink>(*stationBroker, choice, [this] { return systemMillis(); });
+    else
+        error = "no station link in this test";
+    return stationLink != nullptr;
+}
+
 std::vector<std::string> ScriptedPlatform::printedLines() const {
     std::vector<std::string> lines;
     std::string cur;

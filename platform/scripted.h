@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/scriptedlink.h"
 #include "platform/scriptedrig.h"
 
 namespace plat {
@@ -66,6 +67,13 @@ public:
     radio::ScriptedRig scriptedRig;
     std::optional<radio::RadioChoice> rigOpened;
     std::string rigRefusal;
+    // The station link: through stationOpener when the test gives one (the real link, say),
+    // else the twin on stationBroker; without either none opens. What the program asked for.
+    std::function<std::unique_ptr<station::StationLink>(const station::Choice&, std::string&)> stationOpener;
+    station::ScriptedBroker* stationBroker = nullptr;
+    std::unique_ptr<station::StationLink> stationLink;
+    std::optional<station::Choice> stationOpened;
+    station::ScriptedLink* scriptedLink() { return dynamic_cast<station::ScriptedLink*>(stationLink.get()); }
     // The user's directories; empty: none.
     std::string configDir;
     std::string stateDir;
@@ -97,6 +105,8 @@ public:
     net::ScorePoster& scoreboard() override { return scriptedPoster; }
     bool openRig(const radio::RadioChoice& choice, std::string& error) override;
     radio::Rig* rig() override { return rigOpened ? &scriptedRig : nullptr; }
+    bool openStation(const station::Choice& choice, std::string& error) override;
+    station::StationLink* station() override { return stationLink.get(); }
     std::string userConfigDir() const override { return configDir; }
     std::string userStateDir() const override { return stateDir; }
 

@@ -39,6 +39,7 @@ std::string ScriptedRig::takeNews() {
 bool ScriptedRig::sendMorse(std::string_view text) {
     if (shown_.link != Link::answering) return false;
     if (!takesMorse) {
+        ++refused_;
         tell(std::string(morseRefusedNews));
         return true;
     }

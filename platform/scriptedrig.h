@@ -34,6 +34,7 @@ public:
     bool sendMorse(std::string_view text) override;
     void stopMorse() override { ++morseStops; }
     void setMorseSpeed(int wpm) override { morseSpeeds.push_back(wpm); }
+    int morseRefused() const override { return refused_; }
 
 private:
     void read();
@@ -45,6 +46,7 @@ private:
     int64_t tunedHz_ = 0;
     std::string tunedMode_;
     bool away_ = false;
+    int refused_ = 0;
     std::deque<std::string> news_;
 };
 

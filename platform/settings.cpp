@@ -33,6 +33,14 @@ const std::vector<Known> known = {
     {"scoreboard.password_file", "", "none", "a file holding the scoreboard's password (mode 0600)", true},
     {"exchange.sent", "KESTREL_EXCHANGE", "auto",
      "what the station sends after the report: serial, province, or auto (by the station's own call)"},
+    {"station.broker", "KESTREL_STATION", "none: this position logs alone",
+     "the station's MQTT broker: mqtt[s]://[USER@]HOST[:PORT][/STATION] or none"},
+    {"station.station", "", "the STATION of the broker's address", "the station's name in the topics: letters, digits, -"},
+    {"station.position", "KESTREL_POSITION", "none (a broker needs one)", "this position's name: run, mult, pos3"},
+    {"station.user", "", "the USER of the broker's address, else none", "the user the broker knows this position by"},
+    {"station.password_file", "", "none", "the file that holds the broker's password (mode 0600)", true},
+    {"station.ca_file", "", "the system's authorities (mqtts)", "the authority that signed the broker's certificate; TLS on"},
+    {"station.contest", "", "canada-day-YYYY or winter-YYYY by the date", "the contest's name in the topics"},
 };
 
 namespace {

@@ -19,8 +19,6 @@ std::string megahertz(int64_t hz) {
     return std::to_string(hz / 1000000) + "." + fraction;
 }
 
-std::string adifMode(std::string_view logMode) { return logMode == "PH" ? "SSB" : std::string(logMode); }
-
 std::string dateDigits(std::string_view contestDate) {
     std::string out;
     for (char c : contestDate)
@@ -79,7 +77,7 @@ void appendRecord(std::string& out, const StationFields& s, const LoggedContact&
         appendField(out, "QSO_DATE", date);
     appendField(out, "TIME_ON", token(qsoTime(c.record.time)));
     appendField(out, "BAND", band ? band->adifBand : std::string_view{});
-    appendField(out, "MODE", adifMode(logMode(c.logName)));
+    appendField(out, "MODE", workedMode(c));
     appendField(out, "FREQ", hz ? megahertz(*hz) : "");
     appendField(out, "RST_SENT", token(c.record.sent));
     appendField(out, "RST_RCVD", token(w.report));

@@ -1,9 +1,11 @@
 #include "prep/exportdata.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/rules.h"
 #include "prep/score.h"
+#include "prep/station.h"
 #include "prep/strings.h"
 
 namespace prep {
@@ -69,6 +71,8 @@ ContactListReading readLoggedContacts(const std::string& dir) {
             out.contacts.push_back(LoggedContact{*name, std::move(r), std::move(line)});
         }
     }
+    // One position of a station: the others' contacts from their caches, for the station's entry.
+    addStationContacts(out.contacts, readStation(dir));
     return out;
 }
 
@@ -97,6 +101,33 @@ std::string qsoDate(const LoggedContact& c, std::string_view fallback) {
     const std::string time = logfiles::trimRight(c.record.time);
     if (std::string_view(c.side->utc).substr(11, 5) != time) return std::string(fallback);
     return c.side->utc.substr(0, 10);
+}
+
+namespace {
+
+struct WorkedMode {
+    std::string_view hamlib;
+    std::string_view logMode;  // the log it belongs in
+    std::string_view adif;
+};
+
+// hamlib's names of the voice and CW modes (rig_strrmode) and what they were worked as.
+constexpr std::array<WorkedMode, 18> workedModes = {{
+    {"USB", "PH", "SSB"},     {"LSB", "PH", "SSB"},     {"ISBUSB", "PH", "SSB"}, {"ISBLSB", "PH", "SSB"},
+    {"AM", "PH", "AM"},       {"AMN", "PH", "AM"},      {"AMS", "PH", "AM"},     {"SAM", "PH", "AM"},
+    {"SAL", "PH", "AM"},      {"SAH", "PH", "AM"},      {"DSB", "PH", "AM"},     {"ECSSUSB", "PH", "AM"},
+    {"ECSSLSB", "PH", "AM"},  {"FM", "PH", "FM"},       {"FMN", "PH", "FM"},     {"CW", "CW", "CW"},
+    {"CWR", "CW", "CW"},      {"CWN", "CW", "CW"},
+}};
+
+}  // namespace
+
+std::string workedMode(const LoggedContact& c) {
+    const std::string log = logMode(c.logName);
+    if (c.side)
+        for (const WorkedMode& m : workedModes)
+            if (m.hamlib == c.side->mode && m.logMode == log) return std::string(m.adif);
+    return log == "PH" ? "SSB" : log;
 }
 
 std::optional<int64_t> radioFrequencyHz(const LoggedContact& c) {

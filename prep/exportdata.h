@@ -58,6 +58,11 @@ std::string qsoTime(std::string_view stored);
 // fallback, the contest's date of the entry answers.
 std::string qsoDate(const LoggedContact& c, std::string_view fallback);
 
+// The mode the contact was worked in, as the ADIF file names it: FM, AM or SSB in a phone log,
+// CW in a CW log, from the radio's mode in its side line; the log's own (SSB, CW) when the line
+// holds none, or one of the other kind or a data mode.
+std::string workedMode(const LoggedContact& c);
+
 // The radio's frequency in Hz, when the record's frequency field holds kHz text (such as
 // "14025.0") that lies inside the log's band; none otherwise.
 std::optional<int64_t> radioFrequencyHz(const LoggedContact& c);

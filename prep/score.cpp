@@ -10,6 +10,7 @@
 #include "common/sidefile.h"
 #include "platform/format.h"
 #include "prep/display.h"
+#include "prep/station.h"
 #include "prep/strings.h"
 
 namespace prep {
@@ -158,6 +159,9 @@ Result<ScoreReading> readScoreFigures(const std::string& dir) {
         return out;
     }
     ScoreFigures& f = out.value.figures;
+    // One position of a station: every log counted over the contacts of all its positions.
+    const StationEntry station = readStation(dir);
+    std::string ownNewest;
     for (const std::string& entry : list.value) {
         std::optional<std::string> name = logName(entry);
         if (!name) {
@@ -170,9 +174,22 @@ Result<ScoreReading> readScoreFigures(const std::string& dir) {
         Result<logfiles::PointTally> tally = logfiles::readPointNumbers(dir, pointFile);
         if (tally.ok()) lf.tally = tally.value;
         else out.value.unread.push_back({entry, pointFile, tally.error});
+        if (station.any()) {
+            Result<std::vector<logfiles::ContactRecord>> own = logfiles::readAllContacts(dir, *name + ".BND");
+            std::vector<stationlog::Contact> others;
+            for (const StationPosition& p : station.others)
+                for (const stationlog::Contact& c : p.contacts)
+                    if (c.log == *name) others.push_back(c);
+            lf.tally = stationTally(own.value, others);
+            if (Result<sidefile::Reading> side = sidefile::read(dir, *name + ".BND"); side.ok())
+                for (int n = 1; n < side.value.log.end(); ++n)
+                    if (std::optional<sidefile::Entry> e = side.value.log.at(n); e && e->state == sidefile::live)
+                        ownNewest = std::max(ownNewest, e->utc);
+        }
         addUp(f, lf.tally);
         f.logs.push_back(std::move(lf));
     }
+    if (station.any()) f.stationText = stationLine(station, ownNewest);
     return out;
 }
 
@@ -227,6 +244,7 @@ void drawScoreScreen(text::Screen& s, const ScoreFigures& f) {
     say(s, r, c, Colour::lightGreen, numtext::grown("#,###,###", f.claimed()) + " TOTAL SCORED POINTS");
     // The frame takes the colour last used, the light green of the score.
     drawDoubleBox(s, 2, 1, n + 6 + (roomy ? 4 : 0), 78);
+    if (!f.stationText.empty()) say(s, 1, 1, Colour::lightCyan, printable(f.stationText).substr(0, text::cols));
     say(s, 25, 23, Colour::yellow + Colour::blink, ">Press any key for Score Breakdown<");
 }
 

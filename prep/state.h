@@ -128,6 +128,8 @@ struct ScoreFigures {
     double contacts = 0;     // Q
     double rac = 0;          // R, a whole number
     double canadian = 0;     // C, Canadian contacts other than RAC
+    // With a station of several positions: each position and the time of its newest contact.
+    std::string stationText;
 
     double dx() const { return contacts - (rac + canadian); }
     double claimed() const { return points * multipliers; }

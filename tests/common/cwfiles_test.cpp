@@ -119,6 +119,8 @@ TEST(CwMessages, TheFileReadsAsWritten) {
     EXPECT_EQ(m.text(5), "{CALL} (");
     EXPECT_EQ(m.province, "NS");
     EXPECT_EQ(m.text(2), cwfiles::defaults().text(2));  // keys the file leaves alone keep theirs
+    // A byte-order mark, as some editors write one, is no part of the first line.
+    EXPECT_EQ(parsed("\xEF\xBB\xBF" "F2 = CQ").text(2), "CQ");
     // The file written for the operator is the defaults.
     cwfiles::Messages fresh;
     ASSERT_FALSE(cwfiles::apply(cwfiles::defaultFileText(), fresh));

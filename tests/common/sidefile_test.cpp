@@ -33,9 +33,10 @@ TEST(SideFile, EveryValueComesBackAsWritten) {
     odd.utc = "";  // left out, and empty again when read
     odd.state = "erased";
     odd.repaired = "1";
+    odd.mode = "PKTUSB";
     Entry bytes = entry("A B\tC"s + '\0' + "\x7f\x80\xff" + "\r\n");
     Entry newer = entry("K1A");
-    newer.others = {{"power", "0042"}, {"mode", "USB data"}, {"x%y", ""}, {"power", "again"}};
+    newer.others = {{"power", "0042"}, {"antenna", "dipole 40"}, {"x%y", ""}, {"power", "again"}};
     const std::vector<std::pair<int, Entry>> cases = {{1, entry("VE3ABC")}, {2, odd}, {99999, bytes}, {100000, newer}};
     SideLog log;
     for (const auto& [n, e] : cases) {
@@ -51,9 +52,9 @@ TEST(SideFile, EveryValueComesBackAsWritten) {
         log.put(n, e);
     }
     EXPECT_EQ(encodeLine(2, odd), "2 call=VE3/A%3DB%25C rev=1782929109000 id=0123456789abcdef0123456789abcdef "
-                                  "state=erased repaired=1\n");
+                                  "state=erased repaired=1 mode=PKTUSB\n");
     const std::string newerLine = encodeLine(100000, newer);
-    EXPECT_EQ(newerLine.substr(newerLine.find("state=")), "state=live power=0042 mode=USB%20data x%25y= power=again\n");
+    EXPECT_EQ(newerLine.substr(newerLine.find("state=")), "state=live power=0042 antenna=dipole%2040 x%25y= power=again\n");
 
     Result<Reading> r = parse(encode(log));
     ASSERT_TRUE(r.ok());

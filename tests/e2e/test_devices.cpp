@@ -15,6 +15,7 @@
 
 #include "tests/e2e/pane.h"
 #include "tests/support/rigctld.h"
+#include "tests/support/serialradio.h"
 
 namespace e2e {
 namespace {
@@ -42,19 +43,21 @@ std::string record(const fs::path& file, int n) {
 }
 std::string frequencyOf(const std::string& rec) { return rec.substr(31, 8); }
 
-// A Canadian contact on a CW log: the call, the default reports, saved as record n.
-::testing::AssertionResult logContact(Pane& p, const std::string& call, const std::string& log, int n) {
+// A Canadian contact: the call, the default reports (599 on a CW log, 59 on a phone log),
+// saved as record n.
+::testing::AssertionResult logContact(Pane& p, const std::string& call, const std::string& log, int n,
+                                      const std::string& rst = "599") {
     if (auto r = p.waitAt(11, 20, emptyCallField); !r) return r;
     p.type(call);
     if (auto r = p.waitAt(11, 20, call, typingMs); !r) return r;
     p.keys("Enter");
     if (auto r = p.waitAt(11, 30, "►"); !r) return r;
     p.keys("Enter");
-    if (auto r = p.waitAt(11, 30, "599-"); !r) return r;
+    if (auto r = p.waitAt(11, 30, rst + "-"); !r) return r;
     p.keys("Enter");
     if (auto r = p.waitAt(11, 42, "►"); !r) return r;
     p.keys("Enter");
-    if (auto r = p.waitAt(11, 42, "599"); !r) return r;
+    if (auto r = p.waitAt(11, 42, rst); !r) return r;
     p.keys("Enter");
     return p.waitFor([&] { return fileSize(p.file(log)) >= static_cast<size_t>(n) * 41; },
                      log + " with " + std::to_string(n) + " records");
@@ -229,6 +232,74 @@ TEST(RadioInTerminal, FollowedLoggedAndLostWithoutHoldingAnythingUp) {
     EXPECT_EQ(frequencyOf(record(p.file("20CW.BND"), 1)), "14025.0 ");  // nothing lost
 }
 
+// A new band shows at the second reading after the dial stops: two readings, each the pause
+// between readings and the radio's answers at its speed, a reading under way, and the terminal;
+// with room for a busy machine.
+constexpr int followMs = 4000;
+// The VFO in use is asked once a second.
+constexpr int vfoFollowMs = followMs + 1000;
+
+std::string serialRig(int model, const serialradio::Radio& r) {
+    return "KESTREL_RIG=" + std::to_string(model) + ":" + r.device() + ":" + std::to_string(r.baud());
+}
+
+// Search and pounce on an Icom in CI-V transceive, which sends its frequency unasked as the dial
+// turns: the frequency after the turn is the contact's, and the next band is followed.
+TEST(RadioInTerminal, AnIcomInTransceiveIsFollowedThroughTheDial) {
+    serialradio::Ic735 ic735;
+    ASSERT_TRUE(ic735.ok()) << ic735.why();
+    Pane p("tmux-256color");
+    p.run(KESTREL_PATH, "off", {serialRig(3019, ic735)});
+    ASSERT_TRUE(p.passFirstStart("VE3OP"));
+    ASSERT_TRUE(p.waitAt(22, 55, "Radio 7025.0 kHz CW", 20000));
+    ASSERT_TRUE(p.waitAt(6, 35, "    4 0    C W   "));
+
+    // The mode switch turned through USB back to CW, then the dial; each sent unasked.
+    ic735.setMode("USB");
+    std::this_thread::sleep_for(milliseconds(300));
+    ic735.setMode("CW");
+    for (int64_t hz = 7'025'100; hz <= 7'027'600; hz += 100) {
+        ic735.tune(hz);
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    ASSERT_TRUE(p.waitAt(22, 55, "Radio 7027.6 kHz CW", followMs));
+    ASSERT_TRUE(logContact(p, "VE3ABC", "40CW.BND", 1));
+    EXPECT_EQ(frequencyOf(record(p.file("40CW.BND"), 1)), "7027.6  ");
+
+    ic735.tune(21'025'000);
+    ASSERT_TRUE(p.waitAt(6, 35, "    1 5    C W   ", followMs));
+    EXPECT_TRUE(p.waitAt(22, 55, "Radio 21025.0 kHz CW"));
+    ASSERT_TRUE(logContact(p, "VE3XYZ", "15CW.BND", 1));
+    EXPECT_EQ(frequencyOf(record(p.file("15CW.BND"), 1)), "21025.0 ");
+    quit(p);
+    EXPECT_EQ(record(p.file("40PH.BND"), 1), "");  // nothing went to phone
+}
+
+// A Kenwood on VFO B is read on VFO B, with VFO B's mode; the A/B key is followed.
+TEST(RadioInTerminal, AKenwoodOnVfoBIsReadOnVfoB) {
+    serialradio::Ts850 ts850;
+    ASSERT_TRUE(ts850.ok()) << ts850.why();
+    ts850.tune(7'025'000);
+    ts850.setMode("CW");
+    ts850.useVfo('B');
+    ts850.tune(21'200'000);
+    ts850.setMode("USB");
+    Pane p("tmux-256color");
+    p.run(KESTREL_PATH, "off", {serialRig(2009, ts850)});
+    ASSERT_TRUE(p.passFirstStart("VE3OP"));
+    ASSERT_TRUE(p.waitAt(22, 55, "Radio 21200.0 kHz USB", 20000));
+    ASSERT_TRUE(p.waitAt(6, 35, " 1 5   P H O N E "));
+    ASSERT_TRUE(logContact(p, "VE3ABC", "15PH.BND", 1, "59"));
+    EXPECT_EQ(frequencyOf(record(p.file("15PH.BND"), 1)), "21200.0 ");
+
+    ts850.useVfo('A');
+    ASSERT_TRUE(p.waitAt(6, 35, "    4 0    C W   ", vfoFollowMs));
+    EXPECT_TRUE(p.waitAt(22, 55, "Radio 7025.0 kHz CW"));
+    ASSERT_TRUE(logContact(p, "VE3XYZ", "40CW.BND", 1));
+    EXPECT_EQ(frequencyOf(record(p.file("40CW.BND"), 1)), "7025.0  ");
+    quit(p);
+}
+
 TEST(KeyerInTerminal, TheExpandedMessageGoesOutTheAbortComesWithTheKeyAndTypingGoesOn) {
     Listener cwdaemon;
     ASSERT_NE(cwdaemon.port(), 0);
@@ -268,11 +339,14 @@ TEST(KeyerInTerminal, TheExpandedMessageGoesOutTheAbortComesWithTheKeyAndTypingG
     ASSERT_TRUE(p.waitAt(11, 30, "599-"));
     p.keys("Enter");
     ASSERT_TRUE(p.waitAt(11, 42, "►"));
-    p.keys("Enter");
-    ASSERT_TRUE(p.waitAt(11, 42, "599"));
+    // The report typed in the sent field is the one keyed, before Enter takes it.
+    p.type("559");
+    ASSERT_TRUE(p.waitAt(11, 42, "559"));
+    p.keys("F3");
+    ASSERT_TRUE(p.waitFor([&] { return cwdaemon.count("VE3ABC 55N ON") == 1; }, "the typed report at the listener"));
     p.keys("Enter");
     ASSERT_TRUE(p.waitFor([&] { return fileSize(p.file("40CW.BND")) == 41; }, "the contact saved"));
-    EXPECT_EQ(record(p.file("40CW.BND"), 1).substr(0, 20), "VE3ABC   599-ONT    ");
+    EXPECT_EQ(record(p.file("40CW.BND"), 1).substr(0, 23), "VE3ABC   599-ONT    559");
     quit(p);
     EXPECT_EQ(readFile(home + "/state/kestrel/cw-speed"), "27\n");
 }

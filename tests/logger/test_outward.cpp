@@ -203,3 +203,27 @@ TEST(Scoreboard, TheDocumentCarriesTheEntryTallyupRemembers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mode a contact was worked in goes out with it, and stays its own in a resend later.
+TEST(Feed, TheModeAsWorkedGoesOutAndStays) {
+    Station s("10PH.BND");
+    s.io.settings.set("radio.rig", "rigctld");
+    s.io.scriptedRig.tune(29'600'000, "FM");
+    s.io.idle(6);
+    s.io.type("VE3ABC\r\r\r\r\r");
+    s.io.check([](plat::ScriptedPlatform& io) { io.scriptedRig.tune(28'450'000, "USB"); });
+    s.io.idle(6);
+    s.io.type("RESEND\r");
+    s.io.idle(3);
+    ASSERT_EQ(s.run().code, 0);
+    std::vector<XmlDoc> info = s.named("contactinfo");
+    ASSERT_EQ(info.size(), 2u);
+    EXPECT_EQ(info[0].text("mode"), "FM");
+    EXPECT_EQ(info[0].text("band"), "28");
+    EXPECT_EQ(info[0].text("rxfreq"), "2960000");
+    EXPECT_EQ(info[1].text("mode"), "FM");  // the resend: as worked, not as the radio is now
+}
+
+}  // namespace

@@ -91,6 +91,15 @@ TEST(RadioFollowing, WritesAsBandSteppingDoesAndTellsOutsideTheBandsOnce) {
     s.io.check([&](plat::ScriptedPlatform&) {
         EXPECT_EQ(s.row10(), std::string("Radio on 10110.0 kHz: outside the contest bands    "));
     });
+    s.tune(14'030'000, "CW");  // back on the log's band: the notice goes
+    s.io.idle(3);
+    s.io.check([&](plat::ScriptedPlatform&) { EXPECT_EQ(s.row10(), std::string(51, ' ')); });
+    s.io.advance(4);  // the notice before has had its time
+    s.tune(10'110'000, "CW");
+    s.io.idle(3);
+    s.io.check([&](plat::ScriptedPlatform&) {
+        EXPECT_EQ(s.row10(), std::string("Radio on 10110.0 kHz: outside the contest bands    "));
+    });
     s.io.press(kb::altW);  // row 10 cleared; another frequency outside the bands says nothing new
     s.tune(10'120'000, "CW");
     s.io.idle(3);
@@ -177,6 +186,25 @@ TEST(RadioFrequency, ARadioThatGoesAwayCostsTheContactsOnlyTheirFrequency) {
     EXPECT_EQ(s.rec("20CW.BND", 3).frequency, "        ");
     EXPECT_EQ(s.rec("20CW.BND", 3).call, "VE3CCC");
     EXPECT_EQ(s.value21("20CW"), "14025.0");  // the last frequency used there
+}
+
+// A contact takes a frequency read during this stay on its log, never one kept from an earlier.
+TEST(RadioFrequency, NeverOneFromAnEarlierStayOnTheLog) {
+    Station s("20CW.BND");
+    s.io.settings.set("radio.follow", "off");
+    s.io.scriptedRig.tune(14'025'000, "CW");
+    s.io.idle(2);
+    s.io.press(kb::pgUp);  // to 15PH, and the radio to 40 m
+    s.io.idle(2);
+    s.tune(7'030'000, "CW");
+    s.io.idle(2);
+    s.io.press(kb::pgDn);  // back on 20CW; the radio has not been on 20 m since
+    s.io.idle(2);
+    s.io.type(std::string("VE3ABC") + cwContact);
+    s.io.idle(2);
+    s.run();
+    EXPECT_EQ(s.rec("20CW.BND", 1).call, "VE3ABC");
+    EXPECT_EQ(s.rec("20CW.BND", 1).frequency, "        ");
 }
 
 TEST(RadioSettings, ABadSettingIsToldAndNoRadioIsGuessed) {
@@ -279,4 +307,24 @@ TEST(RadioFrequency, ReachesTallyupsMailInFiles) {
     const std::string adif = prep::adifText(e, list.contacts, "20260702 000000");
     EXPECT_NE(adif.find("<FREQ:7>14.0314"), std::string::npos) << adif;
     EXPECT_EQ(adif.find("<FREQ:", adif.find("VE3XYZ")), std::string::npos);  // none without the radio's
+}
+
+// The radio's mode goes with the contact into its side line: an FM contact is FM in the ADIF
+// file, and phone in the Cabrillo log.
+TEST(RadioFrequency, TheModeAsWorkedReachesTheAdifFile) {
+    Station s("2PH.BND");
+    s.io.scriptedRig.tune(146'520'000, "FM");
+    s.io.idle(2);
+    s.io.type(std::string("VE3ABC") + cwContact);
+    s.run();
+    prep::ContactListReading list = prep::readLoggedContacts(s.dir.path());
+    ASSERT_EQ(list.error, FileError::none);
+    ASSERT_EQ(list.contacts.size(), 1u);
+    prep::EntryInfo e;
+    e.contestDate = "2026-07-01";
+    e.chiefCall = "VE3OP";
+    e.province = "ON";
+    const std::string adif = prep::adifText(e, list.contacts, "20260702 000000");
+    EXPECT_NE(adif.find("<MODE:2>FM <FREQ:7>146.520"), std::string::npos) << adif;
+    EXPECT_NE(prep::cabrillo3Text(e, 10, list.contacts).find("QSO:   144 PH 2026-07-01"), std::string::npos);
 }

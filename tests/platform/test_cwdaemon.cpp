@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -204,6 +205,37 @@ TEST(CwdaemonKeyer, OnlyTheAnswerToTheLastRequestEndsTheSending) {
     clock.now += 45'000;
     k.poll();
     EXPECT_EQ(k.link(), cw::Link::down);
+}
+
+// A cwdaemon that goes away while it keys a long text is noticed within a character, not at
+// the end of the text's worst-case keying time; one that stays takes the question again as
+// the same request, and its one answer ends the sending.
+TEST(CwdaemonKeyer, ACwdaemonGoneMidTextIsNoticedWithinACharacter) {
+    auto daemon = std::make_unique<UdpListener>();
+    const int port = daemon->port();
+    FakeClock clock;
+    cw::CwdaemonKeyer k("127.0.0.1", port, clock.fn());
+    daemon->drain();
+    daemon->reply("break\r\n");
+    ASSERT_TRUE(pollUntil(k, [&] { return k.link() == cw::Link::up; }));
+    k.setSpeed(20);  // a character of 22 dots: 1.32 s
+    k.send("CQ TEST VE3OP VE3OP TEST");
+    EXPECT_EQ(daemon->drain(), (std::vector<std::string>{esc + "220", esc + "h2", "CQ TEST VE3OP VE3OP TEST"}));
+    clock.now += 1000;
+    k.poll();
+    EXPECT_EQ(daemon->drain(), std::vector<std::string>{});
+    clock.now += 320;
+    k.poll();
+    EXPECT_EQ(daemon->drain(), std::vector<std::string>{esc + "h2"});
+    daemon->reply("h2\r\n");
+    ASSERT_TRUE(pollUntil(k, [&] { return !k.sending(); }));
+
+    k.send("CQ TEST VE3OP VE3OP TEST");
+    daemon.reset();  // nothing listens on the port now
+    clock.now += 1320;
+    ASSERT_TRUE(pollUntil(k, [&] { return k.link() == cw::Link::down; }));
+    EXPECT_FALSE(k.sending());
+    EXPECT_EQ(k.takeNotice(), "CW keyer: no cwdaemon at 127.0.0.1:" + std::to_string(port));
 }
 
 TEST(CwdaemonKeyer, NothingListeningOnThePortIsSaidAtOnce) {

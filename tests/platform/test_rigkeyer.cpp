@@ -47,6 +47,14 @@ TEST(RigKeyer, ARadioAwayOrNoneAtAllIsTold) {
     EXPECT_EQ(k.keyer.takeNotice(), "CW keyer: the radio is not answering, not sent");
     EXPECT_EQ(k.keyer.takeNotice(), "");
 
+    // A radio without a keyer of its own refuses the text: nothing is going out.
+    Keying refusing;
+    refusing.rig.tune(7'030'000, "CW");
+    refusing.rig.takesMorse = false;
+    refusing.keyer.send("CQ TEST");
+    EXPECT_FALSE(refusing.keyer.sending());
+    EXPECT_EQ(refusing.rig.takeNews(), "Radio did not take the morse text");
+
     Keying none;
     none.open = false;
     none.keyer.send("CQ");

@@ -37,6 +37,16 @@ prep::LoggedContact contact(std::string_view log, std::string call, std::string 
     return {std::string(log), logfiles::ContactRecord{call, report, sent, time, frequency, 10}};
 }
 
+// The same with the radio's mode at the save in its side line.
+prep::LoggedContact worked(prep::LoggedContact c, std::string mode) {
+    sidefile::Entry line;
+    line.call = c.record.call;
+    line.state = sidefile::live;
+    line.mode = std::move(mode);
+    c.side = line;
+    return c;
+}
+
 // The fields of an ADIF record as NAME=value, blank-separated, each length checked against
 // its data; the fields every record of the station shares are left out.
 std::string adifFields(const std::string& record) {
@@ -120,6 +130,26 @@ TEST(Exports, EachStoredRecordToItsQsoLineAndAdifRecord) {
         {"a report without exchange", contact("40CW", "DL2ABC", "599", "599", "14:20"),
          "QSO:  7000 CW 1999-07-01 1420 VE3ABC        599 ON     DL2ABC        599",
          "CALL=DL2ABC TIME_ON=1420 BAND=40m MODE=CW RST_SENT=599 RST_RCVD=599"},
+        // The mode as worked, from the radio's at the save: phone in the Cabrillo log, FM, AM or
+        // SSB in the ADIF file; a mode of the other kind, or a data mode, leaves the log's.
+        {"FM", worked(contact("2PH", "VE3FM", "59-ONT", "59", "14:21", "146520.0"), "FM"),
+         "QSO:   144 PH 1999-07-01 1421 VE3ABC        59  ON     VE3FM         59  ON",
+         "CALL=VE3FM TIME_ON=1421 BAND=2m MODE=FM FREQ=146.520 RST_SENT=59 RST_RCVD=59 SRX_STRING=ON STATE=ON"},
+        {"AM", worked(contact("80PH", "VE3AM", "59-ONT", "59", "14:22"), "AM"),
+         "QSO:  3500 PH 1999-07-01 1422 VE3ABC        59  ON     VE3AM         59  ON",
+         "CALL=VE3AM TIME_ON=1422 BAND=80m MODE=AM RST_SENT=59 RST_RCVD=59 SRX_STRING=ON STATE=ON"},
+        {"LSB", worked(contact("40PH", "VE3SB", "59-ONT", "59", "14:23"), "LSB"),
+         "QSO:  7000 PH 1999-07-01 1423 VE3ABC        59  ON     VE3SB         59  ON",
+         "CALL=VE3SB TIME_ON=1423 BAND=40m MODE=SSB RST_SENT=59 RST_RCVD=59 SRX_STRING=ON STATE=ON"},
+        {"CW reversed", worked(contact("40CW", "VE3CR", "599-ONT", "599", "14:24"), "CWR"),
+         "QSO:  7000 CW 1999-07-01 1424 VE3ABC        599 ON     VE3CR         599 ON",
+         "CALL=VE3CR TIME_ON=1424 BAND=40m MODE=CW RST_SENT=599 RST_RCVD=599 SRX_STRING=ON STATE=ON"},
+        {"a phone mode in a CW log", worked(contact("20CW", "VE3UC", "599-ONT", "599", "14:25"), "USB"),
+         "QSO: 14000 CW 1999-07-01 1425 VE3ABC        599 ON     VE3UC         599 ON",
+         "CALL=VE3UC TIME_ON=1425 BAND=20m MODE=CW RST_SENT=599 RST_RCVD=599 SRX_STRING=ON STATE=ON"},
+        {"a data mode", worked(contact("20PH", "VE3PK", "59-ONT", "59", "14:26"), "PKTUSB"),
+         "QSO: 14000 PH 1999-07-01 1426 VE3ABC        59  ON     VE3PK         59  ON",
+         "CALL=VE3PK TIME_ON=1426 BAND=20m MODE=SSB RST_SENT=59 RST_RCVD=59 SRX_STRING=ON STATE=ON"},
     };
     const prep::EntryInfo e = station();
     for (const RecordCase& c : cases) {
