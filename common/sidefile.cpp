@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include <sys/random.h>
@@ -258,10 +259,13 @@ bool SideLog::written(int n, std::initializer_list<std::string_view> keys, std::
         }
         const std::string_view key = items.substr(keyStart, i - keyStart);
         const size_t valueStart = ++i;
-        while (i < items.size() && items[i] != ' ') ++i;
+        const void* blank = i < items.size() ? std::memchr(items.data() + i, ' ', items.size() - i) : nullptr;
+        i = blank ? static_cast<size_t>(static_cast<const char*>(blank) - items.data()) : items.size();
         size_t k = 0;
         for (std::string_view wanted : keys) {
-            if (key == wanted) values[k] = items.substr(valueStart, i - valueStart);  // a key twice: the last, as at() reads it
+            // A key given twice: the last, as at() reads it.
+            if (key.size() == wanted.size() && key[0] == wanted[0] && key == wanted)
+                values[k] = items.substr(valueStart, i - valueStart);
             ++k;
         }
     }

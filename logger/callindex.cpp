@@ -115,10 +115,11 @@ void CallIndex::unlink(int n) {
     table_[i] = 0;
 }
 
-// A table at least four times the calls held, rebuilt from the list.
+// A table at least two and a half times the calls held (at most half full before it grows
+// again), rebuilt from the list.
 void CallIndex::grow() {
     size_t capacity = 64;
-    while (capacity < static_cast<size_t>(indexed_) * 4) capacity *= 2;
+    while (capacity < static_cast<size_t>(indexed_) * 5 / 2) capacity *= 2;
     table_.assign(capacity, 0);
     for (int n = 1; n <= size(); ++n)
         if (!at(n).empty()) insert(n);

@@ -1,5 +1,7 @@
 #include "logger/startup.h"
 
+#include <malloc.h>
+
 #include "common/rules.h"
 #include "logger/bandmode.h"
 #include "logger/cwkeys.h"
@@ -87,6 +89,9 @@ ExitStatus startLogger(plat::Platform& io) {
         tell(st, Urgency::warning, std::to_string(recounted.size()) + " point files were unreadable: recounted.");
     tellSettingsProblems(st);
     startSerials(st);
+    // The passes over every log are done: what they held goes back to the system, so that the
+    // logger keeps only the current log's calls and side lines.
+    ::malloc_trim(0);
     // The radio's settings may come from Presband.dat, so the radio opens once the log is loaded.
     openRadio(st);
     setUpKeyer(st);
