@@ -10,8 +10,8 @@
 //                          of the pass that follows the last Enter
 //   idle SECONDS           leaves the program in the call field; CPU share of one core
 //   memory                 resident memory (VmRSS, VmHWM) after start-up and a contact
-//   start                  the start: wall time from the program's start to its last byte of
-//                          the first screen, and its CPU time
+//   start                  the start: wall time from the program's start to the last byte of
+//                          its first screen (the score box drawn, then quiet), and its CPU time
 //   band ROUNDS            PgUp to the next log and PgDn back to the current one, ROUNDS times;
 //                          CPU and wall time of each change back
 //
@@ -104,6 +104,26 @@ public:
         return total;
     }
     int64_t startedNs() const { return started_; }
+
+    // Reads until the output holds text (at most timeoutMs), then until it has been quiet for
+    // quietMs; the clock at the last byte. False when the text never came.
+    bool drainPast(const std::string& text, int timeoutMs, int quietMs, int64_t& lastNs) {
+        std::string seen;
+        const int64_t until = monotonicNs() + int64_t(timeoutMs) * 1'000'000;
+        char buf[8192];
+        while (seen.find(text) == std::string::npos) {
+            const int64_t left = (until - monotonicNs()) / 1'000'000;
+            if (left <= 0) return false;
+            struct pollfd p {master_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+            ssize_t n = read(master_, buf, sizeof buf);
+            if (n <= 0) return false;
+            seen.append(buf, static_cast<size_t>(n));
+            lastNs = monotonicNs();
+        }
+        drain(quietMs, quietMs, &lastNs);
+        return true;
+    }
 
     // Output that the program makes on its own (the clock) is read and dropped for ms.
     void rest(int ms) {
@@ -239,9 +259,13 @@ int memory(Child& c) {
     return 0;
 }
 
+// The first screen is drawn once its score box is; a start that repairs writes nothing before.
 int start(Child& c) {
     int64_t last = 0;
-    c.drain(5000, 300, &last);
+    if (!c.drainPast("TOTAL SCORE", 30000, 300, last)) {
+        std::fprintf(stderr, "the first screen did not come\n");
+        return 1;
+    }
     std::printf("start_wall median=%.1f n=1 ms\n", static_cast<double>(last - c.startedNs()) / 1e6);
     std::printf("start_cpu median=%.1f n=1 ms\n", static_cast<double>(c.cpuNs()) / 1e6);
     return 0;
