@@ -231,6 +231,7 @@ std::optional<Line> decodeLine(std::string_view line) {
 
 std::string_view SideLog::textOf(int n) const {
     const Span& s = spans_[static_cast<size_t>(n)];
+    if (s.at & addedBit) return std::string_view(added_).substr(s.at & ~addedBit, s.size);
     return std::string_view(text_).substr(s.at, s.size);
 }
 
@@ -275,8 +276,9 @@ bool SideLog::written(int n, std::initializer_list<std::string_view> keys, std::
 void SideLog::putText(int n, std::string_view items) {
     if (n < 1) return;
     if (n >= end()) spans_.resize(static_cast<size_t>(n) + 1);
-    spans_[static_cast<size_t>(n)] = Span{static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(items.size())};
-    text_ += items;
+    const std::string copied(items);  // items may lie in added_, which the append may move
+    spans_[static_cast<size_t>(n)] = Span{static_cast<uint32_t>(added_.size()) | addedBit, static_cast<uint32_t>(copied.size())};
+    added_ += copied;
 }
 
 void SideLog::put(int n, const Entry& e) { putText(n, encodeItems(e)); }

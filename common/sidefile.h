@@ -101,6 +101,10 @@ private:
     // The items of each line put, one after another; a line put again leaves its old text
     // behind, which a reading of the file does not hold.
     std::string text_;
+    // The items of each line put since, apart from a file's bytes, so that a line put after a
+    // large file was read never moves the file's bytes.
+    std::string added_;
+    static constexpr uint32_t addedBit = 0x80000000u;
     std::vector<Span> spans_;  // by record number; [0] unused
 };
 
