@@ -10,8 +10,9 @@
 #
 # Environment: REPS (repetitions and end-to-end runs, default 5), IDLE_SECONDS (default 60),
 # IDLE_RUNS (default 3, run side by side), KEY_PAUSE_MS (rest before each key, default 120),
-# RIG_IDLE_SECONDS (the radio's idle figure, default 20), SIZES (default "small large"),
-# ONLY (a subset of: logger tallyup terminal rig e2e; default all of them).
+# RIG_IDLE_SECONDS (the radio's idle figure, default 20), STATION_IDLE_SECONDS (the station
+# link's, default 20), SIZES (default "small large"),
+# ONLY (a subset of: logger tallyup terminal rig station voice e2e; default all).
 set -euo pipefail
 
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,11 +21,11 @@ reps=${REPS:-5}
 idle_seconds=${IDLE_SECONDS:-60}
 idle_runs=${IDLE_RUNS:-3}
 key_pause=${KEY_PAUSE_MS:-120}
-only=${ONLY:-logger tallyup terminal rig e2e}
+only=${ONLY:-logger tallyup terminal rig station voice e2e}
 sizes=${SIZES:-small large}
 
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target bench_logger bench_tallyup bench_terminal bench_rig bench_logset bench_ptydrive kestrel \
+cmake --build "$build" --target bench_logger bench_tallyup bench_terminal bench_rig bench_station bench_voice bench_logset bench_ptydrive kestrel \
   >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-measure-XXXXXX")
@@ -34,7 +35,7 @@ wants() { [[ " $only " == *" $1 "* ]]; }
 
 # The Google Benchmark programs: each figure as median, standard deviation, lowest and highest
 # of the repetitions.
-for b in logger tallyup terminal rig; do
+for b in logger tallyup terminal rig station voice; do
   wants "$b" || continue
   echo "== bench_$b ($reps repetitions)"
   "$build/bench/bench_$b" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \

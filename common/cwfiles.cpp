@@ -146,6 +146,15 @@ std::string oneBlankBetweenWords(std::string_view s) {
     return out;
 }
 
+// A recording's name as the phone lines may give it: no directory, nothing hidden.
+bool plainFileName(std::string_view s) {
+    if (s.empty()) return true;
+    if (s.size() > 40 || s.front() == '.') return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return isLetter(upper(c)) || isDigit(c) || c == '.' || c == '_' || c == '-';
+    });
+}
+
 // "cwmessages.txt" for the contest directory (the current one), the path under the home
 // directory with "~" for the operator's.
 std::string shownPath(const std::string& dir) {
@@ -178,10 +187,32 @@ std::string_view Messages::text(int fkey) const {
     return keys[static_cast<size_t>(fkey - firstKey)];
 }
 
+std::string_view Messages::voiceFile(int fkey) const {
+    if (fkey < firstKey || fkey > lastKey) return {};
+    return voice[static_cast<size_t>(fkey - firstKey)];
+}
+
 Messages defaults() {
     Messages m;
     for (size_t i = 0; i < m.keys.size(); ++i) m.keys[i] = std::string(defaultTexts[i]);
+    for (size_t i = 0; i < m.voice.size(); ++i) m.voice[i] = "f" + std::to_string(firstKey + static_cast<int>(i)) + ".wav";
     return m;
+}
+
+std::string voicePath(const Messages& m, int fkey, const std::string& userDir, const std::string& contestDir) {
+    std::string_view name = m.voiceFile(fkey);
+    if (name.empty()) return {};
+    for (const std::string* dir : {&contestDir, &userDir})
+        if (!dir->empty() && fsio::exists(*dir, name)) return fsio::join(*dir, name);
+    return {};
+}
+
+std::string recordingPath(const Messages& m, int fkey, const std::string& userDir, const std::string& contestDir) {
+    std::string_view name = m.voiceFile(fkey);
+    if (name.empty()) return {};
+    if (std::string found = voicePath(m, fkey, userDir, contestDir); !found.empty()) return found;
+    if (!userDir.empty() && makeDirectories(userDir) == FileError::none) return fsio::join(userDir, name);
+    return fsio::join(contestDir, name);
 }
 
 std::string defaultFileText() {
@@ -197,13 +228,19 @@ std::string defaultFileText() {
         "# A cwmessages.txt in the contest's directory overrides the keys it sets.\n";
     Messages m = defaults();
     for (int k = firstKey; k <= lastKey; ++k) s += "F" + std::to_string(k) + " = " + std::string(m.text(k)) + "\n";
+    s += "# In a phone log F2 to F7 play recordings (ALT V then the key records one): f2.wav ...\n"
+         "# f7.wav in the contest's directory or this one, unless lines after [phone] name others:\n"
+         "# [phone]\n"
+         "# F2 = cq.wav\n";
     return s;
 }
 
 std::optional<BadLine> apply(std::string_view data, Messages& m) {
     Messages out = m;
     std::array<bool, std::tuple_size_v<decltype(Messages::keys)>> seen{};
+    std::array<bool, std::tuple_size_v<decltype(Messages::voice)>> voiceSeen{};
     bool provinceSeen = false;
+    bool phone = false;
     int lineNo = 0;
     if (data.starts_with("\xEF\xBB\xBF")) data.remove_prefix(3);  // an editor's byte-order mark
     while (!data.empty()) {
@@ -214,6 +251,12 @@ std::optional<BadLine> apply(std::string_view data, Messages& m) {
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         std::string_view line = trim(raw);
         if (line.empty() || line.front() == '#') continue;
+        if (line.front() == '[') {
+            std::string section = upperCase(line);
+            if (section != "[PHONE]" && section != "[CW]") return BadLine{lineNo, "unknown section (write [phone] or [cw])"};
+            phone = section == "[PHONE]";
+            continue;
+        }
         size_t eq = line.find('=');
         if (eq == std::string_view::npos) return BadLine{lineNo, "no \"=\": write KEY = TEXT"};
         std::string name = upperCase(trim(line.substr(0, eq)));
@@ -224,6 +267,15 @@ std::optional<BadLine> apply(std::string_view data, Messages& m) {
         if (k == -1) {
             std::string what = name.empty() ? "no key before \"=\"" : "unknown key " + printable(name.substr(0, 12));
             return BadLine{lineNo, what + " (F2 to F7 or PROVINCE)"};
+        }
+        if (phone) {
+            if (k == provinceKey) return BadLine{lineNo, "PROVINCE belongs before [phone]"};
+            std::string file(trim(line.substr(eq + 1)));
+            if (voiceSeen[static_cast<size_t>(k)]) return BadLine{lineNo, name + " given twice in [phone]"};
+            voiceSeen[static_cast<size_t>(k)] = true;
+            if (!plainFileName(file)) return BadLine{lineNo, "not a plain file name (letters, digits, . _ -)"};
+            out.voice[static_cast<size_t>(k)] = file;
+            continue;
         }
         if (k == provinceKey) {
             if (provinceSeen) return BadLine{lineNo, "PROVINCE given twice"};

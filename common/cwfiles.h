@@ -15,6 +15,10 @@
 //     {SERIAL}  the serial number the contact is sent (001), for a station outside Canada or
 //               VE0; {SERIAL:CUT} the same in cut numbers, 0 keyed as T and 9 as N (TT1)
 // - PROVINCE = TEXT (letters only) is what {PROV} sends; F2 = (nothing) makes F2 send nothing.
+// - after a line "[phone]", F2 to F7 name the WAV files the voice keyer plays in a phone log
+//   (a plain file name of letters, digits and . _ -, looked up in the contest directory, then
+//   the operator's settings directory; nothing: the key plays nothing); "[cw]" goes back to
+//   the CW messages. Without a phone line, F2 plays f2.wav, F3 f3.wav and so on.
 // Two files are read: the operator's, $XDG_CONFIG_HOME/kestrel/cwmessages.txt (default
 // ~/.config/kestrel/), then the contest directory's. Each key a file sets replaces what came
 // before it, so a contest's file needs only the keys it changes; keys no file sets keep their
@@ -43,9 +47,12 @@ inline constexpr size_t maxTextLength = 80;
 struct Messages {
     std::array<std::string, lastKey - firstKey + 1> keys;  // F2..F7, macros as written
     std::string province;                                  // from a PROVINCE line; empty: none
+    std::array<std::string, lastKey - firstKey + 1> voice; // F2..F7 in a phone log: WAV file names
 
     // The text of F<fkey>; empty outside F2-F7.
     std::string_view text(int fkey) const;
+    // The WAV file name of F<fkey> in a phone log; empty outside F2-F7 or when it plays nothing.
+    std::string_view voiceFile(int fkey) const;
 };
 
 // The messages of the RAC contests: F2 CQ, F3 the exchange, F4 thanks, F5 the other call,
@@ -85,6 +92,12 @@ struct Loaded {
     std::vector<std::string> problems;
 };
 Loaded load(const std::string& userDir, const std::string& contestDir);
+// The recording a phone key plays: the file named for it in the contest directory, else in the
+// operator's settings directory; empty when neither holds it (or the key plays nothing).
+std::string voicePath(const Messages& m, int fkey, const std::string& userDir, const std::string& contestDir);
+// Where ALT V records the key's message: where voicePath finds it, else the operator's settings
+// directory (the contest directory when there is none); empty when the key plays nothing.
+std::string recordingPath(const Messages& m, int fkey, const std::string& userDir, const std::string& contestDir);
 // Writes defaultFileText() to userDir (made when missing) unless the file is there already.
 FileError ensureUserFile(const std::string& userDir);
 

@@ -102,7 +102,11 @@ std::vector<prep::LoggedContact> contacts(FuzzedDataProvider& in) {
         std::copy(bytes.begin(), bytes.end(), b.begin());
         c.record = logfiles::decodeContact(b);
         if (logfiles::isErased(c.record)) continue;
-        if (in.ConsumeBool()) c.serial = in.ConsumeIntegralInRange(1, serials::maxSerial);
+        if (in.ConsumeBool()) {
+            sidefile::Entry line;
+            line.serial = std::to_string(in.ConsumeIntegralInRange(1, serials::maxSerial));
+            c.side = line;
+        }
         out.push_back(c);
     }
     return out;

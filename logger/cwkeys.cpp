@@ -6,6 +6,7 @@
 #include "logger/notice.h"
 #include "logger/screen.h"
 #include "logger/serials.h"
+#include "logger/voicekeys.h"
 
 namespace logger {
 namespace {
@@ -34,6 +35,7 @@ cwfiles::Context contextOf(const LoggerState& st, const Field& f) {
 }  // namespace
 
 void setUpKeyer(LoggerState& st) {
+    for (std::string& p : voice::settingOf(st.io.settings).problems) st.deviceNews.waiting.push_back(std::move(p));
     cw::Keyer& keyer = st.io.keyer();
     if (keyer.link() == cw::Link::none) return;
     const std::string userDir = st.io.userConfigDir();
@@ -88,9 +90,17 @@ KeyOutcome changeSpeed(LoggerState& st, int direction) {
 }
 
 void stopCallingCq(LoggerState& st) {
+    stopVoiceCq(st);
     if (st.keyer.sendingKey != cqKey || !keyerInUse(st)) return;
     cw::Keyer& keyer = st.io.keyer();
     if (keyer.sending()) keyer.abort();
+    st.keyer.sendingKey = 0;
+}
+
+void followKeyer(LoggerState& st) {
+    cw::Keyer& keyer = st.io.keyer();
+    if (!keyer.takeBreakIn()) return;
+    keyer.abort();
     st.keyer.sendingKey = 0;
 }
 

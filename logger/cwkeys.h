@@ -26,5 +26,8 @@ KeyOutcome changeSpeed(LoggerState& st, int direction);
 // The first character of a call typed while the CQ of F2 goes out: the CQ stops, since a
 // station answered and is being copied.
 void stopCallingCq(LoggerState& st);
+// On every pass of the entry line: a key paddled on the keyer while a message went out
+// (break-in) ends the message, as Esc does.
+void followKeyer(LoggerState& st);
 
 }  // namespace logger

@@ -110,7 +110,11 @@ std::vector<InfoLine> infoLines(const LoggerState& st) {
         if (board.enabled()) text += (text.empty() ? "" : "; ") + board.describe();
         lines.push_back({17, feed.enabled() ? "Feed:" : "Board:", text});
     }
-    lines.push_back({22, "Keyer:", st.io.keyer().describe()});
+    // In a phone log the keys are the voice keyer's: its line takes the CW keyer's place.
+    if (st.phoneLog && st.voice.opened)
+        lines.push_back({22, "Voice:", st.io.voice().describe()});
+    else
+        lines.push_back({22, "Keyer:", st.io.keyer().describe()});
     lines.push_back({23, "Messages:", messagesText(st)});
     return lines;
 }

@@ -19,6 +19,7 @@
 #include "logger/screen.h"
 #include "logger/search.h"
 #include "logger/station.h"
+#include "logger/voicekeys.h"
 
 namespace logger {
 namespace {
@@ -118,16 +119,18 @@ KeyOutcome stationFigures(LoggerState& st, Field&) {
     return toggleStationFigures(st) ? KeyOutcome::restart : KeyOutcome::notHot;
 }
 
+// F2-F7 and Esc: the voice keyer's in a phone log, the CW keyer's in a CW log.
 template <int fkey>
 KeyOutcome message(LoggerState& st, Field& f) {
-    return sendMessage(st, f, fkey);
+    return st.phoneLog ? playVoice(st, fkey) : sendMessage(st, f, fkey);
 }
 
-KeyOutcome stopCw(LoggerState& st, Field&) { return stopSending(st); }
+KeyOutcome stopCw(LoggerState& st, Field&) { return st.phoneLog ? stopVoice(st) : stopSending(st); }
+KeyOutcome record(LoggerState& st, Field&) { return recordVoice(st); }
 KeyOutcome slower(LoggerState& st, Field&) { return changeSpeed(st, -1); }
 KeyOutcome faster(LoggerState& st, Field&) { return changeSpeed(st, +1); }
 
-constexpr std::array<HotKey, 31> entryKeys = {{
+constexpr std::array<HotKey, 32> entryKeys = {{
     {kb::f1, help},       {kb::altH, help},     {kb::altC, nextColour}, {kb::altM, mono},
     {kb::altO, signIn},   {kb::altP, printer},  {kb::altS, sound},      {kb::altT, clock},
     {kb::altK, killLast}, {kb::altL, listLog},  {kb::altQ, quit},       {kb::altW, wipe},
@@ -136,7 +139,7 @@ constexpr std::array<HotKey, 31> entryKeys = {{
     {kb::altI, interfaces}, {kb::altN, stationFigures},
     {kb::f2, message<2>}, {kb::f3, message<3>}, {kb::f4, message<4>},   {kb::f5, message<5>},
     {kb::f6, message<6>}, {kb::f7, message<7>}, {kb::esc, stopCw},      {kb::f9, slower},
-    {kb::f10, faster},
+    {kb::f10, faster},    {kb::altV, record},
 }};
 
 // The entry line as its fields see it: every command key of the hot-key help, and on each pass
@@ -145,6 +148,8 @@ constexpr std::array<HotKey, 31> entryKeys = {{
 FieldScreen entryLineScreen() {
     return FieldScreen{entryKeys, [reminded = false](LoggerState& st, const Field&) mutable {
                            drawEntryLinePass(st, reminded);
+                           followKeyer(st);
+                           followVoice(st);
                            drawDeviceStatus(st);
                            outwardPass(st);
                        }};
@@ -169,6 +174,7 @@ void redrawMainScreen(LoggerState& st) {
     drawFrameJunctions(st);
     text::blank(st.io.screen, 10, 2, 51);
     text::blank(st.io.screen, 11, 11, 42);
+    prepareVoice(st);
 }
 
 // The call-sign field's start, and the entry banner of a young log.

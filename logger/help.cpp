@@ -67,8 +67,15 @@ void drawRadioLine(const LoggerState& st) {
     setColour(st, p.white);
 }
 
-// The keyer's keys, in the rows the panel leaves free, while they act (a CW log, a keyer set).
+// The keyers' keys, in the rows the panel leaves free, while they act: the voice keyer's in a
+// phone log, the CW keyer's in a CW log with a keyer set.
 void drawKeyerLines(const LoggerState& st) {
+    if (st.phoneLog) {
+        panelLine(st, 18, "F2-F7  Voice messages");
+        panelLine(st, 19, "ESC    Stop the message");
+        panelLine(st, 22, "ALT V  Record a message");
+        return;
+    }
     if (!keyerInUse(st)) return;
     panelLine(st, 18, "F2-F7  CW messages");
     panelLine(st, 19, "ESC    Stop sending CW");

@@ -1,11 +1,14 @@
 #include "logger/input.h"
 
+#include "logger/voicekeys.h"
+
 namespace logger {
 
 std::optional<kb::Key> readKey(LoggerState& st) {
     auto k = plat::inkey(st.io);
-    if (k) return kb::upper(*k);
-    return std::nullopt;
+    if (!k) return std::nullopt;
+    voiceKeyPressed(st);
+    return kb::upper(*k);
 }
 
 std::optional<kb::Key> readTypedKey(LoggerState& st) {

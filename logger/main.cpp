@@ -14,6 +14,7 @@
 #include "platform/mosquittolink.h"
 #include "platform/realplatform.h"
 #include "platform/rigsettings.h"
+#include "platform/voice.h"
 
 namespace {
 
@@ -30,7 +31,11 @@ constexpr std::string_view summary =
     "  KESTREL_RIG=rigctld[:HOST:PORT]|MODEL:DEVICE[:BAUD]|none  the radio, through hamlib;\n"
     "      unset: the radio of Presband.dat, if any (KESTREL_RIG_DEVICE for its serial device)\n"
     "  KESTREL_RIG_FOLLOW=on|off  whether the log follows the radio's band and mode (on)\n"
-    "  KESTREL_CW=cwdaemon[:HOST[:PORT]]|rig|off  the CW keyer for F2-F7 (default off)\n"
+    "  KESTREL_CW=cwdaemon[:HOST[:PORT]]|winkeyer:DEVICE|rig|off  the CW keyer for F2-F7 (off)\n"
+    "  KESTREL_VOICE=DEVICE|wav:FILE  where phone messages play (ALSA's default)\n"
+    "  KESTREL_VOICE_INPUT=DEVICE|wav:FILE  where ALT V records them from (ALSA's default)\n"
+    "  KESTREL_VOICE_PTT=radio|cwdaemon|none  how a phone message keys the transmitter (radio)\n"
+    "  KESTREL_CQ_REPEAT=SECONDS|off  the pause before a phone CQ comes again (off)\n"
     "  KESTREL_EXCHANGE=serial|province|auto  what the station sends after the report (auto:\n"
     "      a serial number for a call signed in outside Canada or VE0, else the province)\n"
 
@@ -47,6 +52,9 @@ bool environmentUsable() {
     radio::chooseRig(radio::rigInputs(env), error);
     if (error.empty()) {
         if (cw::Setting cw = cw::settingOf(env); cw.kind == cw::Setting::Kind::invalid) error = cw.problem;
+    }
+    if (error.empty()) {
+        if (voice::Setting v = voice::settingOf(env); !v.refused.empty()) error = v.refused.front();
     }
     if (error.empty()) error = station::variableProblem(env);
     if (error.empty()) return true;
@@ -86,6 +94,9 @@ std::vector<std::string> unusableValues(const conf::Settings& settings) {
     radio::chooseRig(radio::rigInputs(settings), error);
     if (!error.empty()) out.push_back(error);
     if (cw::Setting cw = cw::settingOf(settings); cw.kind == cw::Setting::Kind::invalid) out.push_back(cw.problem);
+    voice::Setting v = voice::settingOf(settings);
+    for (const std::vector<std::string>* list : {&v.refused, &v.problems})
+        out.insert(out.end(), list->begin(), list->end());
     if (std::string p = station::chooseStation(settings, 2000, 1, 1, ".").problem; !p.empty()) out.push_back(p);
     return out;
 }

@@ -102,6 +102,17 @@ struct KeyerUse {
     bool speedNotSaved = false;         // told once: the speed could not be remembered
 };
 
+// The voice keyer as the entry line of a phone log uses it (logger/voicekeys.h); the platform
+// owns the keyer.
+struct VoiceUse {
+    int playingKey = 0;        // the F-key of the message asked for last, 0 once it ended or stopped
+    std::string checkedLog;    // the log whose recordings were looked for last
+    bool opened = false;       // the keyer was asked to open its device (its news are followed)
+    bool repeating = false;    // auto-CQ: F2's CQ comes again until a key is pressed
+    int64_t repeatAtMs = 0;    // when it comes again; 0 while it plays
+    std::vector<std::string> toldMissing;  // the recordings said to be missing, once each
+};
+
 // What the feed and the scoreboard were last given (logger/outward.h).
 struct OutwardUse {
     bool changed = false;                  // a contact changed since the last scoreboard post
@@ -187,6 +198,7 @@ struct LoggerState {
 
     RadioUse radio;
     KeyerUse keyer;
+    VoiceUse voice;
     OutwardUse outward;
     SerialUse sentSerials;
     DeviceNews deviceNews;

@@ -45,6 +45,7 @@ struct Hamlib {
     decltype(&::rig_send_morse) sendMorse;
     decltype(&::rig_stop_morse) stopMorse;
     decltype(&::rig_set_level) setLevel;
+    decltype(&::rig_set_ptt) setPtt;
 };
 
 template <typename F>
@@ -73,7 +74,7 @@ const Hamlib* hamlib(std::string& error) {
                   symbol(lib, "rig_token_lookup", h.tokenLookup) && symbol(lib, "rig_set_conf", h.setConf) &&
                   symbol(lib, "rig_set_cache_timeout_ms", h.setCacheTimeout) &&
                   symbol(lib, "rig_send_morse", h.sendMorse) && symbol(lib, "rig_stop_morse", h.stopMorse) &&
-                  symbol(lib, "rig_set_level", h.setLevel);
+                  symbol(lib, "rig_set_level", h.setLevel) && symbol(lib, "rig_set_ptt", h.setPtt);
         if (!ok) {
             failure = "the hamlib found (" KESTREL_HAMLIB_SONAME ") lacks a function the logger needs";
             return nullptr;
@@ -103,7 +104,7 @@ bool setConf(const Hamlib& h, RIG* r, const char* name, const std::string& value
 }
 
 struct Command {
-    enum Kind { morse, stopMorse, morseSpeed } kind;
+    enum Kind { morse, stopMorse, morseSpeed, ptt } kind;
     std::string text;
     int wpm = 0;
 };
@@ -187,9 +188,13 @@ public:
                                                                      : started + milliseconds(t_.pollMs);
             s_->wake.wait_until(lock, next, [&] { return s_->stop || !s_->commands.empty(); });
         }
+        std::deque<Command> last;
+        last.swap(s_->commands);
         lock.unlock();
         {
             std::lock_guard hamlib(hamlibMutex);
+            // A transmitter left keyed would go on sending after the program: let it go first.
+            if (open_ && !last.empty()) runCommands(last);
             letGo();
             api().cleanup(rig_);
         }
@@ -266,12 +271,18 @@ private:
                     e = api().setLevel(rig_, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, v);
                     break;
                 }
+                case Command::ptt: e = api().setPtt(rig_, RIG_VFO_CURR, c.wpm != 0 ? RIG_PTT_ON : RIG_PTT_OFF); break;
             }
             if (e == -RIG_EIO || e == -RIG_ETIMEOUT) return outcomeOf(e);
             if (e != RIG_OK && c.kind == Command::morse) {
                 std::lock_guard lock(s_->m);
                 ++s_->morseRefused;
                 s_->tell(std::string(morseRefusedNews));
+            }
+            if (e != RIG_OK && c.kind == Command::ptt && c.wpm != 0 && !pttRefusedTold_) {
+                pttRefusedTold_ = true;
+                std::lock_guard lock(s_->m);
+                s_->tell(std::string(pttRefusedNews));
             }
         }
         return Outcome::fresh;
@@ -299,6 +310,7 @@ private:
     HamlibTiming t_;
     bool network_;
     bool open_ = false;
+    bool pttRefusedTold_ = false;
     ReadingCheck check_;
     bool vfoKnowable_ = true;
     vfo_t vfo_ = RIG_VFO_CURR;
@@ -322,7 +334,8 @@ public:
     ~HamlibRig() override {
         std::unique_lock lock(s_->m);
         s_->stop = true;
-        s_->commands.clear();
+        // Only a PTT let go is still sent on the way out.
+        std::erase_if(s_->commands, [](const Command& c) { return c.kind != Command::ptt || c.wpm != 0; });
         s_->wake.notify_all();
         bool done = s_->ended.wait_for(lock, closeWait, [&] { return s_->finished; });
         lock.unlock();
@@ -361,7 +374,7 @@ public:
 
     void stopMorse() override {
         std::lock_guard lock(s_->m);
-        s_->commands.clear();
+        std::erase_if(s_->commands, [](const Command& c) { return c.kind != Command::ptt; });
         s_->commands.push_back(Command{Command::stopMorse, {}});
         s_->wake.notify_all();
     }
@@ -374,6 +387,12 @@ public:
     void setMorseSpeed(int wpm) override {
         std::lock_guard lock(s_->m);
         s_->commands.push_back(Command{Command::morseSpeed, {}, wpm});
+        s_->wake.notify_all();
+    }
+
+    void setPtt(bool transmit) override {
+        std::lock_guard lock(s_->m);
+        s_->commands.push_back(Command{Command::ptt, {}, transmit ? 1 : 0});
         s_->wake.notify_all();
     }
 

@@ -7,6 +7,7 @@
 
 #include "platform/cwdaemon.h"
 #include "platform/platform.h"
+#include "platform/winkeyer.h"
 
 namespace cw {
 namespace {
@@ -69,6 +70,18 @@ Setting parseSetting(const char* value, std::string_view label) {
         s.kind = Setting::Kind::rig;
         return s;
     }
+    constexpr std::string_view winkeyer = "winkeyer:";
+    if (v.size() > winkeyer.size() && sameIgnoringCase(v.substr(0, winkeyer.size()), winkeyer)) {
+        std::string_view device = v.substr(winkeyer.size());
+        bool plain = device.size() <= 200 && std::all_of(device.begin(), device.end(), [](char c) {
+            return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7f;
+        });
+        if (plain) {
+            s.kind = Setting::Kind::winkeyer;
+            s.device = std::string(device);
+            return s;
+        }
+    }
     constexpr std::string_view daemon = "cwdaemon";
     if (v.size() >= daemon.size() && sameIgnoringCase(v.substr(0, daemon.size()), daemon)) {
         std::string_view rest = v.substr(daemon.size());
@@ -82,7 +95,7 @@ Setting parseSetting(const char* value, std::string_view label) {
     // Raw bytes from the environment never reach the screen: only what is printable, cut short.
     std::string shown;
     for (char c : v.substr(0, 20)) shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
-    s.problem = std::string(label) + "=" + shown + " is not cwdaemon[:HOST:PORT] or rig";
+    s.problem = std::string(label) + "=" + shown + " is not cwdaemon[:HOST:PORT], winkeyer:DEVICE or rig";
     return s;
 }
 
@@ -100,6 +113,8 @@ std::unique_ptr<Keyer> openKeyer(const Setting& setting, const RigKeyerMaker& ri
             return std::make_unique<NoKeyer>();
         case Setting::Kind::cwdaemon:
             return std::make_unique<CwdaemonKeyer>(setting.host, setting.port);
+        case Setting::Kind::winkeyer:
+            return std::make_unique<WinKeyer>(setting.device);
         case Setting::Kind::rig:
             if (rig) {
                 if (auto k = rig()) return k;
@@ -146,6 +161,11 @@ namespace plat {
 
 cw::Keyer& Platform::keyer() {
     static cw::NoKeyer none;
+    return none;
+}
+
+voice::VoiceKeyer& Platform::voice() {
+    static voice::NoVoice none;
     return none;
 }
 

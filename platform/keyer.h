@@ -7,12 +7,14 @@
 //   "cwdaemon[:HOST[:PORT]]"  Debian's cwdaemon over UDP, default localhost:6789
 //                             (an IPv6 address in brackets: cwdaemon:[::1]:6789)
 //   "rig"                     the radio's own keyer through hamlib (made by the radio's side)
+//   "winkeyer:DEVICE"         a K1EL WinKeyer on a serial port (platform/winkeyer.h)
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/settings.h"
@@ -52,6 +54,9 @@ public:
     // Takes what the keyer answered and checks its deadlines; never waits. The real
     // platform calls it on every poll for a key.
     virtual void poll() {}
+    // True once after the operator keyed by hand on the keyer's own paddle while a message
+    // went out (break-in): the message is over, as after an abort.
+    virtual bool takeBreakIn() { return false; }
 
     virtual Link link() const = 0;
     // The text for the operator when the link changed since the last call; empty when not.
@@ -62,9 +67,10 @@ public:
 
 // What KESTREL_CW asks for.
 struct Setting {
-    enum class Kind { none, cwdaemon, rig, invalid };
+    enum class Kind { none, cwdaemon, rig, winkeyer, invalid };
     Kind kind = Kind::none;
     std::string host = "localhost";
+    std::string device;  // the WinKeyer's serial port
     int port = 6789;
     std::string problem;  // for invalid: what the operator is told
     std::string notice;   // for invalid: the short form for row 10, when problem is too long
@@ -110,6 +116,7 @@ public:
     std::vector<int> speeds;  // every setSpeed, clamped
     int aborts = 0;
     bool keying = false;  // set by a send, cleared by an abort or the test
+    bool brokeIn = false;  // the test's paddle broke in: given once by takeBreakIn
     Link state = Link::up;
     std::string description = "scripted keyer";
 
@@ -121,6 +128,7 @@ public:
     int speed() const override { return wpm_; }
     void abort() override;
     bool sending() const override { return keying; }
+    bool takeBreakIn() override { return std::exchange(brokeIn, false); }
     Link link() const override { return state; }
     std::string takeNotice() override;
     std::string describe() const override { return description; }

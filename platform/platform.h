@@ -16,6 +16,7 @@
 #include "platform/screen.h"
 #include "platform/settings.h"
 #include "platform/stationlink.h"
+#include "platform/voice.h"
 
 namespace plat {
 
@@ -86,6 +87,9 @@ public:
 
     // The CW keyer; it sends nothing unless one was set.
     virtual cw::Keyer& keyer();
+    // The voice keyer of phone logs, made at the first call (which loads nothing yet: the
+    // sound device opens with VoiceKeyer::open). Plays nothing on a platform without one.
+    virtual voice::VoiceKeyer& voice();
     // The UDP contact feed and the live scoreboard; they send nothing unless set.
     virtual net::FeedSender& feed();
     virtual net::ScorePoster& scoreboard();

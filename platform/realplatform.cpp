@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "platform/sound.h"
 #include "platform/terminal.h"
 #include "platform/userdirs.h"
+#include "platform/voicedevice.h"
 
 namespace plat {
 namespace {
@@ -184,6 +186,7 @@ public:
     std::string dataDir() const override { return "."; }
     std::string currentDirectory() const override;
     cw::Keyer& keyer() override { return *keyer_; }
+    voice::VoiceKeyer& voice() override;
     net::FeedSender& feed() override { return feed_ ? *feed_ : Platform::feed(); }
     net::ScorePoster& scoreboard() override { return poster_ ? *poster_ : Platform::scoreboard(); }
     bool openRig(const radio::RadioChoice& choice, std::string& error) override;
@@ -229,6 +232,8 @@ private:
     std::unique_ptr<cw::Keyer> keyer_;
     RigOpener rigs_;
     std::unique_ptr<radio::Rig> rig_;
+    std::mutex rigMutex_;  // the voice keyer's thread keys the PTT of rig_
+    std::unique_ptr<voice::VoiceKeyer> voice_;
     OutwardOpener outward_;
     std::unique_ptr<net::FeedSender> feed_;
     std::unique_ptr<net::ScorePoster> poster_;
@@ -236,10 +241,36 @@ private:
     std::unique_ptr<station::StationLink> station_;
 };
 
+voice::VoiceKeyer& RealPlatform::voice() {
+    if (voice_) return *voice_;
+    voice::Setting vs = voice::settingOf(settings);
+    std::unique_ptr<voice::Ptt> ptt;
+    switch (vs.ptt) {
+        case voice::Setting::Ptt::radio:
+            ptt = voice::radioPtt(
+                [this](bool down) {
+                    std::lock_guard lock(rigMutex_);
+                    if (rig_) rig_->setPtt(down);
+                },
+                "through the radio (when one is set)");
+            break;
+        case voice::Setting::Ptt::cwdaemon: {
+            cw::Setting k = cw::settingOf(settings);
+            bool daemon = k.kind == cw::Setting::Kind::cwdaemon;
+            ptt = voice::cwdaemonPtt(daemon ? k.host : "localhost", daemon ? k.port : 6789);
+            break;
+        }
+        case voice::Setting::Ptt::none: break;
+    }
+    voice_ = voice::openVoice(voice::Devices{vs.output, vs.input, {}, {}}, std::move(ptt));
+    return *voice_;
+}
+
 bool RealPlatform::openRig(const radio::RadioChoice& choice, std::string& error) {
     if (!rigs_) return Platform::openRig(choice, error);
-    rig_.reset();
-    rig_ = rigs_(choice, error);
+    std::unique_ptr<radio::Rig> opened = rigs_(choice, error);
+    std::lock_guard lock(rigMutex_);
+    rig_ = std::move(opened);
     return rig_ != nullptr;
 }
 
@@ -359,9 +390,14 @@ void RealPlatform::endIfStuck() {
 
 void RealPlatform::closeDevices() {
     term_.reset();
-    // The keyer may key through the radio: it stops first.
+    // The keyers may key through the radio: they stop first, and the voice keyer lets the
+    // transmitter go before the radio closes.
+    voice_.reset();
     keyer_.reset();
-    rig_.reset();
+    {
+        std::lock_guard lock(rigMutex_);
+        rig_.reset();
+    }
     // What the station link still has to send goes out for a moment, after the terminal is back.
     station_.reset();
     if (sound_) sound_->close(signals.stop ? 0 : soundDrainMs);

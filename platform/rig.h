@@ -53,6 +53,9 @@ public:
     // The speed of the morse sent from now on, in words per minute; queued like sendMorse. A
     // radio that cannot be set keeps its own speed.
     virtual void setMorseSpeed(int wpm) = 0;
+    // Keys the transmitter (true) or lets it go, queued like sendMorse; may be called from any
+    // thread. A PTT let go is still sent when the radio is being closed.
+    virtual void setPtt(bool transmit) = 0;
     // How many morse texts the radio has refused so far (one without a keyer of its own
     // refuses them all), so that a keyer knows its text is not going out.
     virtual int morseRefused() const = 0;
@@ -63,6 +66,8 @@ inline constexpr std::string_view notAnsweringNews = "Radio not answering: loggi
 inline constexpr std::string_view answeringNews = "Radio answering again";
 // When the radio refused a morse text.
 inline constexpr std::string_view morseRefusedNews = "Radio did not take the morse text";
+// When the radio refused to key its transmitter for a voice message.
+inline constexpr std::string_view pttRefusedNews = "Radio did not take the PTT: set voice ptt";
 
 // The frequency a contact takes from the radio now: the kHz text of an answering radio,
 // empty otherwise.

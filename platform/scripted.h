@@ -60,6 +60,7 @@ public:
     int typeaheadDiscards = 0;  // calls of discardTypeahead
     std::string discardedKeys;  // the characters of the keys they threw away
     cw::ScriptedKeyer cwKeyer;
+    voice::ScriptedVoice scriptedVoice;
     net::ScriptedFeed scriptedFeed;
     net::ScriptedPoster scriptedPoster;
     // The radio (its settings are in settings): the twin a test tunes and takes away, what
@@ -101,6 +102,7 @@ public:
     std::string dataDir() const override { return dir_; }
     std::string currentDirectory() const override { return dir_; }
     cw::Keyer& keyer() override { return cwKeyer; }
+    voice::VoiceKeyer& voice() override { return scriptedVoice; }
     net::FeedSender& feed() override { return scriptedFeed; }
     net::ScorePoster& scoreboard() override { return scriptedPoster; }
     bool openRig(const radio::RadioChoice& choice, std::string& error) override;

@@ -47,4 +47,15 @@ bool ScriptedRig::sendMorse(std::string_view text) {
     return true;
 }
 
+void ScriptedRig::setPtt(bool transmit) {
+    std::lock_guard lock(*pttMutex_);
+    ptt_.push_back(transmit);
+    if (onPtt) onPtt(transmit);
+}
+
+std::vector<bool> ScriptedRig::pttChanges() const {
+    std::lock_guard lock(*pttMutex_);
+    return ptt_;
+}
+
 }  // namespace radio

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,11 @@ public:
     bool sendMorse(std::string_view text) override;
     void stopMorse() override { ++morseStops; }
     void setMorseSpeed(int wpm) override { morseSpeeds.push_back(wpm); }
+    // Every PTT change in order (true: transmit); the voice keyer's thread calls setPtt.
+    void setPtt(bool transmit) override;
+    std::vector<bool> pttChanges() const;
+    // Called with each change as it is made, on the caller's thread (a test's own record).
+    std::function<void(bool)> onPtt;
     int morseRefused() const override { return refused_; }
 
 private:
@@ -48,6 +56,9 @@ private:
     bool away_ = false;
     int refused_ = 0;
     std::deque<std::string> news_;
+    // Held apart so that the twin stays movable, as the platform that holds it is.
+    std::unique_ptr<std::mutex> pttMutex_ = std::make_unique<std::mutex>();
+    std::vector<bool> ptt_;
 };
 
 }  // namespace radio

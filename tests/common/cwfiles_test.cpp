@@ -94,6 +94,13 @@ TEST(CwMessages, ABadLineIsNamedAndNothingOfTheFileIsTaken) {
         {"PROVINCE = O N", 1, "PROVINCE takes"},
         {"PROVINCE = {PROV}", 1, "PROVINCE takes"},
         {"F2 = OK\nF4 = TU\nF6 = {CALLSIGN}", 3, "unknown macro {CALLSIGN}"},
+        {"[voice]\nF2 = cq.wav", 1, "unknown section"},
+        {"[phone]\nF2 = ../cq.wav", 2, "not a plain file name"},
+        {"[phone]\nF2 = .hidden.wav", 2, "not a plain file name"},
+        {"[phone]\nF2 = my cq.wav", 2, "not a plain file name"},
+        {"[phone]\nPROVINCE = ON", 2, "PROVINCE belongs before [phone]"},
+        {"[phone]\nF3 = a.wav\nF3 = b.wav", 3, "F3 given twice in [phone]"},
+        {"[phone]\nF2 = cq.wav\n[cw]\nF2 = CQ {FOO}", 4, "unknown macro {FOO}"},
     };
     for (const Case& c : cases) {
         cwfiles::Messages m = cwfiles::defaults();
@@ -103,7 +110,38 @@ TEST(CwMessages, ABadLineIsNamedAndNothingOfTheFileIsTaken) {
         EXPECT_NE(bad->what.find(c.what), std::string::npos) << c.data << " -> " << bad->what;
         EXPECT_EQ(m.keys, cwfiles::defaults().keys) << c.data;
         EXPECT_EQ(m.province, "") << c.data;
+        EXPECT_EQ(m.voice, cwfiles::defaults().voice) << c.data;
     }
+}
+
+TEST(CwMessages, ThePhoneLinesNameTheRecordingsFoundInTheContestDirectoryThenTheOperators) {
+    // A file without a [phone] line reads as it always did, and the keys play f2.wav ... f7.wav.
+    cwfiles::Messages old = parsed("F2 = CQ {MYCALL}\n");
+    EXPECT_EQ(old.voiceFile(2), "f2.wav");
+    EXPECT_EQ(old.voiceFile(7), "f7.wav");
+    cwfiles::Messages m = parsed("F2 = TEST {MYCALL}\n[PHONE]\nF2 = CQ-Contest_2.wav\nf4 =\n[cw]\nF3 = {CALL}\n");
+    EXPECT_EQ(m.text(2), "TEST {MYCALL}");
+    EXPECT_EQ(m.text(3), "{CALL}");
+    EXPECT_EQ(m.voiceFile(2), "CQ-Contest_2.wav");
+    EXPECT_EQ(m.voiceFile(3), "f3.wav");
+    EXPECT_EQ(m.voiceFile(4), "");  // plays nothing
+    EXPECT_EQ(m.voiceFile(8), "");
+
+    TempDir user, contest;
+    user.write("f3.wav", "x");
+    user.write("f5.wav", "x");
+    contest.write("f5.wav", "x");
+    cwfiles::Messages d = cwfiles::defaults();
+    EXPECT_EQ(cwfiles::voicePath(d, 5, user.path(), contest.path()), contest.file("f5.wav"));
+    EXPECT_EQ(cwfiles::voicePath(d, 3, user.path(), contest.path()), user.file("f3.wav"));
+    EXPECT_EQ(cwfiles::voicePath(d, 2, user.path(), contest.path()), "");
+    // A recording goes where the key's is found, else into the operator's directory.
+    EXPECT_EQ(cwfiles::recordingPath(d, 5, user.path(), contest.path()), contest.file("f5.wav"));
+    EXPECT_EQ(cwfiles::recordingPath(d, 2, user.path(), contest.path()), user.file("f2.wav"));
+    EXPECT_EQ(cwfiles::recordingPath(d, 2, "", contest.path()), contest.file("f2.wav"));
+    EXPECT_EQ(cwfiles::recordingPath(m, 4, user.path(), contest.path()), "");
+    // The file written for the operator still reads, with its [phone] lines as comments.
+    EXPECT_EQ(parsed(cwfiles::defaultFileText()).voice, cwfiles::defaults().voice);
 }
 
 TEST(CwMessages, TheFileReadsAsWritten) {

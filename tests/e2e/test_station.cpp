@@ -114,7 +114,9 @@ struct Position {
         ASSERT_TRUE(pane.waitAt(6, 35, "    4 0    C W   "));
         // What the others logged while this one was away comes through the broker: the
         // operator learns it is in when the link says so.
-        if (!first) ASSERT_TRUE(pane.waitShown("Station link up", linkMs));
+        if (!first) {
+            ASSERT_TRUE(pane.waitShown("Station link up", linkMs));
+        }
     }
 };
 

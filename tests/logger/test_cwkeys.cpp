@@ -115,6 +115,20 @@ TEST(CwKeys, ACallBegunDuringTheCqStopsIt) {
     EXPECT_EQ(o.sent(), (std::vector<std::string>{"CQ TEST VE3OP VE3OP TEST", "K1"}));
 }
 
+TEST(CwKeys, APaddleThatBreaksInEndsTheMessageAsEscDoes) {
+    Operator o;
+    o.io.press(kb::f2);
+    o.io.check([](plat::ScriptedPlatform& p) { p.cwKeyer.brokeIn = true; });
+    o.io.idle();
+    o.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.cwKeyer.aborts, 1);
+        EXPECT_FALSE(p.cwKeyer.keying);
+    });
+    o.io.type("K");  // the CQ is over already: the first letter stops nothing more
+    o.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.cwKeyer.aborts, 1); });
+    o.run();
+}
+
 TEST(CwKeys, SpeedKeysAreShownAndRememberedForTheNextRun) {
     Operator o;
     o.io.press(kb::f10, 3);

@@ -58,8 +58,8 @@ TEST(HotKeyHelp, FewContactsShowsThePromptNote) {
             "ALT W  Wipe Field       ", "CTR W  Wipe Line        ", "ALT T  Set 18:12:39     ",
             "ALT I  HF interfaces    ", "ALT L  List 20PH LOG    ", "ALT S  Sound.. Now OFF  ",
             "ALT Q  Exit to the shell", "ALT K  Kills VE3AD      ", "ALT O  Chief OP VE3OP   ",
-            "ALT P  Printer. Now OFF ", blank, blank,
-            " Most prompts disappear ", "   after 10 contacts.   ", blank, blank,
+            "ALT P  Printer. Now OFF ", "F2-F7  Voice messages   ", "ESC    Stop the message ",
+            " Most prompts disappear ", "   after 10 contacts.   ", "ALT V  Record a message ", blank,
             ">Press any key to exit< "};
         for (int row = 2; row <= 24; ++row) EXPECT_EQ(panel(io, row), expected[row - 2]) << "row " << row;
         EXPECT_EQ(io.row(11, 12, 19), "18:12:39");  // the entry line's clock runs too

@@ -80,7 +80,7 @@ TEST(Settings, TheEnvironmentThenTheContestsFileThenTheUsersThenTheDefault) {
     EXPECT_EQ(snd::settingOf(s).kind, snd::Setting::bell);
     conf::Settings bad;
     bad.readText("[keyer]\ncw = winkeyer\n[sound]\ntones = loud\n", conf::Source::contestFile, "kestrel.conf");
-    EXPECT_EQ(cw::settingOf(bad).problem, "kestrel.conf line 2: cw=winkeyer is not cwdaemon[:HOST:PORT] or rig");
+    EXPECT_EQ(cw::settingOf(bad).problem, "kestrel.conf line 2: cw=winkeyer is not cwdaemon[:HOST:PORT], winkeyer:DEVICE or rig");
     EXPECT_EQ(snd::settingOf(bad).kind, snd::Setting::unknown);
     EXPECT_EQ(snd::settingOf(bad).unknownNotice, "kestrel.conf line 4: bad tones: tones ring the bell");
     EXPECT_EQ(cw::settingOf(bad).notice, "kestrel.conf line 2: bad cw: no keyer");

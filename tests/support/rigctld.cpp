@@ -79,9 +79,9 @@ bool Rigctld::launch() {
                 dup2(log, 1);
                 dup2(log, 2);
             }
-            execlp("rigctld", "rigctld", "-m", "1", "-T", "127.0.0.1", "-t", port.c_str(), "-vvvvv", nullptr);
+            execlp("rigctld", "rigctld", "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", port.c_str(), "-vvvvv", nullptr);
         }
-        execlp("rigctld", "rigctld", "-m", "1", "-T", "127.0.0.1", "-t", port.c_str(), nullptr);
+        execlp("rigctld", "rigctld", "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", port.c_str(), nullptr);
         _exit(127);
     }
     if (pid < 0) {

@@ -1,4 +1,4 @@
-// hamlib's rigctld serving its dummy radio (model 1) on a free localhost port, for the tests
+// hamlib's rigctld serving its dummy radio (model 1, its PTT keyed by command) on a free localhost port, for the tests
 // that reach a radio through hamlib. The daemon goes with the object, or with the test process
 // should that die first.
 #pragma once
