@@ -30,21 +30,22 @@ bool isLogName(std::string_view name) {
 // The side file of log in step with its records; written only when that changed a line, when
 // it holds lines no longer in force, or when it could not be read.
 void repairSideFile(LoggerState& st, const std::string& log, const std::vector<logfiles::ContactRecord>& records,
-                    RepairReport& report, const std::function<void(const sidefile::SideLog&)>& eachSideLog) {
+                    RepairReport& report, const SideLogVisitor& eachSideLog) {
     Result<sidefile::Reading> reading = sidefile::read(st.dir, log);
     const bool unreadable = !reading.ok();
     if (unreadable) reading.value = sidefile::Reading{};
     const bool changed = sidefile::repair(reading.value.log, records, revisionClock(st));
-    if (eachSideLog) eachSideLog(reading.value.log);
-    if (!changed && reading.value.compact && !unreadable) return;
-    const std::string name = logfiles::sideFileName(log);
-    if (FileError e = sidefile::rewrite(st.dir, log, reading.value.log); e != FileError::none) {
-        report.error = e;
-        report.failedFile = name;
-        return;
+    if (changed || !reading.value.compact || unreadable) {
+        const std::string name = logfiles::sideFileName(log);
+        if (FileError e = sidefile::rewrite(st.dir, log, reading.value.log); e != FileError::none) {
+            report.error = e;
+            report.failedFile = name;
+        } else {
+            report.sideFiles.push_back(name);
+            if (unreadable) report.rebuiltSideFiles.push_back(name);
+        }
     }
-    report.sideFiles.push_back(name);
-    if (unreadable) report.rebuiltSideFiles.push_back(name);
+    if (eachSideLog) eachSideLog(log, reading.value.log);
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ std::vector<std::string> recountUnreadablePointFiles(const std::string& dir) {
     return recounted;
 }
 
-RepairReport repairInterruptedSaves(LoggerState& st, const std::function<void(const sidefile::SideLog&)>& eachSideLog) {
+RepairReport repairInterruptedSaves(LoggerState& st, const SideLogVisitor& eachSideLog) {
     RepairReport report;
     // A rewrite killed before its rename leaves its temporary file; the data file is whole.
     logfiles::removeStaleTemporaries(st.dir);
@@ -88,7 +89,10 @@ RepairReport repairInterruptedSaves(LoggerState& st, const std::function<void(co
         auto records = logfiles::readAllContacts(st.dir, name);
         if (!records.ok()) {
             // Loading reports what it cannot read; the side lines are shown as they are.
-            if (eachSideLog) eachSideLog(sidefile::read(st.dir, name).value.log);
+            if (eachSideLog) {
+                sidefile::SideLog lines = sidefile::read(st.dir, name).value.log;
+                eachSideLog(name, lines);
+            }
             continue;
         }
         repairSideFile(st, name, records.value, report, eachSideLog);

@@ -35,9 +35,10 @@ std::vector<std::string> recountUnreadablePointFiles(const std::string& dir);
 // not name it) is brought into step with the records: a contact without its line gets one
 // marked repaired, lines beyond the log go, and the file is rewritten whole when it changed or
 // holds lines no longer in force. One that cannot be read at all is made again from the records.
-// The records themselves are never changed. eachSideLog, when given, is shown every log's side
-// lines in force once they are in step, so that start-up reads each side file once.
-RepairReport repairInterruptedSaves(LoggerState& st,
-                                    const std::function<void(const sidefile::SideLog&)>& eachSideLog = {});
+// The records themselves are never changed. eachSideLog, when given, is handed every log's side
+// lines in force once they are in step (and written), with the log's name, so that start-up
+// reads each side file once; it may keep them.
+using SideLogVisitor = std::function<void(const std::string& log, sidefile::SideLog& lines)>;
+RepairReport repairInterruptedSaves(LoggerState& st, const SideLogVisitor& eachSideLog = {});
 
 }  // namespace logger

@@ -71,8 +71,15 @@ ExitStatus startLogger(plat::Platform& io) {
 
     const std::vector<std::string> recounted = recountUnreadablePointFiles(st.dir);
     if (loadBandMode(st) != FileError::none) return fatalExit(st);
-    const auto serialsOf = [&st](const sidefile::SideLog& log) { holdSerials(st, log); };
-    if (RepairReport r = repairInterruptedSaves(st, serialsOf); r.rewroteFiles() || r.error != FileError::none) {
+    // The repair reads every log's side lines: the serial counter is shown them, and the current
+    // log takes its own from there rather than holding a second copy while the repair runs.
+    const std::string current = logfiles::resolve(st.dir, st.currentFile);
+    st.side = sidefile::SideLog{};
+    const auto eachSideLog = [&](const std::string& log, sidefile::SideLog& lines) {
+        holdSerials(st, lines);
+        if (logfiles::resolve(st.dir, log) == current) st.side = std::move(lines);
+    };
+    if (RepairReport r = repairInterruptedSaves(st, eachSideLog); r.rewroteFiles() || r.error != FileError::none) {
         if (loadBandMode(st) != FileError::none) return fatalExit(st);
         if (r.error != FileError::none)
             reportUnsaved(st, "NOT REPAIRED", ChangeOutcome{r.error, r.failedFile, true});
