@@ -22,6 +22,7 @@ test_packages=(
   librsvg2-bin       # rsvg-convert, which refuses a rate chart that is not well-formed
   mosquitto          # the station's MQTT broker, started by the station link's tests
   openssl            # the certificates of the station link's TLS test
+  strace             # kills the real logger between two of its writes (fault injection)
   tmux               # the terminal tests drive the programs in tmux
   trustedqsl         # its Cabrillo and ADIF readers check the files tallyup writes
 )

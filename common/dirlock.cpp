@@ -19,27 +19,52 @@ namespace {
 // A tallyup probe holds a shared lock for a moment; a start meeting one tries again.
 constexpr int tries = 10;
 constexpr long retryNanoseconds = 50'000'000;
+constexpr size_t nameBytes = 32;
 
-// O_NOFOLLOW: a link planted under the lock file's name is never followed. O_NONBLOCK keeps a
-// FIFO there from hanging the start.
-constexpr int openFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+int openDirectory(const std::string& dir) {
+    int fd;
+    do {
+        fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
 
-// "process 1234" from the holder's file; "another process" when it has not written it yet.
-std::string holderOf(int fd) {
-    char buf[32] = {};
-    ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
-    long pid = n > 0 ? std::strtol(buf, nullptr, 10) : 0;
+// Takes how (LOCK_EX or LOCK_SH) on the directory's descriptor, trying again while another
+// process holds it for a moment. False with errno EWOULDBLOCK when it stays held.
+bool lockWithTries(int fd, int how, int attempts) {
+    for (int i = 0; i < attempts; ++i) {
+        if (::flock(fd, how | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (i + 1 < attempts) {
+            const timespec pause{0, retryNanoseconds};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    errno = EWOULDBLOCK;
+    return false;
+}
+
+// "process 1234" as kestrel.lock names it; "another process" when it names none.
+std::string namedHolder(const std::string& dir) {
+    std::string text;
+    if (fsio::readStart(dir, lockFile, nameBytes, text) != FileError::none) text.clear();
+    long pid = std::strtol(text.c_str(), nullptr, 10);
     return pid > 0 ? "process " + std::to_string(pid) : "another process";
 }
 
-bool plainFile(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string problemWith(const std::string& path, int err) {
-    if (err == ELOOP) return path + " is a symbolic link, which is not followed";
-    return path + " cannot be opened: " + std::strerror(err);
+// Why kestrel.lock could not name the holder, naming it.
+std::string nameProblem(const std::string& dir, FileError e) {
+    const std::string path = fsio::existingPath(dir, lockFile);
+    switch (fsio::whyDenied(dir, lockFile)) {
+        case fsio::Denial::symlink:
+            if (e == FileError::accessDenied) return path + " is a symbolic link, which is not followed";
+            break;
+        case fsio::Denial::notPlainFile:
+            if (e == FileError::accessDenied) return path + " is no plain file";
+            break;
+        default: break;
+    }
+    return path + " cannot be written (error " + std::to_string(errorCode(e)) + ")";
 }
 
 }  // namespace
@@ -59,51 +84,42 @@ Lock& Lock::operator=(Lock&& other) noexcept {
 
 Taken take(const std::string& dir) {
     Taken out;
-    const std::string path = fsio::existingPath(dir, lockFile);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | openFlags, 0644);
+    const int fd = openDirectory(dir);
     if (fd < 0) {
-        out.problem = problemWith(path, errno);
+        out.problem = dir + " cannot be opened: " + std::strerror(errno);
         return out;
     }
-    if (!plainFile(fd)) {
-        ::close(fd);
-        out.problem = path + " is no plain file";
+    Lock lock(fd);
+    if (!lockWithTries(fd, LOCK_EX, tries)) {
+        if (errno == EWOULDBLOCK) out.holder = namedHolder(dir);
+        else out.problem = dir + " cannot be locked: " + std::strerror(errno);
         return out;
     }
-    for (int i = 0; i < tries; ++i) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            // The process id is for the message of a start that is refused; the lock itself
-            // is the kernel's, whatever the file says.
-            // Without it a refused start says "another process"; a failed write changes nothing else.
-            const std::string pid = std::to_string(::getpid()) + "\n";
-            if (::ftruncate(fd, 0) == 0) {
-                ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
-                (void)written;
-            }
-            out.lock = Lock(fd);
-            return out;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            out.problem = path + " cannot be locked: " + std::strerror(errno);
-            ::close(fd);
-            return out;
-        }
-        const timespec pause{0, retryNanoseconds};
-        ::nanosleep(&pause, nullptr);
+    // The name is for the message of a start that is refused; the lock is the kernel's,
+    // whatever the file says. Replaced whole, it never writes through a link to another file.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (FileError e = fsio::replace(dir, lockFile, pid); e != FileError::none) {
+        out.problem = nameProblem(dir, e);
+        return out;
     }
-    out.holder = holderOf(fd);
-    ::close(fd);
+    out.lock = std::move(lock);
     return out;
 }
 
 std::string holder(const std::string& dir) {
-    const std::string path = fsio::existingPath(dir, lockFile);
-    int fd = ::open(path.c_str(), O_RDONLY | openFlags);
+    const int fd = openDirectory(dir);
     if (fd < 0) return {};
-    std::string who;
-    if (plainFile(fd) && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) who = holderOf(fd);
-    ::close(fd);  // a shared lock taken here goes with the descriptor
-    return who;
+    Lock look(fd);  // a shared lock taken here goes with the descriptor
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK) return {};
+    return namedHolder(dir);
+}
+
+Lock holdForRewrite(const std::string& dir) {
+    const int fd = openDirectory(dir);
+    if (fd < 0) return {};
+    Lock lock(fd);
+    if (!lockWithTries(fd, LOCK_EX, tries)) return {};
+    return lock;
 }
 
 }  // namespace dirlock

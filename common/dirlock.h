@@ -1,7 +1,9 @@
-// One logger per contest directory: an exclusive flock on a lock file in it, held while the
-// logger runs. The lock is the operating system's, so it goes with the process however that
-// ends (SIGKILL, a lost terminal): a lock file left behind holds no lock. The file keeps the
-// holder's process id for the message of the start that is refused.
+// One logger per contest directory: an exclusive flock on the directory itself, held while the
+// logger runs. The lock is the operating system's and lies on the directory, which no one can
+// delete from under a running logger, so it goes with the process however that ends (SIGKILL, a
+// lost terminal) and deleting any file leaves it in force. kestrel.lock only names the holder's
+// process, for the message of a start that is refused; it is written like every data file
+// (through a temporary file, with the user's umask), never followed as a link.
 #pragma once
 
 #include <string>
@@ -30,13 +32,19 @@ private:
 struct Taken {
     Lock lock;            // held when the directory is the caller's now
     std::string holder;   // when another process holds it: "process 1234"
-    std::string problem;  // when the lock file cannot be used: why, naming it
+    std::string problem;  // when the directory or the lock file cannot be used: why, naming it
 };
 
-// Takes dir for the calling process. A start racing a tallyup probe gets a few tries.
+// Takes dir for the calling process and names it in kestrel.lock. A start racing a tallyup
+// probe gets a few tries.
 Taken take(const std::string& dir);
 
-// Who holds dir ("process 1234"), or empty when nobody does. Takes nothing and creates no file.
+// Who holds dir ("process 1234", or "another process" when kestrel.lock does not say), or empty
+// when nobody does. Takes nothing and creates no file.
 std::string holder(const std::string& dir);
+
+// dir held for the moment a program other than the logger rewrites the logger's files (tallyup
+// putting its recount into the point files): not held while a logger holds dir. Names nobody.
+Lock holdForRewrite(const std::string& dir);
 
 }  // namespace dirlock

@@ -139,7 +139,11 @@ FileError openForWrite(const std::string& dir, std::string_view name, int extraF
         created = true;
     }
     if (!fd.valid()) return errorOf(errno);
-    return requireRegular(fd.get(), st);
+    if (FileError e = requireRegular(fd.get(), st); e != FileError::none) return e;
+    // A second name of the file (a hard link) may stand outside the directory: a write in place
+    // would change that file too, so it is refused as a symbolic link is.
+    if (st.st_nlink > 1) return FileError::accessDenied;
+    return FileError::none;
 }
 
 // Writes, syncs and closes; a write that fails part-way is cut back off the file, so a full
@@ -410,6 +414,7 @@ FileError truncate(const std::string& dir, std::string_view name, uint64_t size)
     if (!fd.valid()) return errorOf(errno);
     struct stat st;
     if (FileError e = requireRegular(fd.get(), st); e != FileError::none) return e;
+    if (st.st_nlink > 1) return FileError::accessDenied;  // a write in place, as below
     if (static_cast<uint64_t>(st.st_size) > size) {
         if (::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) return errorOf(errno);
         if (FileError e = syncFile(fd.get()); e != FileError::none) return e;
@@ -448,6 +453,17 @@ FileError replace(const std::string& dir, std::string_view name, std::string_vie
     }
     return syncDir(dir);
 }
+
+FileError sizeOf(const std::string& dir, std::string_view name, uint64_t& size) {
+    size = 0;
+    Fd fd;
+    if (FileError e = openForRead(dir, name, false, fd); e != FileError::none) return e;
+    struct stat st;
+    if (FileError e = requireRegular(fd.get(), st); e != FileError::none) return e;
+    size = static_cast<uint64_t>(st.st_size);
+    return fd.close();
+}
+
 
 FileError remove(const std::string& dir, std::string_view name) {
     std::string found;
@@ -496,6 +512,7 @@ Denial whyDenied(const std::string& dir, std::string_view name) {
     const bool present = findEntry(dir, name, found) && ::lstat(join(dir, found).c_str(), &st) == 0;
     if (present && S_ISLNK(st.st_mode)) return Denial::symlink;
     if (present && !S_ISREG(st.st_mode)) return Denial::notPlainFile;
+    if (present && st.st_nlink > 1) return Denial::hardLink;
     struct statvfs vfs;
     if (::statvfs(dir.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) return Denial::readOnly;
     if (present && ::faccessat(AT_FDCWD, join(dir, found).c_str(), W_OK, AT_EACCESS) != 0) return Denial::readOnly;

@@ -45,6 +45,9 @@ FileError readStart(const std::string& dir, std::string_view name, size_t maxByt
 FileError readAt(const std::string& dir, std::string_view name, uint64_t offset, size_t length,
                  char* out);
 
+// The writes in place below (writeAt, append, appendLine, truncate) refuse a file with more than one link
+// with accessDenied, as they refuse a symbolic link: the other name may be outside the directory.
+
 // Writes bytes at offset (the file is created when missing) and syncs before returning.
 FileError writeAt(const std::string& dir, std::string_view name, uint64_t offset,
                   std::string_view bytes);
@@ -67,6 +70,9 @@ FileError truncate(const std::string& dir, std::string_view name, uint64_t size)
 // leaves the old file or the new one.
 FileError replace(const std::string& dir, std::string_view name, std::string_view bytes);
 
+// The file's length in bytes; a missing file is notFound.
+FileError sizeOf(const std::string& dir, std::string_view name, uint64_t& size);
+
 FileError remove(const std::string& dir, std::string_view name);
 
 // Deletes every entry whose name ends in suffix (any letter case) and is longer than it.
@@ -82,9 +88,10 @@ bool isSymlink(const std::string& dir, std::string_view name);
 std::optional<int64_t> modifiedSeconds(const std::string& dir, std::string_view name);
 
 // Why an access to the entry called name (any letter case) was denied, as the file system
-// tells it afterwards: a link or no plain file in its place, a read-only file system or file
-// (for this user), or no permission for the directory.
-enum class Denial { symlink, notPlainFile, readOnly, permission };
+// tells it afterwards: a link or no plain file in its place, a file with a second name (a hard
+// link, which in-place writes refuse), a read-only file system or file (for this user), or no
+// permission for the directory.
+enum class Denial { symlink, notPlainFile, hardLink, readOnly, permission };
 Denial whyDenied(const std::string& dir, std::string_view name);
 
 // Deletes the temporary files of replace() left by a writer that died before its rename; the

@@ -65,9 +65,6 @@ Result<T> failed(const std::string& dir, std::string_view name, FileError e) {
     return r;
 }
 
-// A point value as the 16-bit points field of a contact record holds it.
-bool fitsRecord(double v) { return v == std::floor(v) && v >= INT16_MIN && v <= INT16_MAX; }
-
 // Values 1-20 of a point file in file order; the layout is defined here only.
 template <class Tally, class F>
 void forEachNumber(Tally& t, F f) {
@@ -265,6 +262,22 @@ FileError writeErased(const std::string& dir, std::string_view contactFile, int 
     return fsio::writeAt(dir, contactFile, recordOffset(n), std::string_view(zeros, recordSize));
 }
 
+FileError unwriteContact(const std::string& dir, std::string_view contactFile, int n, uint64_t oldLength) {
+    if (!usable(dir, contactFile)) return FileError::badFileName;
+    if (FileError e = checkRecordNumber(n); e != FileError::none) return e;
+    if (oldLength < recordOffset(n) + recordSize) return fsio::truncate(dir, contactFile, oldLength);
+    return writeErased(dir, contactFile, n);
+}
+
+Result<uint64_t> contactFileLength(const std::string& dir, std::string_view contactFile) {
+    if (!usable(dir, contactFile)) return failed<uint64_t>(dir, contactFile, FileError::badFileName);
+    Result<uint64_t> r;
+    r.error = fsio::sizeOf(dir, contactFile, r.value);
+    if (r.error == FileError::notFound) r.error = FileError::none;
+    if (!r.ok()) r.problem = describe(dir, contactFile, r.error);
+    return r;
+}
+
 namespace {
 
 // The whole contact file in one read; a missing one is created empty.
@@ -398,8 +411,8 @@ std::string encodePresentBand(const PresentBandState& s) {
 
 namespace {
 
-// The point values of line 2 as contact records must hold them: each one, and a RAC station's
-// Canadian points with the bonus. Empty when they fit; else which value does not.
+// The point values of line 2 as contacts score them: each class, and the RAC bonus alone. Empty
+// when they do; else which value does not.
 std::string pointValueProblem(const PresentBandState& s) {
     auto number = [](double v) {
         std::string t = textfile::LineWriter().num(v).line();
@@ -409,17 +422,18 @@ std::string pointValueProblem(const PresentBandState& s) {
         const char* what;
         double value;
         std::string shown;
+        int least;
     } values[] = {
-        {"the points for a DX contact", s.dxPoints, number(s.dxPoints)},
-        {"the points for a Canadian contact", s.canadianPoints, number(s.canadianPoints)},
-        {"the RAC bonus", s.racBonus, number(s.racBonus)},
+        {"the points for a DX contact", s.dxPoints, number(s.dxPoints), minContactPoints},
+        {"the points for a Canadian contact", s.canadianPoints, number(s.canadianPoints), minContactPoints},
+        {"the RAC bonus", s.racBonus, number(s.racBonus), 0},
         {"a RAC station's points", s.canadianPoints + s.racBonus,
-         number(s.canadianPoints) + " + " + number(s.racBonus)},
+         number(s.canadianPoints) + " + " + number(s.racBonus), minContactPoints},
     };
     for (const auto& v : values)
-        if (!fitsRecord(v.value))
-            return std::string(v.what) + " on line 2, " + v.shown +
-                   ", do not fit a contact record (a whole number from -32768 to 32767)";
+        if (v.value != std::floor(v.value) || !(v.value >= v.least) || !(v.value <= maxContactPoints))
+            return std::string(v.what) + " on line 2, " + v.shown + ", must be a whole number from " +
+                   std::to_string(v.least) + " to " + std::to_string(maxContactPoints);
     return {};
 }
 
@@ -530,6 +544,7 @@ std::string failureWords(const std::string& dir, std::string_view name, FileErro
     switch (fsio::whyDenied(dir, name)) {
         case fsio::Denial::symlink: return "a symbolic link";
         case fsio::Denial::notPlainFile: return "not a plain file";
+        case fsio::Denial::hardLink: return "a hard link";
         case fsio::Denial::readOnly: return "read-only";
         case fsio::Denial::permission: break;
     }

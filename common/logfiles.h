@@ -98,6 +98,11 @@ FileError writeContact(const std::string& dir, std::string_view contactFile, int
                        const ContactRecord& r);
 // Writes record n as 41 NUL bytes (an erased record).
 FileError writeErased(const std::string& dir, std::string_view contactFile, int n);
+// What takes back a writeContact of record n: the file cut back to oldLength, its length
+// before, where the record went at its end; else record n erased.
+FileError unwriteContact(const std::string& dir, std::string_view contactFile, int n, uint64_t oldLength);
+// The contact file's length in bytes; 0 for a file not there yet.
+Result<uint64_t> contactFileLength(const std::string& dir, std::string_view contactFile);
 
 // The loading rule: count = the number of the last ordinary record; calls[n] (n = 1 ... count)
 // are the trimmed call signs, erased records inside the log as empty entries; calls[0] unused.
@@ -173,9 +178,13 @@ struct PresentBandState {
 };
 
 std::string encodePresentBand(const PresentBandState& s);
-// Line 2's point values must fit the points field of a contact record (whole numbers from
-// -32768 to 32767, a RAC station's Canadian points and bonus together too): a file whose values
-// do not is refused with badData, its problem saying which value.
+// The points one contact can score: line 2's values must give every class a whole number in
+// this range (a RAC bonus from 0 up), so that a record holding other points was written by no save.
+inline constexpr int minContactPoints = 1;
+inline constexpr int maxContactPoints = 100;
+
+// Line 2's point values must be contact points (above; a RAC station's Canadian points and bonus
+// together too): a file whose values are not is refused with badData, its problem saying which.
 Result<PresentBandState> readPresentBand(const std::string& dir);
 // Refuses (badData, nothing written) a state that readPresentBand would refuse.
 FileError writePresentBand(const std::string& dir, const PresentBandState& s);
@@ -206,8 +215,8 @@ std::string readBonusText(const std::string& dir);
 // A failure in the plain words both programs show, e.g. "disk full" (one table for both).
 std::string_view errorWords(FileError e);
 // What went wrong with the file called name, in plain words: errorWords, and for a denied
-// access what the file system tells of it ("a symbolic link", "not a plain file",
-// "read-only", "permission denied").
+// access what the file system tells of it ("a symbolic link", "not a plain file", "a hard
+// link", "read-only", "permission denied"). Both programs say a failure in these words.
 std::string failureWords(const std::string& dir, std::string_view name, FileError e);
 // name as far as it is printable (control bytes as "?", at most 64 bytes; "" for none).
 std::string shownName(std::string_view name);

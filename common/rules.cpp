@@ -259,11 +259,21 @@ bool inCanadianCallBlocks(std::string_view call) {
     return false;
 }
 
+bool mayNameProvince(std::string_view afterDash) {
+    return std::any_of(std::begin(provinceSpellings), std::end(provinceSpellings),
+                       [&](const ProvinceSpelling& s) { return s.text.starts_with(afterDash); });
+}
+
 int reportedProvince(std::string_view report) {
     std::string_view named = trimmed(afterDash(exchangeOf(report)));
+    int found = noProvince;
+    size_t length = 0;
     for (const ProvinceSpelling& s : provinceSpellings)
-        if (named == s.text) return s.province;
-    return noProvince;
+        if (named.starts_with(s.text) && s.text.size() > length) {
+            found = s.province;
+            length = s.text.size();
+        }
+    return found;
 }
 
 std::string storedExchange(std::string_view received, std::string_view portablePrefix) {
@@ -273,8 +283,9 @@ std::string storedExchange(std::string_view received, std::string_view portableP
     const std::string tail = "/" + std::string(portablePrefix);
     if (exchange.size() + tail.size() <= width) return exchange + tail;
     const size_t dash = exchange.find('-');
-    const bool serial = dash != std::string::npos && exchange.compare(dash + 1, 1, "#") == 0;
-    if (serial || canadianPrefixPosition(portablePrefix) == 0 || portablePrefix.size() != 3)
+    // A prefix outside Canada counts for nothing and gives way; a Canadian one decides what the
+    // contact counts (a serial number before it is a VE0's), so the exchange gives way to it.
+    if (canadianPrefixPosition(portablePrefix) == 0 || portablePrefix.size() != 3)
         return (exchange + tail).substr(0, width);
     if (int p = reportedProvince(exchange); p != noProvince && dash != std::string::npos) {
         const std::string_view named = trimmed(afterDash(exchange));
@@ -328,18 +339,6 @@ PointValues pointValues(const logfiles::PresentBandState& pb) {
     return PointValues{pb.dxPoints, pb.canadianPoints, pb.racBonus};
 }
 
-ContactClass classOf(double storedPoints, const PointValues& v) {
-    if (storedPoints == v.dx) return ContactClass::dx;
-    if (storedPoints == v.canadian) return ContactClass::canadian;
-    if (storedPoints == v.canadian + v.racBonus) return ContactClass::racStation;
-    return ContactClass::unknown;
-}
-
-bool classesDistinct(const PointValues& v) {
-    const double rac = v.canadian + v.racBonus;
-    return v.dx != v.canadian && v.dx != rac && v.canadian != rac;
-}
-
 bool isRacStation(std::string_view call, std::string_view savedCall, std::string_view bonusText) {
     std::string s = logfiles::trimRight(savedCall.empty() ? call : savedCall);
     return endsWithBonusSuffix(s) && strings::contains(s, bonusText);
@@ -347,47 +346,123 @@ bool isRacStation(std::string_view call, std::string_view savedCall, std::string
 
 bool advancesDxSerial(bool dx, std::string_view call) { return dx && !isMaritimeMobile(call); }
 
+bool needsCallArea(std::string_view call) {
+    return !isMaritimeMobile(call) && canadianPrefixPosition(call) == 0 && inCanadianCallBlocks(call);
+}
+
+ContactClass classOf(const NewContact& n, std::string_view bonusText) {
+    // Neither DX nor in the table (no call area was chosen): DX points, and no province.
+    if (advancesDxSerial(n.dx, n.call) || canadianPrefixPosition(n.call) == 0) return ContactClass::dx;
+    return isRacStation(n.storedCall, "", bonusText) ? ContactClass::racStation : ContactClass::canadian;
+}
+
+double classPoints(ContactClass c, const PointValues& v) {
+    switch (c) {
+        case ContactClass::dx: return v.dx;
+        case ContactClass::canadian: return v.canadian;
+        case ContactClass::racStation: return v.canadian + v.racBonus;
+        case ContactClass::unknown: break;
+    }
+    return 0;
+}
+
 Counts countsOf(const NewContact& n, const PointValues& v, std::string_view bonusText) {
     Counts out;
-    if (advancesDxSerial(n.dx, n.call)) {
-        out.points = v.dx;
-        out.dxSerial = true;
-        return out;
-    }
-    if (canadianPrefixPosition(n.call) == 0) {
-        out.points = v.dx;  // neither DX nor in the table: DX points, and no province
+    const ContactClass c = classOf(n, bonusText);
+    out.points = classPoints(c, v);
+    if (c == ContactClass::dx) {
+        out.dxSerial = advancesDxSerial(n.dx, n.call);
         return out;
     }
     // The record keeps only the call as typed and the report, so they decide what is counted:
     // the point file can then always be recounted from the records, and a delete takes back
     // what the save counted.
-    out.points = v.canadian;
     out.canadianNoRac = !endsWithBonusSuffix(n.storedCall);
-    if (isRacStation(n.storedCall, "", bonusText)) {
-        out.points += v.racBonus;
-        out.racStation = true;
-    }
+    out.racStation = c == ContactClass::racStation;
     out.province = recordProvince(ContactRecord{std::string(n.storedCall), std::string(asStored(n.report)), "", "", "", 0});
     return out;
 }
 
-int storedProvince(const ContactRecord& r, const PointValues& v) {
-    if (classOf(r.points, v) == ContactClass::dx) return noProvince;
-    return recordProvince(r);
+namespace {
+
+// The characters the save writes into each text of a record, blanks padding them.
+// The report: its field's characters, the serial marker, and the "/" of a portable station's
+// prefix, whose field takes the call-sign characters ("*" among them).
+constexpr std::string_view reportBytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-#/* ";
+constexpr std::string_view sentBytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789- ";
+constexpr std::string_view timeBytes = "0123456789: ";
+constexpr std::string_view frequencyBytes = "0123456789. ";
+
+bool onlyOf(std::string_view text, std::string_view allowed) {
+    return text.find_first_not_of(allowed) == std::string_view::npos;
 }
 
-Counts storedCounts(const ContactRecord& r, const PointValues& v) {
-    Counts c;
-    c.points = r.points;
-    switch (classOf(r.points, v)) {
-        case ContactClass::dx: c.dxSerial = !isMaritimeMobile(r.call); return c;
-        case ContactClass::canadian: c.canadianNoRac = !endsWithBonusSuffix(r.call); break;
-        case ContactClass::racStation: c.racStation = true; break;
-        case ContactClass::unknown: break;
+// The exchange holds the serial marker the report field gives a DX contact.
+bool serialExchange(std::string_view report) { return afterDash(exchangeOf(report)).starts_with("#"); }
+
+}  // namespace
+
+RecordFault recordFault(const ContactRecord& r) {
+    if (!isCallSign(logfiles::trimRight(r.call))) return RecordFault::notCallSign;
+    if (!onlyOf(r.report, reportBytes) || !onlyOf(r.sent, sentBytes) || !onlyOf(r.time, timeBytes) ||
+        !onlyOf(r.frequency, frequencyBytes))
+        return RecordFault::foreignBytes;
+    if (r.points < minContactPoints || r.points > maxContactPoints) return RecordFault::impossiblePoints;
+    return RecordFault::none;
+}
+
+std::string_view faultWords(RecordFault f) {
+    switch (f) {
+        case RecordFault::none: break;
+        case RecordFault::notCallSign: return "no call sign";
+        case RecordFault::foreignBytes: return "bytes no save writes";
+        case RecordFault::impossiblePoints: return "points no save gives";
     }
-    c.province = storedProvince(r, v);
+    return {};
+}
+
+StoredAnalysis analysedCall(const ContactRecord& r) {
+    const std::string call = logfiles::trimRight(r.call);
+    const std::string report = logfiles::trimRight(r.report);
+    const std::string tail = call.size() > 3 ? call.substr(3) : "";
+    const size_t slash = report.find('/');
+    const bool serial = serialExchange(report);
+    const StoredCallArea area = storedCallArea(r);
+    // The save keeps a Canadian prefix after the "/" whole; one cut short beside a serial
+    // number was a prefix outside Canada.
+    const bool cut = slash != std::string::npos && report.size() - slash - 1 < 3;
+    if (area.source == AreaSource::portablePrefix && !(serial && cut)) {
+        const std::string analysed = area.prefix + tail;
+        return {analysed, isMaritimeMobile(analysed)};
+    }
+    // A portable prefix outside Canada, or a serial number whose "/" the field had no room for.
+    if (slash != std::string::npos || serial) return {call, true};
+    if (canadianPrefixPosition(call) > 0) return {call, isMaritimeMobile(call)};
+    if (needsCallArea(call)) return {area.prefix + tail, false};
+    return {call, true};
+}
+
+namespace {
+
+NewContact asSaved(const ContactRecord& r, const StoredAnalysis& a) { return {a.call, r.call, a.dx, r.report}; }
+
+bool counted(const ContactRecord& r) { return !logfiles::isErased(r) && recordFault(r) == RecordFault::none; }
+
+}  // namespace
+
+ContactClass classOf(const ContactRecord& r, std::string_view bonusText) {
+    if (!counted(r)) return ContactClass::unknown;
+    return classOf(asSaved(r, analysedCall(r)), bonusText);
+}
+
+Counts storedCounts(const ContactRecord& r, std::string_view bonusText) {
+    if (!counted(r)) return {};
+    Counts c = countsOf(asSaved(r, analysedCall(r)), PointValues{}, bonusText);
+    c.points = r.points;
     return c;
 }
+
+int storedProvince(const ContactRecord& r, std::string_view bonusText) { return storedCounts(r, bonusText).province; }
 
 double multipliersOf(const PointTally& t) {
     return static_cast<double>(std::count_if(t.province.begin(), t.province.end(), [](double n) { return n > 0; }));
@@ -409,28 +484,61 @@ bool add(PointTally& t, const Counts& c) {
     return countProvince(t, c.province, true);
 }
 
-int takeBack(PointTally& t, const ContactRecord& r, const PointValues& v) {
-    const Counts c = storedCounts(r, v);
+int takeBack(PointTally& t, const ContactRecord& r, std::string_view bonusText) {
+    if (!counted(r)) return 0;
+    const Counts c = storedCounts(r, bonusText);
     t.points -= c.points;
+    t.contacts = std::max(0.0, t.contacts - 1);
     if (c.racStation) t.racStations = std::max(0.0, t.racStations - 1);
     if (c.canadianNoRac) t.canadianNoRac = std::max(0.0, t.canadianNoRac - 1);
     countProvince(t, c.province, false);
     return c.dxSerial ? -1 : 0;
 }
 
-PointTally recountTally(const std::vector<ContactRecord>& records, const PointValues& v, int* dxSerials) {
-    PointTally t;
+Recount recount(const std::vector<ContactRecord>& records, const PointValues& v, std::string_view bonusText) {
+    Recount out;
+    PointTally& t = out.tally;
     t.frequency = t.reserved22 = t.reserved23 = "";
-    for (const ContactRecord& r : records) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const ContactRecord& r = records[i];
         if (logfiles::isErased(r)) continue;
-        const Counts c = storedCounts(r, v);
+        const int number = static_cast<int>(i) + 1;
+        if (RecordFault f = recordFault(r); f != RecordFault::none) {
+            out.setAside.push_back({number, f});
+            continue;
+        }
+        const Counts c = storedCounts(r, bonusText);
         add(t, c);
         t.contacts += 1;
-        if (dxSerials && c.dxSerial) ++*dxSerials;
+        if (c.dxSerial) out.dxContacts += 1;
+        if (const double inForce = classPoints(classOf(r, bonusText), v); r.points != inForce)
+            out.pointsDiffer.push_back({number, r.points, inForce});
     }
-    return t;
+    return out;
 }
 
-double claimedScore(double points, double multipliers) { return points * (multipliers == 0 ? 1 : multipliers); }
+PointTally recountTally(const std::vector<ContactRecord>& records, const PointValues& v, std::string_view bonusText) {
+    return recount(records, v, bonusText).tally;
+}
+
+bool sameCount(const PointTally& file, const PointTally& recounted) {
+    return file.points == recounted.points && file.province == recounted.province &&
+           file.multipliers == recounted.multipliers && file.contacts == recounted.contacts &&
+           file.racStations == recounted.racStations && file.canadianNoRac == recounted.canadianNoRac;
+}
+
+double claimedFactor(double multipliers) { return multipliers == 0 ? 1 : multipliers; }
+
+double claimedScore(double points, double multipliers) { return points * claimedFactor(multipliers); }
+
+bool countsForEntry(std::string_view contactFile, std::string_view singleBand) {
+    if (singleBand.empty()) return true;
+    int band = 0;
+    for (char c : singleBand) {
+        if (c < '0' || c > '9' || band > 100000) return false;
+        band = band * 10 + (c - '0');
+    }
+    return logfiles::bandNumber(contactFile) == band;
+}
 
 }  // namespace rules

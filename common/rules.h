@@ -54,9 +54,14 @@ int namedProvince(std::string_view text);
 // for a text that names no province.
 std::string_view currentAbbreviation(std::string_view text);
 
+// Whether text typed after a report's "-" can still become a province's spelling as more is
+// typed (nothing typed yet included): the report field takes nothing after the province.
+bool mayNameProvince(std::string_view afterDash);
+
 // The province a report's exchange names: the text after its "-" and before any "/", blanks
-// around it ignored, when it is one of provinceSpellings; noProvince otherwise (a serial
-// number, a typo, nothing typed).
+// around it ignored, when it is one of provinceSpellings or begins with one (the longest): a
+// record of older runs may hold text typed on after the province ("59-ALBVE1" is Alberta).
+// noProvince otherwise (a serial number, a typo, nothing typed).
 int reportedProvince(std::string_view report);
 
 // ---- Prefixes and call areas --------------------------------------------------------------
@@ -130,8 +135,8 @@ std::string_view insertedProvinceText(std::string_view call, size_t room);
 // The received exchange as a record keeps it: the report, then "/" and the prefix of a portable
 // station, within the record's report field. Where that is too long, the province text gives
 // way to RAC's shorter spelling and then the report is cut, so that the call area stays in the
-// record; a serial number is kept whole and the prefix of a station outside Canada, which
-// counts for nothing, is cut instead.
+// record (a VE0's serial number gives way the same); the prefix of a station outside Canada,
+// which counts for nothing, is cut instead and its serial number kept whole.
 std::string storedExchange(std::string_view received, std::string_view portablePrefix);
 
 // ---- The province a contact counts for -----------------------------------------------------
@@ -177,20 +182,25 @@ struct PointValues {
 };
 PointValues pointValues(const logfiles::PresentBandState& pb);
 
-enum class ContactClass { dx, canadian, racStation, unknown };
-// The class of a stored contact, told by its stored points.
-ContactClass classOf(double storedPoints, const PointValues& v);
-// True when every class has points of its own, so that stored points tell the class.
-bool classesDistinct(const PointValues& v);
+// The points a save can give a contact (logfiles: Presband.dat's values are refused outside
+// them), so that a record with other points is no record a save wrote.
+inline constexpr int minContactPoints = logfiles::minContactPoints;
+inline constexpr int maxContactPoints = logfiles::maxContactPoints;
 
 // The suffix of a RAC station's call; value 18 counts Canadians whose call does not end in it.
 inline constexpr std::string_view racSuffix = "RAC";
 inline constexpr std::array<std::string_view, 1> bonusSuffixes = {racSuffix};
+// Bonus.Dat's text when it gives none.
+inline constexpr std::string_view standardBonusText = "RAC";
 // The RAC bonus: savedCall when set, else call, ends in a bonus suffix and holds bonusText.
 bool isRacStation(std::string_view call, std::string_view savedCall, std::string_view bonusText);
 
 // The DX serial counter counts DX contacts, but not maritime mobile stations.
 bool advancesDxSerial(bool dx, std::string_view call);
+
+// A call in one of Canada's blocks but none of the prefixes of the table: the operator is asked
+// which call area it works in, and it counts as a Canadian of that area.
+bool needsCallArea(std::string_view call);
 
 // ---- What a contact counts in its log's tally ------------------------------------------------
 
@@ -210,30 +220,92 @@ struct NewContact {
     bool dx = false;
     std::string_view report;      // the received exchange; counted as the record keeps it
 };
+
+enum class ContactClass { dx, canadian, racStation, unknown };
+// The class of a contact being saved: DX (2 points), Canadian (10) or RAC station (20).
+ContactClass classOf(const NewContact& c, std::string_view bonusText);
+// The points the values in force give a class (0 for unknown).
+double classPoints(ContactClass c, const PointValues& v);
+
 // The record's texts decide the RAC bonus, value 18 and the province, so that taking the
 // record back (storedCounts) takes back exactly this.
 Counts countsOf(const NewContact& c, const PointValues& v, std::string_view bonusText);
-// What a stored record counted when it was saved, by its class, call and report.
-Counts storedCounts(const logfiles::ContactRecord& r, const PointValues& v);
+
+// ---- Stored contacts -------------------------------------------------------------------------
+
+// Why a stored record is no contact a save wrote, so that it is set aside: counted nowhere,
+// shown marked, never deleted. A save writes a call sign (isCallSign), the characters its
+// fields take and points from minContactPoints to maxContactPoints.
+enum class RecordFault { none, notCallSign, foreignBytes, impossiblePoints };
+RecordFault recordFault(const logfiles::ContactRecord& r);
+// "no call sign", "bytes no save writes", "points no save gives"; empty for none.
+std::string_view faultWords(RecordFault f);
+
+// The call a stored contact was analysed as when it was saved, told by its call and report
+// alone (never by its points): a portable station's call area is in its report after the "/",
+// a special prefix's in its province text, and only a DX contact's report holds the serial
+// marker "#".
+struct StoredAnalysis {
+    std::string call;  // the analysed call
+    bool dx = false;
+};
+StoredAnalysis analysedCall(const logfiles::ContactRecord& r);
+// The class of a stored record by its call and report; unknown for a record set aside.
+ContactClass classOf(const logfiles::ContactRecord& r, std::string_view bonusText);
+// What a stored record counted when it was saved: the counts of its class with the points it
+// holds. Nothing for a record set aside.
+Counts storedCounts(const logfiles::ContactRecord& r, std::string_view bonusText = standardBonusText);
 // The province a stored record counts for, or noProvince (a DX contact counts none).
-int storedProvince(const logfiles::ContactRecord& r, const PointValues& v);
+int storedProvince(const logfiles::ContactRecord& r, std::string_view bonusText = standardBonusText);
 
 // The province step: adds or takes back one contact of a province (noProvince: none) and
 // recounts the multipliers. Returns whether the multiplier count went up.
 bool countProvince(logfiles::PointTally& t, int province, bool add);
 // Adds a contact's counts (not value 16); returns whether the multiplier count went up.
 bool add(logfiles::PointTally& t, const Counts& c);
-// Takes a stored contact's counts back (not value 16); counters never go below 0. Returns the
-// change of the DX serial counter (-1 or 0).
-int takeBack(logfiles::PointTally& t, const logfiles::ContactRecord& r, const PointValues& v);
+// Takes back what a stored record counted, value 16 with the rest (nothing for a record set
+// aside); counters never go below 0. Returns the change of the DX serial counter (-1 or 0).
+int takeBack(logfiles::PointTally& t, const logfiles::ContactRecord& r, std::string_view bonusText = standardBonusText);
 
 // Value 15: the provinces worked, counters above 0.
 double multipliersOf(const logfiles::PointTally& t);
-// The tally a contact file's records give; dxSerials, when given, is raised by the contacts that
-// advanced the DX serial counter, counted in the same pass.
+
+// A contact file's records counted again by these rules: the tally they give, the DX contacts
+// among them, the records set aside (by number from 1), and those counted with stored points
+// other than the values in force give their class.
+struct SetAside {
+    int record = 0;
+    RecordFault fault = RecordFault::none;
+};
+struct PointsDiffer {
+    int record = 0;
+    int stored = 0;        // the points the record holds, which it counts
+    double inForce = 0;    // what the values in force give its class
+};
+struct Recount {
+    logfiles::PointTally tally;
+    int dxContacts = 0;
+    std::vector<SetAside> setAside;
+    std::vector<PointsDiffer> pointsDiffer;
+};
+Recount recount(const std::vector<logfiles::ContactRecord>& records, const PointValues& v,
+                std::string_view bonusText = standardBonusText);
+// The tally alone.
 logfiles::PointTally recountTally(const std::vector<logfiles::ContactRecord>& records, const PointValues& v,
-                                  int* dxSerials = nullptr);
-// The claimed score: points times multipliers, no multiplier counted as one.
+                                  std::string_view bonusText = standardBonusText);
+// Whether a point file counts what its records give (values 1 to 18).
+bool sameCount(const logfiles::PointTally& file, const logfiles::PointTally& recounted);
+
+// ---- The claimed score -------------------------------------------------------------------------
+
+// The claimed score, one rule for the logger's score box and every figure tallyup gives: points
+// times multipliers, no multiplier counted as one, so that a log of DX contacts alone claims
+// its points.
 double claimedScore(double points, double multipliers);
+// The factor the claimed score takes: the multipliers, or 1 where there are none.
+double claimedFactor(double multipliers);
+// Whether a log counts for an entry: every log for an all-band entry (singleBand empty), the
+// logs of its band ("20" takes 20PH and 20CW) for a single-band one.
+bool countsForEntry(std::string_view contactFile, std::string_view singleBand);
 
 }  // namespace rules

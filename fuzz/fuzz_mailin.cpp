@@ -4,7 +4,9 @@
 // CR LF lines of printable ASCII (the summary ends its page with a form feed); a Cabrillo 2.0
 // QSO line has its 80 columns; the Cabrillo files hold one QSO line per contact between their
 // first and last lines; the ADIF file reads back field by field, each value as long as its
-// length says, one record per contact.
+// length says, one record per contact. And over a contest directory from the input: tallyup's
+// claimed score is the recount of the records it exports, whatever the point files say, a log
+// BandList names twice is counted once, and the point files carry the recount afterwards.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -13,11 +15,19 @@
 #include <string_view>
 #include <vector>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+
 #include "common/logfiles.h"
+#include "common/rules.h"
 #include "common/serials.h"
 #include "fuzz/fuzzdir.h"
+#include "prep/cabrillo3.h"
 #include "prep/display.h"
+#include "prep/exportdata.h"
 #include "prep/mailin.h"
+#include "prep/score.h"
 #include "prep/summary.h"
 
 using fuzzing::check;
@@ -193,6 +203,105 @@ void checkAdif(std::string_view t, size_t contacts) {
     check(records == contacts, "one ADIF record per contact");
 }
 
+// Contacts as saves write them, of every class, and now and then with other points.
+const logfiles::ContactRecord savedContacts[] = {
+    {"VE3ABC", "599-ONT", "599", "14:05", "", 10},   {"W1AW", "599-#1", "599", "14:06", "14025.0", 2},
+    {"VE7RAC", "599-BC", "599", "14:07", "", 20},    {"VE1XYZ", "599-NS", "599", "14:08", "", 10},
+    {"CK2ABC", "59-PQ", "59", "14:09", "", 10},      {"VE3XYZ", "599-#12/W4", "599", "14:10", "", 2},
+    {"VE0ABC/MM", "599-#3", "599", "14:11", "", 10}, {"W1AW", "599-ONT/VE3", "599", "14:12", "", 10},
+    {"VO1AA", "599-NFLD", "599", "14:13", "", 10},   {"K1RAC", "599-ONT/VE3", "599", "14:14", "", 20},
+};
+
+// A contest directory from the input; the logs BandList names, as it names them.
+std::vector<std::string> contestDirectory(FuzzedDataProvider& in) {
+    fuzzing::clearDir();
+    std::vector<std::string> listed;
+    const int logs = in.ConsumeIntegralInRange(0, 6);
+    for (int i = 0; i < logs; ++i) {
+        const std::string name = std::string(logfiles::standardBases[in.ConsumeIntegralInRange<size_t>(0, 15)]) + ".BND";
+        if (std::find(listed.begin(), listed.end(), name) != listed.end()) continue;
+        listed.push_back(name);
+        std::string records;
+        const int count = in.ConsumeIntegralInRange(0, 12);
+        for (int k = 0; k < count; ++k) {
+            logfiles::ContactRecord r = savedContacts[in.ConsumeIntegralInRange<size_t>(0, std::size(savedContacts) - 1)];
+            if (rarely(in, 6)) r.points = in.ConsumeIntegral<int16_t>();
+            logfiles::RecordBytes b = logfiles::encodeContact(r);
+            if (rarely(in, 6)) {
+                const std::string bytes = in.ConsumeBytesAsString(b.size());
+                std::copy(bytes.begin(), bytes.end(), b.begin());
+            }
+            records.append(reinterpret_cast<const char*>(b.data()), b.size());
+        }
+        if (rarely(in, 8)) records += in.ConsumeRandomLengthString(40);  // a part-record after them
+        if (!rarely(in, 8)) fuzzing::putFile(name, records);
+        // The point file counts the records, or says anything, or is not there.
+        const std::string pointFile = logfiles::pointFileName(name);
+        switch (in.ConsumeIntegralInRange(0, 3)) {
+            case 0: break;
+            case 1: fuzzing::putFile(pointFile, in.ConsumeRandomLengthString(120)); break;
+            default: {
+                logfiles::PointTally t;
+                t.points = fileNumber(in);
+                t.contacts = fileNumber(in);
+                for (double& p : t.province) p = rarely(in, 3) ? fileNumber(in) : 0;
+                t.multipliers = rules::multipliersOf(t);
+                fuzzing::putFile(pointFile, logfiles::encodePointTally(t));
+            }
+        }
+    }
+    std::vector<std::string> entries = listed;
+    if (!listed.empty() && rarely(in, 3)) {
+        std::string again = listed[in.ConsumeIntegralInRange<size_t>(0, listed.size() - 1)];
+        for (char& c : again) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        entries.push_back(again);  // the same log in another letter case
+    }
+    std::string bandList;
+    for (const std::string& e : entries) bandList += "\"" + e + "\"\r\n";
+    fuzzing::putFile(std::string(logfiles::bandListFile), bandList);
+    return listed;
+}
+
+void checkClaim(FuzzedDataProvider& in) {
+    const std::vector<std::string> logs = contestDirectory(in);
+    const std::string& dir = fuzzing::dataDir();
+    const std::string band = !logs.empty() && rarely(in, 3) ? std::to_string(logfiles::bandNumber(logs.front())) : "";
+    const Result<prep::ScoreReading> reading = prep::readScoreFigures(dir, band);
+    check(reading.ok(), "the score of a readable directory");
+    const prep::ContactListReading list = prep::readLoggedContacts(dir);
+    check(list.error == FileError::none, "the contacts of a readable directory");
+
+    std::map<std::string, std::vector<logfiles::ContactRecord>> exported;
+    for (const prep::LoggedContact& c : list.contacts) exported[c.logName].push_back(c.record);
+    double points = 0, multipliers = 0, contacts = 0;
+    for (const auto& [name, records] : exported) {
+        check(rules::recount(records, {}).setAside.empty(), "no record set aside is exported");
+        if (!rules::countsForEntry(name + ".BND", band)) continue;
+        const logfiles::PointTally t = rules::recountTally(records, {});
+        points += t.points;
+        multipliers += t.multipliers;
+        contacts += t.contacts;
+    }
+    const prep::ScoreFigures& f = reading.value.figures;
+    check(f.logs.size() == logs.size(), "each log once");
+    check(f.contacts == contacts, "the claimed contacts are the exported ones");
+    check(f.claimed() == rules::claimedScore(points, multipliers), "the claimed score is the recount of the exported records");
+    const std::string cabrillo = prep::cabrillo3Text(prep::EntryInfo{}, f.claimed(), list.contacts);
+    char claimed[64];
+    std::snprintf(claimed, sizeof claimed, "%.0f", f.claimed());
+    check(cabrillo.find("\r\nCLAIMED-SCORE: " + std::string(claimed) + "\r\n") != std::string::npos,
+          "CLAIMED-SCORE is the claimed score");
+
+    // The point files carry the recount afterwards: the logger shows what tallyup claims.
+    prep::keepRecounts(dir, reading.value);
+    for (const std::string& name : logs) {
+        if (!logfiles::exists(dir, name)) continue;
+        const Result<std::vector<logfiles::ContactRecord>> records = logfiles::readAllContacts(dir, name);
+        const Result<logfiles::PointTally> t = logfiles::readPointTally(dir, logfiles::pointFileName(name));
+        check(t.ok() && rules::sameCount(t.value, rules::recountTally(records.value, {})), "the point file holds the recount");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -214,10 +323,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::optional<std::string> base = prep::outputBase(e.chiefCall))
         check(logfiles::isPlainName(*base + ".sum"), "an output base is a plain name");
     for (const prep::LoggedContact& c : list) {
-        const std::string msg =
-            prep::fileFailureMessage("NOT WRITTEN, cannot read ", c.logName + ".BND", FileError::accessDenied, ".") +
-            std::string(prep::pressAnyKey);
+        const std::string msg = prep::fileFailureMessage(fuzzing::dataDir(), "NOT WRITTEN, cannot read ", c.logName + ".BND",
+                                                         FileError::accessDenied, ".") +
+                                std::string(prep::pressAnyKey);
         check(msg.size() <= 79, "a failure message fits row 25");
     }
+    checkClaim(in);
     return 0;
 }

@@ -1,9 +1,9 @@
 // Scoring with point values from files: line 2 of Presband.dat from the input, read as the
-// logger reads it, then contacts from the input through the rules. What a class scores fits a
-// record; a contact taken back after it was added leaves the tally as it was; taking back every
-// record of a recount leaves nothing; and what the save counts for a contact is what the
-// start-up recount counts for its record, so that the repair never rewrites a point file the
-// saves kept right.
+// logger reads it, then contacts from the input through the rules. What a class scores is a
+// contact's points; a contact taken back after it was added leaves the tally as it was; taking
+// back every record of a recount leaves nothing; what the save counts for a contact is what the
+// start-up recount counts for its record, whatever the point values, so that the repair never
+// rewrites a point file the saves kept right; and a recount counts the same under any values.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -103,9 +103,6 @@ struct Saved {
     logger::CallAnalysis call;
     std::string received;
     ContactRecord record;
-    // Text typed on after what the field inserts, so long that the record lost the "/" and
-    // prefix of a portable station: the record no longer says where the station was.
-    bool areaLost = false;
 };
 
 std::optional<Saved> enterContact(FuzzedDataProvider& in, const rules::PointValues& v, std::string_view bonus) {
@@ -120,6 +117,10 @@ std::optional<Saved> enterContact(FuzzedDataProvider& in, const rules::PointValu
     // The checks contact entry makes before it goes on.
     if (typed.find_first_of("0123456789") == std::string::npos || typed.size() < 3) return std::nullopt;
     a.call = logfiles::trimRight(logger::correctCallSign(typed).call);
+    // What the record keeps must be a call sign: the save asks for another otherwise.
+    if (!rules::isCallSign(a.call.substr(0, logfiles::callField.width)) ||
+        !rules::isCallSign(std::string(logger::recordCall(a)).substr(0, logfiles::callField.width)))
+        return std::nullopt;
     a.typedProvinceRequired = rules::provinceMustBeTyped(a.call, a.dx);
     // A "/" answer that made the call DX settles it; otherwise the call's own prefix does, and
     // the call area is asked where the prefix may be Canada's.
@@ -137,11 +138,17 @@ std::optional<Saved> enterContact(FuzzedDataProvider& in, const rules::PointValu
     const std::string province(rules::insertedProvinceText(a.call, static_cast<size_t>(std::max(room, 0))));
     if (a.canadian && r.size() + 1 + province.size() <= logger::receivedLength) r += "-" + province;
     if (a.dx) r += "-#";
-    const size_t inserted = r.size();
     if (a.dx) r += std::to_string(in.ConsumeIntegralInRange(1, 999999));
-    if (a.typedProvinceRequired || rarely(in, 3)) r += pick(in, sampleExchanges);
-    if (rarely(in, 4)) r += typedText(in, logger::ReportChars, logger::receivedLength);
-    const bool typedOn = r.size() > inserted && !a.typedProvinceRequired;
+    // The field takes, after a Canadian's "-", only what may still name a province.
+    auto typeOn = [&](const std::string& text) {
+        for (char ch : text) {
+            const size_t dash = r.find('-');
+            if (a.canadian && dash != std::string::npos && !rules::mayNameProvince(r.substr(dash + 1) + ch)) continue;
+            r += ch;
+        }
+    };
+    if (a.typedProvinceRequired || rarely(in, 3)) typeOn(pick(in, sampleExchanges));
+    if (rarely(in, 4)) typeOn(typedText(in, logger::ReportChars, logger::receivedLength));
     r.resize(std::min<size_t>(r.size(), logger::receivedLength));
     if (a.typedProvinceRequired && !rules::typedProvinceGiven(r)) return std::nullopt;  // refused
     r = rules::storedExchange(r, a.portablePrefix);
@@ -154,7 +161,6 @@ std::optional<Saved> enterContact(FuzzedDataProvider& in, const rules::PointValu
     if (!a.baseCall.empty()) stored = a.baseCall;
     s.record = ContactRecord{stored, r, "599", "14:05", "", static_cast<int16_t>(score.points)};
     s.record = logfiles::decodeContact(logfiles::encodeContact(s.record));
-    s.areaLost = typedOn && !a.portablePrefix.empty() && logfiles::trimRight(s.record.report) != r;
     return s;
 }
 
@@ -165,13 +171,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<rules::PointValues> read = readValues(in);
     if (!read) return 0;
     const rules::PointValues v = *read;
-    // Whatever class a contact falls in, its points fit the record's field.
-    for (double points : {v.dx, v.canadian, v.canadian + v.racBonus}) check(fitsRecord(points), "class points fit a record");
-    check(rules::classOf(v.dx, v) == rules::ContactClass::dx, "DX points tell a DX contact");
-    const bool distinct = rules::classesDistinct(v);
-    if (distinct) {
-        check(rules::classOf(v.canadian, v) == rules::ContactClass::canadian, "Canadian points tell a Canadian");
-        check(rules::classOf(v.canadian + v.racBonus, v) == rules::ContactClass::racStation, "RAC points tell a RAC station");
+    // Whatever class a contact falls in, its points are points a save gives, so that a record
+    // holding others is set aside as no save's.
+    for (rules::ContactClass c : {rules::ContactClass::dx, rules::ContactClass::canadian, rules::ContactClass::racStation}) {
+        const double points = rules::classPoints(c, v);
+        check(fitsRecord(points) && points >= rules::minContactPoints && points <= rules::maxContactPoints,
+              "class points are a contact's points");
     }
     const std::string bonus = in.ConsumeBool() ? "RAC" : in.ConsumeRandomLengthString(4);
 
@@ -185,8 +190,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const rules::Counts counted =
                 rules::countsOf({s->call.call, logger::recordCall(s->call), s->call.dx, s->received}, v, bonus);
             check(fitsRecord(counted.points) && s->record.points == counted.points, "a contact's points fit its record");
-            // Where the stored points tell the classes apart, the record counts again as saved.
-            if (distinct && !s->areaLost && !sameCounts(rules::storedCounts(s->record, v), counted)) {
+            // Whatever the point values, the record counts again as saved: its class comes
+            // from its call and report.
+            if (rules::recordFault(s->record) != rules::RecordFault::none) {
+                std::fprintf(stderr, "set aside: \"%s\" \"%s\" \"%s\" \"%s\" \"%s\" %d\n", s->record.call.c_str(),
+                             s->record.report.c_str(), s->record.sent.c_str(), s->record.time.c_str(),
+                             s->record.frequency.c_str(), s->record.points);
+                check(false, "a saved contact is never set aside");
+            }
+            if (!sameCounts(rules::storedCounts(s->record, bonus), counted)) {
                 std::fprintf(stderr, "record \"%s\" \"%s\" %d\n", s->record.call.c_str(), s->record.report.c_str(),
                              s->record.points);
                 check(false, "a saved contact's record counts what the save counted");
@@ -209,24 +221,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A contact added and taken back (a delete, or the first half of an edit) leaves the
         // tally as it was.
         const PointTally before = tally;
-        const rules::Counts c = rules::storedCounts(r, v);
+        const rules::Counts c = rules::storedCounts(r, bonus);
         check(c.province >= rules::noProvince && c.province < logfiles::provinceCount, "a province or none");
+        check(rules::recordFault(r) == rules::RecordFault::none || (c.points == 0 && c.province == rules::noProvince),
+              "a record set aside counts nothing");
         rules::add(tally, c);
         check(tally.multipliers == rules::multipliersOf(tally), "multipliers recounted");
-        check(rules::takeBack(tally, r, v) == (c.dxSerial ? -1 : 0), "take-back gives back the DX serial step");
+        check(rules::takeBack(tally, r, bonus) == (c.dxSerial ? -1 : 0), "take-back gives back the DX serial step");
         check(sameTally(tally, before), "take-back after add restores the tally");
         records.push_back(r);
     }
 
     // Every record of a recount taken back, in an order from the input, leaves nothing.
-    PointTally t = rules::recountTally(records, v);
-    check(t.contacts == static_cast<double>(records.size()), "a recount counts every record");
+    const rules::Recount whole = rules::recount(records, v, bonus);
+    PointTally t = whole.tally;
+    check(t.contacts + static_cast<double>(whole.setAside.size()) == static_cast<double>(records.size()),
+          "a recount counts every record but those it sets aside");
+    check(rules::sameCount(rules::recountTally(records, rules::PointValues{}, bonus), t),
+          "a recount counts the same whatever the point values");
     const double score = rules::claimedScore(t.points, t.multipliers);
     check(std::isfinite(score), "a claimed score");
     std::vector<size_t> order(records.size());
     std::iota(order.begin(), order.end(), 0);
     for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[in.ConsumeIntegralInRange<size_t>(0, i - 1)]);
-    for (size_t i : order) rules::takeBack(t, records[i], v);
-    check(sameTally(t, PointTally{}), "taking back every record leaves an empty tally");
+    for (size_t i : order) rules::takeBack(t, records[i], bonus);
+    check(sameTally(t, PointTally{}) && t.contacts == 0, "taking back every record leaves an empty tally");
     return 0;
 }

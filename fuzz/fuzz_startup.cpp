@@ -361,6 +361,7 @@ void checkCounts(const std::set<std::string>& before) {
     Result<std::vector<std::string>> list = logfiles::readBandList(dir);
     check(pb.ok() && list.ok(), "Presband.dat and BandList read after a start");
     const rules::PointValues values = rules::pointValues(pb.value);
+    const std::string bonus = logfiles::readBonusText(dir);
 
     std::map<std::string, std::set<std::string>> logsOfPointFile;
     for (const std::string& name : list.value)
@@ -373,8 +374,7 @@ void checkCounts(const std::set<std::string>& before) {
         if (!before.count(strings::upper(name)) || !counted.insert(strings::upper(name)).second) continue;
         Result<std::vector<ContactRecord>> recs = logfiles::readAllContacts(dir, name);
         check(recs.ok(), "a contact file reads after a start");
-        for (const ContactRecord& r : recs.value)
-            if (!logfiles::isErased(r) && rules::storedCounts(r, values).dxSerial) serial += 1;
+        serial += rules::recount(recs.value, values, bonus).dxContacts;
         Result<sidefile::Reading> side = sidefile::read(dir, name);
         check(side.ok() && side.value.compact, "a listed log's side file reads whole after a start");
         for (size_t i = 0; i < recs.value.size(); ++i) {
@@ -387,15 +387,16 @@ void checkCounts(const std::set<std::string>& before) {
         Result<PointTally> tally = logfiles::readPointTally(dir, pointFile);
         check(tally.ok(), "a listed point file reads after a start");
         if (logsOfPointFile[strings::upper(pointFile)].size() > 1) continue;
-        if (!sameCounts(tally.value, rules::recountTally(recs.value, values))) {
+        if (!sameCounts(tally.value, rules::recountTally(recs.value, values, bonus))) {
             std::fprintf(stderr, "%s: %s counted as %s", name.c_str(), logfiles::encodePointTally(tally.value).c_str(),
-                         logfiles::encodePointTally(rules::recountTally(recs.value, values)).c_str());
+                         logfiles::encodePointTally(rules::recountTally(recs.value, values, bonus)).c_str());
             check(false, "a point file counts its records after a start");
         }
     }
     // A file's 0 is a counter never set, which loading takes as 1.
     const double stored = pb.value.dxSerial == 0 ? 1 : pb.value.dxSerial;
-    if (rules::classesDistinct(values)) check(stored == serial, "the DX serial counter counts the DX records");
+    // The class of a record comes from its call and report: whatever the point values.
+    check(stored == serial, "the DX serial counter counts the DX records");
 }
 
 }  // namespace

@@ -79,6 +79,13 @@ FileError moveTo(LoggerState& st, const std::string& file, std::string_view refu
 
 }  // namespace
 
+bool operatorFileUnreadable(const std::string& dir, FileError e) {
+    if (e == FileError::none || e == FileError::notFound) return false;
+    // An empty file holds no sign-in to lose.
+    Result<std::string> bytes = logfiles::readFile(dir, logfiles::operatorFile, 1);
+    return !(bytes.ok() && bytes.value.empty());
+}
+
 FileError createFileSet(LoggerState& st) {
     if (!st.currentFile.empty()) return FileError::none;
     showTitleScreen(st);
@@ -115,7 +122,7 @@ FileError createFileSet(LoggerState& st) {
 FileError loadBandMode(LoggerState& st) {
     if (auto first = logfiles::readFirstSignIn(st.dir); first.ok()) {
         st.lastSignedIn = first.value.operatorCall;
-    } else {
+    } else if (!operatorFileUnreadable(st.dir, first.error)) {
         logfiles::writeFirstSignIn(st.dir, plat::timeOfDay(st.io));
     }
 

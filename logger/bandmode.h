@@ -8,6 +8,10 @@ namespace logger {
 // Writes BandList, the sixteen point files and PresentBandState (title screen first).
 FileError createFileSet(LoggerState& st);
 
+// Whether Operator.dat is there and its first line cannot be read (e, readFirstSignIn's error):
+// the file is then kept as it is, with the sign-ins after that line, and never replaced.
+bool operatorFileUnreadable(const std::string& dir, FileError e);
+
 // Loads the current band/mode from the files. A missing PresentBandState creates the file
 // set and reads again. Any other failure is returned and is fatal at start-up.
 FileError loadBandMode(LoggerState& st);

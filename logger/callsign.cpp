@@ -12,14 +12,6 @@ namespace logger {
 namespace {
 
 
-// The ranges of two-character prefixes that may be Canadian and ask for the call area.
-struct PrefixRange {
-    std::string_view from, to;
-};
-constexpr std::array<PrefixRange, 6> specialRanges = {{
-    {"CF", "CK"}, {"CY", "CZ"}, {"VA", "VG"}, {"VX", "VY"}, {"XJ", "XO"}, {"VO", "VO"},
-}};
-
 constexpr std::array<std::string_view, 6> panelLines = {
     "1- VE1/VA1  7- VE7/VA7", "2- VE2/VA2  8- VE8",     "3- VE3/VA3  9- V01/V02",
     "4- VE4/VA4 10- VY1",     "5- VE5/VA5 11- CY0",     "6- VE6/VA6 12- VY0"};
@@ -29,7 +21,8 @@ constexpr std::array<std::string_view, 6> panelLines = {
 Correction correctCallSign(std::string_view typed) {
     const std::string call = rules::correctedPrefix(typed);
     Correction c{call, false};
-    if (rules::isMaritimeMobile(call)) {
+    // The record keeps nine characters: "/MM" goes on as far as a mark survives the cut.
+    if (rules::isMaritimeMobile(call) && call.size() + 2 <= static_cast<size_t>(logfiles::callField.width)) {
         c.call += "/MM";
         c.maritimeMobile = true;
     }
@@ -52,12 +45,8 @@ void classifyCall(CallAnalysis& a) {
 }
 
 bool needsSpecialPrefix(const CallAnalysis& a) {
-    if (rules::isMaritimeMobile(a.call)) return false;
-    if (a.canadian || a.typedProvinceRequired) return false;
-    std::string_view q = std::string_view(a.call).substr(0, 2);
-    for (const PrefixRange& r : specialRanges)
-        if (q >= r.from && q <= r.to) return true;
-    return false;
+    // The rule a stored record is read back by decides here too (rules::analysedCall).
+    return !a.canadian && !a.typedProvinceRequired && rules::needsCallArea(a.call);
 }
 
 void applySpecialPrefix(CallAnalysis& a, int choice) {

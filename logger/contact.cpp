@@ -191,6 +191,16 @@ std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText
         return ContactEnd::askCallAgain;
     }
     st.call.call = logfiles::trimRight(c.call);
+    // What the record will keep, as far as its field holds it, must be a call sign too, so that
+    // no start sets the contact aside.
+    if (!rules::isCallSign(std::string(recordCall(st.call)).substr(0, logfiles::callField.width)) ||
+        !rules::isCallSign(st.call.call.substr(0, logfiles::callField.width))) {
+        errorTone(st);
+        tell(st, Urgency::failure, typedCall(st.call) + ": no call sign (prefix, digits, suffix).");
+        st.call = CallAnalysis{};
+        st.contact.received.clear();
+        return ContactEnd::askCallAgain;
+    }
     if (c.maritimeMobile) text::put(st.io.screen, 11, 20, st.palette.brightWhite, st.call.call);
     if (st.nextContact > maxContacts) {
         errorTone(st);
@@ -366,10 +376,12 @@ Saved save(LoggerState& st) {
     const std::string& dir = st.dir;
     const std::string& file = st.currentFile;
     const int n = st.nextContact;
+    // A failed save leaves the file as long as it was: the record it appended is cut off again.
+    const Result<uint64_t> length = logfiles::contactFileLength(dir, file);
     std::vector<FileChange> changes;
     if (score.dxSerial) changes.push_back(presentBandChange(st, presband));
-    changes.push_back({file, [&] { return logfiles::writeContact(dir, file, n, rec); },
-                       [&] { return logfiles::writeErased(dir, file, n); }});
+    changes.push_back({file, [&] { return length.ok() ? logfiles::writeContact(dir, file, n, rec) : length.error; },
+                       [&] { return logfiles::unwriteContact(dir, file, n, length.value); }});
     SideLine side{n, sidefile::saved(rec.call, st.contact.utc, st.contact.timeTyped, st.side.at(n), revisionClock(st))};
     giveSerial(side.entry, serial);
     side.entry.mode = st.contact.mode;

@@ -107,6 +107,13 @@ std::optional<KeyOutcome> ReportRules::key(LoggerState& st, Field& f, kb::Key k)
 }
 
 bool ReportRules::takesCharacter(LoggerState& st, Field& f, kb::Key k) {
+    // After a Canadian's province the field takes nothing more: "59-ALB" and then "VE1" typed
+    // would store a province no reader knows.
+    if (const size_t dash = f.text.find('-'); setup_.canadian && dash != std::string::npos &&
+                                              !rules::mayNameProvince(f.text.substr(dash + 1) + static_cast<char>(k.ch))) {
+        badKeyTone(st);
+        return true;
+    }
     if (f.position >= helpPositions || keyValue(k) != 0) return false;
     // A letter where the signal report belongs asks for the help; a pasted one asks nothing.
     if (k.pasted) {

@@ -38,6 +38,8 @@ struct ReportSetup {
     bool canadian = false;      // the province text is inserted after the signal report
     std::string provinceText;   // the text to insert (empty for a VE1 station: only "-")
     bool provinceTyped = false; // the VE1 message
+    // For a Canadian, the text after the "-" is a province as far as it goes: nothing typed
+    // after one is taken.
     int messageRow = 10;        // where the VE1 message goes (row 13 in the edit)
     bool prompts = true;        // the report prompt on row 10 (none while a notice stands there)
     int promptPast = -1;        // the prompt comes once the text is longer than this; -1: never

@@ -109,7 +109,7 @@ void drawContactRow(const LoggerState& st, int row, int n, const logfiles::Conta
     const ScreenPalette& p = st.palette;
     // The fields below leave gaps; what the no-contacts line left in them must go.
     text::blank(s, row, 2, 51);
-    const rules::ContactClass c = rules::classOf(r.points, rules::pointValues(st.presband));
+    const rules::ContactClass c = rules::classOf(r, st.bonusText);
     // The points stand a blank apart from the six places of the number.
     text::put(s, row, 2, pointsColour(st, c, s.fg), numtext::masked("##", r.points));
     text::put(s, row, numberCol, p.cyan, numtext::masked(numberMask, n));

@@ -230,7 +230,6 @@ void entryLoop(LoggerState& st) {
         }
 
         prepareCallField(st);
-        showNotice(st);
         if (st.presband.operatorCall.empty() && st.lastSignedIn.empty()) {
             Flow f = signInOperator(st);
             if (f == Flow::quit) return;
@@ -239,6 +238,8 @@ void entryLoop(LoggerState& st) {
                 continue;
             }
         }
+        // After a sign-in, whose prompt takes row 10: a start's notice is read at the call field.
+        showNotice(st);
         if (st.returnPending) {
             if (returnIfPending(st) == Flow::quit) return;
             showReturnedLog(st);

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "common/erasure.h"
 #include "common/rules.h"
 #include "logger/bandmode.h"
 #include "logger/changes.h"
@@ -18,9 +19,6 @@ namespace logger {
 namespace {
 
 using logfiles::ContactRecord;
-
-// One file may exist in several letter cases; the deletion stops trying after this many.
-constexpr int maxSpellings = 16;
 
 // "<<DELETE Y/N" until Y or N is pressed; nothing when the program is stopping.
 std::optional<bool> confirmDelete(LoggerState& st) {
@@ -51,8 +49,7 @@ bool removeLastContact(LoggerState& st) {
     }
     logfiles::PointTally tally = st.tally;
     logfiles::PresentBandState pb = st.presband;
-    pb.dxSerial = std::max(1.0, pb.dxSerial + rules::takeBack(tally, rec.value, rules::pointValues(st.presband)));
-    tally.contacts = std::max(0.0, tally.contacts - 1);
+    pb.dxSerial = std::max(1.0, pb.dxSerial + rules::takeBack(tally, rec.value, st.bonusText));
     markUpdated(st, tally);
 
     // The side line that stays behind says that the contact was deleted, under its own id.
@@ -85,41 +82,6 @@ bool removeLastContact(LoggerState& st) {
                                      {{last, logfiles::decodeContact(logfiles::RecordBytes{}), st.side.at(last)}},
                                      ChangedSlot{last, rec.value, st.side.at(last)}});
     return true;
-}
-
-// Deletes the file in every letter case it exists in; false when one of them stays.
-bool removeEverySpelling(const std::string& dir, std::string_view name) {
-    for (int i = 0; i < maxSpellings; ++i) {
-        FileError e = logfiles::removeFile(dir, name);
-        if (e == FileError::notFound) return true;
-        if (e != FileError::none) return false;
-    }
-    return !logfiles::exists(dir, name);
-}
-
-// Deletes the data files in their order and names those that could not be deleted. A file
-// that is missing is no failure.
-std::vector<std::string> deleteDataFiles(const LoggerState& st) {
-    std::vector<std::string> left;
-    auto byName = [&](std::string_view name) {
-        if (!removeEverySpelling(st.dir, name)) left.emplace_back(name);
-    };
-    byName(logfiles::presentBandFile);
-    logfiles::removeByExtension(st.dir, ".BND");
-    logfiles::removeByExtension(st.dir, ".PNT");
-    logfiles::removeByExtension(st.dir, logfiles::sideExtension);
-    // Deletion by name ending reports nothing; the logs the logger knows are checked instead.
-    std::vector<std::string> logs = st.bandList;
-    for (std::string_view base : logfiles::standardBases) logs.push_back(std::string(base) + ".BND");
-    for (const std::string& log : logs)
-        for (const std::string& name : {log, logfiles::pointFileName(log), logfiles::sideFileName(log)})
-            if (logfiles::exists(st.dir, name) && std::find(left.begin(), left.end(), name) == left.end())
-                left.push_back(name);
-    byName(logfiles::bandListFile);
-    byName(logfiles::operatorFile);
-    byName(logfiles::clubNameFile);
-    byName(logfiles::entryInfoFile);
-    return left;
 }
 
 // Files that survived ERASEALL would bring the old contest back at the next start, so the
@@ -180,7 +142,8 @@ Flow eraseAll(LoggerState& st) {
     text::clear(s);
     text::put(s, 12, 24, st.palette.brightWhite, "All DATA files have been deleted");
     st.io.present();
-    std::vector<std::string> left = deleteDataFiles(st);
+    // All or nothing across a kill: the next start finishes an erase cut short.
+    std::vector<std::string> left = erasure::eraseAll(st.dir);
     contactChanged(st, ContactChange{ChangeKind::erasedAll, {}, {}, std::nullopt});
     st.exitMessage = left.empty() ? "All DATA files have been deleted" : "Some DATA files could not be deleted";
     if (!left.empty()) showUndeleted(st, left);

@@ -2,21 +2,15 @@
 
 #include <algorithm>
 
+#include "common/logcheck.h"
 #include "common/rules.h"
 #include "common/sidefile.h"
 #include "common/strings.h"
+#include "logger/notice.h"
 #include "logger/writes.h"
 
 namespace logger {
 namespace {
-
-// Whether a point file counts what its records give. An edit cut short between the record and
-// the point file leaves the number of contacts as it was and changes the rest.
-bool countsItsRecords(const logfiles::PointTally& file, const logfiles::PointTally& recount) {
-    return file.points == recount.points && file.province == recount.province &&
-           file.multipliers == recount.multipliers && file.contacts == recount.contacts &&
-           file.racStations == recount.racStations && file.canadianNoRac == recount.canadianNoRac;
-}
 
 // What a point file's bytes can be refused for, as against it being missing or no file.
 bool unreadableContents(FileError e) {
@@ -58,16 +52,13 @@ std::vector<std::string> recountUnreadablePointFiles(const std::string& dir) {
     std::vector<std::string> logs = list.value;
     logs.insert(logs.begin(), pb.value.currentFile);
     const rules::PointValues values = rules::pointValues(pb.value);
-    for (const std::string& name : logs) {
-        const std::string pointFile = logfiles::pointFileName(name);
-        if (!isLogName(name) || std::find(recounted.begin(), recounted.end(), pointFile) != recounted.end()) continue;
-        if (!unreadableContents(logfiles::readPointTally(dir, pointFile).error)) continue;
-        // A log never opened has no contact file yet; reading would create one.
-        Result<std::vector<logfiles::ContactRecord>> records;
-        if (logfiles::exists(dir, name)) records = logfiles::readAllContacts(dir, name);
-        if (!records.ok()) continue;
-        if (logfiles::writePointTally(dir, pointFile, rules::recountTally(records.value, values)) == FileError::none)
-            recounted.push_back(pointFile);
+    const std::string bonus = logfiles::readBonusText(dir);
+    for (const std::string& name : logcheck::distinctLogs(logs).logs) {
+        if (!isLogName(name) || !unreadableContents(logfiles::readPointTally(dir, logfiles::pointFileName(name)).error))
+            continue;
+        const logcheck::LogCheck c = logcheck::checkLog(dir, name, values, bonus);
+        if (c.readError != FileError::none) continue;
+        if (logcheck::writeRecount(dir, c) == FileError::none) recounted.push_back(c.pointFile);
     }
     return recounted;
 }
@@ -78,16 +69,12 @@ RepairReport repairInterruptedSaves(LoggerState& st, const SideLogVisitor& eachS
     logfiles::removeStaleTemporaries(st.dir);
     const rules::PointValues values = rules::pointValues(st.presband);
     int dxRecords = 0;
-    std::vector<std::string> seen;
-    for (const std::string& name : st.bandList) {
-        // A log never opened has no contact file yet; reading would create one.
-        if (!logfiles::exists(st.dir, name)) continue;
-        // A log BandList names twice (in any letter case) holds its DX contacts once.
-        const std::string file = logfiles::resolve(st.dir, name);
-        if (std::find(seen.begin(), seen.end(), file) != seen.end()) continue;
-        seen.push_back(file);
-        auto records = logfiles::readAllContacts(st.dir, name);
-        if (!records.ok()) {
+    const logcheck::DistinctLogs listed = logcheck::distinctLogs(st.bandList);
+    report.repeated = listed.repeated;
+    for (const std::string& name : listed.logs) {
+        const logcheck::LogCheck c = logcheck::checkLog(st.dir, name, values, st.bonusText);
+        if (!c.present) continue;
+        if (c.readError != FileError::none) {
             // Loading reports what it cannot read; the side lines are shown as they are.
             if (eachSideLog) {
                 sidefile::SideLog lines = sidefile::read(st.dir, name).value.log;
@@ -95,25 +82,26 @@ RepairReport repairInterruptedSaves(LoggerState& st, const SideLogVisitor& eachS
             }
             continue;
         }
-        repairSideFile(st, name, records.value, report, eachSideLog);
-        std::string pointFile = logfiles::pointFileName(name);
-        auto tally = logfiles::readPointTally(st.dir, pointFile);
-        logfiles::PointTally fixed = rules::recountTally(records.value, values, &dxRecords);
-        if (!tally.ok() || countsItsRecords(tally.value, fixed)) continue;
-        if (FileError e = logfiles::writePointTally(st.dir, pointFile, fixed); e != FileError::none) {
+        repairSideFile(st, name, c.records, report, eachSideLog);
+        dxRecords += c.recount.dxContacts;
+        if (!c.recount.setAside.empty()) report.setAside.emplace_back(name, c.recount.setAside.size());
+        if (!c.pointTally.ok() || c.agrees()) continue;
+        if (FileError e = logcheck::writeRecount(st.dir, c); e != FileError::none) {
             report.error = e;
-            report.failedFile = pointFile;
+            report.failedFile = c.pointFile;
             continue;
         }
-        report.pointFiles.push_back(pointFile);
+        report.pointFiles.push_back(c.pointFile);
     }
     if (const std::string current = logfiles::resolve(st.dir, st.currentFile);
-        logfiles::exists(st.dir, st.currentFile) && std::find(seen.begin(), seen.end(), current) == seen.end())
+        logfiles::exists(st.dir, st.currentFile) && std::none_of(listed.logs.begin(), listed.logs.end(), [&](const std::string& l) {
+            return logfiles::resolve(st.dir, l) == current;
+        }))
         if (auto records = logfiles::readAllContacts(st.dir, st.currentFile); records.ok())
             repairSideFile(st, st.currentFile, records.value, report, eachSideLog);
-    double serial = 1 + dxRecords;
-    // The counter is recounted only where the stored points tell a DX contact from the others.
-    if (rules::classesDistinct(values) && st.presband.dxSerial != serial) {
+    // The class of a record comes from its call and report, so the counter is always recounted.
+    const double serial = 1 + dxRecords;
+    if (st.presband.dxSerial != serial) {
         logfiles::PresentBandState pb = st.presband;
         pb.dxSerial = serial;
         if (FileError e = logfiles::writePresentBand(st.dir, pb); e != FileError::none) {
@@ -125,6 +113,26 @@ RepairReport repairInterruptedSaves(LoggerState& st, const SideLogVisitor& eachS
         }
     }
     return report;
+}
+
+void tellRepairs(LoggerState& st, const RepairReport& r) {
+    if (r.error != FileError::none) reportUnsaved(st, "NOT REPAIRED", ChangeOutcome{r.error, r.failedFile, true});
+    // One notice waits on row 10; the others go up after it, one at a time.
+    std::vector<std::string> news;
+    if (r.error == FileError::none && r.repaired()) news.emplace_back("Repaired after an interrupted run: score recounted.");
+    if (r.rebuiltSideFiles.size() == 1)
+        news.push_back(r.rebuiltSideFiles[0] + " was unreadable: rebuilt from its log.");
+    else if (!r.rebuiltSideFiles.empty())
+        news.push_back(std::to_string(r.rebuiltSideFiles.size()) + " side files were unreadable: rebuilt.");
+    for (const auto& [log, count] : r.setAside)
+        news.push_back(naming("", log, ": " + std::to_string(count) + (count == 1 ? " record" : " records") +
+                                           " set aside, not counted."));
+    for (const std::string& entry : r.repeated)
+        news.push_back(naming("BandList.dat names ", logfiles::shownName(entry), " again: counted once."));
+    for (std::string& n : news) {
+        if (!st.notice.waiting()) tell(st, Urgency::warning, n);
+        else st.deviceNews.waiting.push_back(std::move(n));
+    }
 }
 
 }  // namespace logger

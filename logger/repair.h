@@ -1,6 +1,7 @@
-// Start-up check after an interrupted run: a save, delete, edit or erase cut short between the
-// contact record and the point file leaves the two out of step; the point file is counted
-// again from the records by the rules the save uses, and the DX serial counter with it.
+// Start-up check: each log is counted again from its records by the rules the save uses. A save,
+// delete, edit or erase cut short between the contact record and the point file leaves the two
+// out of step, and the point file takes the recount; the DX serial counter is counted again
+// with it. Records no save could have written are set aside and named.
 #pragma once
 
 #include <functional>
@@ -18,7 +19,9 @@ struct RepairReport {
     std::vector<std::string> rebuiltSideFiles;  // of those, the ones that could not be read at all
     FileError error = FileError::none;    // a repair that could not be written
     std::string failedFile;               // and its file
-    // The score was counted again.
+    // The logs holding records set aside (not counted, never deleted), and how many each.
+    std::vector<std::pair<std::string, size_t>> setAside;
+    std::vector<std::string> repeated;    // BandList entries naming a log already listed
     bool repaired() const { return !pointFiles.empty() || dxSerial; }
     // A file that loading reads was rewritten.
     bool rewroteFiles() const { return repaired() || !sideFiles.empty(); }
@@ -30,7 +33,7 @@ struct RepairReport {
 // or something else in its place stays loading's to report. The point files rewritten.
 std::vector<std::string> recountUnreadablePointFiles(const std::string& dir);
 
-// Checks every log of st.bandList and repairs what is out of step; stale temporary files of
+// Checks every log of st.bandList (each once) and repairs what is out of step; stale temporary files of
 // rewrites cut short go as well. Each log's side file (the current log's too, should BandList
 // not name it) is brought into step with the records: a contact without its line gets one
 // marked repaired, lines beyond the log go, and the file is rewritten whole when it changed or
@@ -40,5 +43,8 @@ std::vector<std::string> recountUnreadablePointFiles(const std::string& dir);
 // reads each side file once; it may keep them.
 using SideLogVisitor = std::function<void(const std::string& log, sidefile::SideLog& lines)>;
 RepairReport repairInterruptedSaves(LoggerState& st, const SideLogVisitor& eachSideLog = {});
+
+// The start's notices of a report: the repair, the records set aside, the repeated entries.
+void tellRepairs(LoggerState& st, const RepairReport& r);
 
 }  // namespace logger

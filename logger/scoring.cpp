@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/strings.h"
 #include "logger/callsign.h"
 
 namespace logger {
@@ -17,10 +18,10 @@ int findDupe(const CallIndex& calls, int count, std::string_view call) {
     return calls.find(wanted, count);
 }
 
-CallAnalysis storedAnalysis(const logfiles::ContactRecord& r, const rules::PointValues& v) {
+CallAnalysis storedAnalysis(const logfiles::ContactRecord& r) {
     CallAnalysis a;
     a.call = logfiles::trimRight(r.call);
-    if (rules::classOf(r.points, v) == rules::ContactClass::dx) {
+    if (rules::analysedCall(r).dx) {
         a.dx = true;
         return a;
     }
@@ -61,6 +62,10 @@ ListedTallies readListedTallies(const std::string& dir, const std::vector<std::s
     const size_t count = std::min(bandList.size(), static_cast<size_t>(maxBandPositions));
     out.tallies.resize(count);
     for (size_t i = 0; i < count; ++i) {
+        // A log named again (in any letter case) is counted at its first place only.
+        const auto first = bandList.begin() + static_cast<std::ptrdiff_t>(i);
+        if (std::any_of(bandList.begin(), first, [&](const std::string& b) { return strings::equalsIgnoringCase(b, *first); }))
+            continue;
         const std::string name = logfiles::pointFileName(bandList[i]);
         Result<logfiles::PointTally> p = logfiles::readPointTally(dir, name);
         if (p.ok()) {

@@ -29,11 +29,12 @@ ScoreOutcome scoreContact(logfiles::PointTally& t, const CallAnalysis& a, std::s
 std::string_view recordCall(const CallAnalysis& a);
 
 // The analysis a stored contact was scored with, so that an edit can score it again: its call
-// area, and whether its province must be typed.
-CallAnalysis storedAnalysis(const logfiles::ContactRecord& r, const rules::PointValues& v);
+// area, and whether its province must be typed; told by its call and report (rules::analysedCall).
+CallAnalysis storedAnalysis(const logfiles::ContactRecord& r);
 
 // The point files of the logs in BandList (at most maxBandPositions), by position - 1. One that
-// cannot be read counts as zeros; the first such failure is kept with its file.
+// cannot be read counts as zeros; the first such failure is kept with its file. A log BandList
+// names again counts at its first position only, zeros at the others.
 struct ListedTallies {
     std::vector<logfiles::PointTally> tallies;
     FileError error = FileError::none;

@@ -73,6 +73,11 @@ void drawListWindow(const LoggerState& st, const auto& headings, int headingFg) 
     at(s, 11, 6, ">" + std::string(69, '-') + "<");
 }
 
+// A record no save could have written counts for nothing; the lists show it so in place of
+// its points, and the edit can put it right.
+constexpr std::string_view setAsideMark = "SET ASIDE";
+bool setAside(const ContactRecord& r) { return !logfiles::isErased(r) && rules::recordFault(r) != rules::RecordFault::none; }
+
 // ---- The log list ---------------------------------------------------------------------------
 
 void drawLogListWindow(const LoggerState& st) {
@@ -86,7 +91,7 @@ void drawLogListWindow(const LoggerState& st) {
 // as call/prefix and the report without the prefix, as the paper log prints them.
 void printListLine(const LoggerState& st, int row, int n, const ContactRecord& r) {
     text::Screen& s = st.io.screen;
-    switch (rules::classOf(r.points, rules::pointValues(st.presband))) {
+    switch (rules::classOf(r, st.bonusText)) {
         case rules::ContactClass::dx: text::colour(s, st.palette.lightRed); break;
         case rules::ContactClass::canadian: text::colour(s, st.palette.lightGreen); break;
         case rules::ContactClass::racStation: text::colour(s, st.palette.blinkYellow); break;
@@ -97,7 +102,7 @@ void printListLine(const LoggerState& st, int row, int n, const ContactRecord& r
     at(s, row, 5, numtext::masked("######", n));
     at(s, row, 12, r.time);
     at(s, row, 21, r.call + report.portable + std::string(8, ' '));
-    at(s, row, 35, numtext::masked("##", r.points));
+    at(s, row, 35, setAside(r) ? std::string(setAsideMark) : numtext::masked("##", r.points));
     at(s, row, 49, report.exchange + std::string(6, ' '));
     at(s, row, 65, frequencyWithUnit(r.frequency).substr(0, 14));  // clear of the frame at column 79
 }
@@ -120,7 +125,7 @@ void printSearchLine(const LoggerState& st, int row, int n, const ContactRecord&
     at(s, row, 5, numtext::masked(searchNumberMask, n));
     at(s, row, 20, r.time);
     at(s, row, 35, r.call);
-    at(s, row, 50, numtext::plain(r.points));
+    at(s, row, 50, setAside(r) ? std::string(setAsideMark) : numtext::plain(r.points));
     at(s, row, 60, r.report);
 }
 
@@ -160,7 +165,7 @@ void drawEditScreen(const LoggerState& st, int n, const ContactRecord& r) {
     at(s, 14, 5, numtext::masked(searchNumberMask, n));
     at(s, 14, 20, r.time);
     text::put(s, 14, 35, visible(st, 0), "<" + r.call + " >");
-    text::put(s, 14, 50, st.palette.white, numtext::plain(r.points));
+    text::put(s, 14, 50, st.palette.white, setAside(r) ? std::string(setAsideMark) : numtext::plain(r.points));
     at(s, 14, 60, r.report);
     text::put(s, 16, 35, visible(st, 0), "<       >");
     text::put(s, 16, 24, st.palette.brightWhite, "New Data>>");
@@ -210,9 +215,11 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     logfiles::PointTally tally = st.tally;
     logfiles::PresentBandState pb = st.presband;
     const rules::PointValues values = rules::pointValues(st.presband);
-    pb.dxSerial += rules::takeBack(tally, old, values);
+    // What the old record counted goes (nothing, for one set aside); the new one counts in full.
+    pb.dxSerial += rules::takeBack(tally, old, st.bonusText);
     bool newMultiplier = st.newMultiplier;  // an edit raises no new-multiplier alert
     ScoreOutcome score = scoreContact(tally, analysis, report, values, st.bonusText, newMultiplier);
+    tally.contacts += 1;
     if (score.racStation) twoToneAlert(st);
     if (score.dxSerial) pb.dxSerial += 1;
     pb.dxSerial = std::max(1.0, pb.dxSerial);
@@ -270,8 +277,7 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
 
     logfiles::PointTally tally = st.tally;
     logfiles::PresentBandState pb = st.presband;
-    pb.dxSerial = std::max(1.0, pb.dxSerial + rules::takeBack(tally, old, rules::pointValues(st.presband)));
-    tally.contacts = std::max(0.0, tally.contacts - 1);
+    pb.dxSerial = std::max(1.0, pb.dxSerial + rules::takeBack(tally, old, st.bonusText));
     markUpdated(st, tally);
 
     // The later contacts take their side lines a place down, and the erased one's line stays
@@ -312,13 +318,13 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
 // the store.
 Flow changeContact(LoggerState& st, int n, const ContactRecord& old, const std::string& typed) {
     const bool keepCall = typed.empty();
-    const rules::ContactClass oldClass = rules::classOf(old.points, rules::pointValues(st.presband));
+    const rules::ContactClass oldClass = rules::classOf(old, st.bonusText);
     const bool keptCanadian =
         keepCall && (oldClass == rules::ContactClass::canadian || oldClass == rules::ContactClass::racStation);
     const std::string call = keepCall ? old.call : typed;
     CallAnalysis analysis;
     if (keepCall) {
-        analysis = storedAnalysis(old, rules::pointValues(st.presband));
+        analysis = storedAnalysis(old);
     } else {
         analysis.call = call;
         classifyCall(analysis);
@@ -351,6 +357,11 @@ Flow editContact(LoggerState& st, int n) {
         if (call.text == "DELETE") {
             eraseContact(st, n, old);
             return Flow::done;
+        }
+        // The save's rule: what the record keeps must be a call sign.
+        if (!call.text.empty() && !rules::isCallSign(correctCallSign(call.text).call.substr(0, logfiles::callField.width))) {
+            errorTone(st);
+            continue;
         }
         // A part of the old call is a correction of it and needs no dupe check.
         bool partOfOld = old.call.find(call.text) != std::string::npos;

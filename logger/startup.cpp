@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include "common/erasure.h"
 #include "common/rules.h"
 #include "logger/bandmode.h"
 #include "logger/cwkeys.h"
@@ -57,6 +58,9 @@ void tellSettingsProblems(LoggerState& st) {
 
 ExitStatus startLogger(plat::Platform& io) {
     LoggerState st(io);
+    // An ERASEALL a kill cut short is finished before anything of the old contest is read.
+    const bool erased = erasure::interrupted(st.dir);
+    const std::vector<std::string> notErased = erasure::finish(st.dir);
     logfiles::ensureBonusFile(st.dir);
     st.bonusText = logfiles::readBonusText(st.dir);
     if (st.bonusText.empty()) st.bonusText = "RAC";
@@ -79,21 +83,20 @@ ExitStatus startLogger(plat::Platform& io) {
         holdSerials(st, lines);
         if (logfiles::resolve(st.dir, log) == current) st.side = std::move(lines);
     };
-    if (RepairReport r = repairInterruptedSaves(st, eachSideLog); r.rewroteFiles() || r.error != FileError::none) {
-        if (loadBandMode(st) != FileError::none) return fatalExit(st);
-        if (r.error != FileError::none)
-            reportUnsaved(st, "NOT REPAIRED", ChangeOutcome{r.error, r.failedFile, true});
-        else if (r.repaired())
-            tell(st, Urgency::warning, "Repaired after an interrupted run: score recounted.");
-        else if (r.rebuiltSideFiles.size() == 1)
-            tell(st, Urgency::warning, r.rebuiltSideFiles[0] + " was unreadable: rebuilt from its log.");
-        else if (!r.rebuiltSideFiles.empty())
-            tell(st, Urgency::warning, std::to_string(r.rebuiltSideFiles.size()) + " side files were unreadable: rebuilt.");
-    }
+    const RepairReport repair = repairInterruptedSaves(st, eachSideLog);
+    if ((repair.rewroteFiles() || repair.error != FileError::none) && loadBandMode(st) != FileError::none)
+        return fatalExit(st);
+    if (operatorFileUnreadable(st.dir, logfiles::readFirstSignIn(st.dir).error))
+        tell(st, Urgency::warning, "Operator.dat: first line unreadable; kept as it is.");
     if (recounted.size() == 1)
         tell(st, Urgency::warning, recounted[0] + " was unreadable: recounted from its log.");
     else if (!recounted.empty())
         tell(st, Urgency::warning, std::to_string(recounted.size()) + " point files were unreadable: recounted.");
+    if (erased)
+        tell(st, Urgency::warning,
+             notErased.empty() ? "An ERASEALL cut short was finished: no old data."
+                               : naming("ERASEALL finished but for ", notErased.front(), ": delete it."));
+    tellRepairs(st, repair);
     tellSettingsProblems(st);
     startSerials(st);
     // The passes over every log are done: what they held goes back to the system, so that the

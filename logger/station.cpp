@@ -266,13 +266,15 @@ void countStationFigures(LoggerState& st) {
         std::set<std::string> calls;
         if (Result<std::vector<logfiles::ContactRecord>> own = logfiles::readAllContacts(st.dir, log); own.ok())
             for (const logfiles::ContactRecord& r : own.value)
-                if (!logfiles::isErased(r) && calls.insert(wanted(r.call)).second) records.push_back(r);
+                // A record set aside counts for nothing, and takes no call from another position.
+                if (!logfiles::isErased(r) && rules::recordFault(r) == rules::RecordFault::none &&
+                    calls.insert(wanted(r.call)).second)
+                    records.push_back(r);
         for (const stationlog::Contact& c : byLog[logfiles::baseName(log)])
             if (calls.insert(wanted(c.call)).second) records.push_back(stationlog::recordOf(c));
-        logfiles::PointTally t = rules::recountTally(records, values);
-        for (const logfiles::ContactRecord& r : records)
-            if (rules::storedCounts(r, values).dxSerial) dxSerial += 1;
-        return t;
+        const rules::Recount counted = rules::recount(records, values, st.bonusText);
+        dxSerial += counted.dxContacts;
+        return counted.tally;
     };
     v.tallies.clear();
     for (size_t i = 0; i < st.bandList.size() && i < static_cast<size_t>(maxBandPositions); ++i)

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -39,6 +40,8 @@ constexpr int stoppingRestMs = 10;
 constexpr const char* defaultPrinter = "kestrel-print.txt";
 // At the end, queued tones may play on this long; not after a stop signal.
 constexpr int soundDrainMs = 1000;
+// Ctrl-Z, as raw mode delivers it.
+constexpr kb::Key suspendKey = kb::character(26);
 
 int64_t clockMs(clockid_t id) {
     struct timespec ts {};
@@ -294,7 +297,15 @@ std::optional<kb::Key> RealPlatform::pollKey(int timeoutMs) {
         // either: a busy program must not take the rest of a paste for typed keys.
         if (keys_.pasting() || keys_.pending()) readWaitingInput();
         int64_t now = monotonicMs();
-        if (auto k = keys_.next(now)) return k;
+        if (auto k = keys_.next(now)) {
+            // Raw mode turns the terminal's suspend key into a byte; it keeps its meaning, as in
+            // any full-screen program: the job stops, and comes back whole when continued.
+            if (*k != suspendKey) return k;
+            stopHere();
+            takeSignals();
+            if (!background_ && !stopping()) term_->present(screen);
+            continue;
+        }
         if (stopping()) return std::nullopt;
         if (waited && now >= deadline) return std::nullopt;
         // Wake up for a pending Esc to settle, or a paste to end, as well as for the time-out.
@@ -418,8 +429,14 @@ void RealPlatform::ring() {
 // not followed. A printer the operator names may be a link to a device.
 bool RealPlatform::print(std::string_view text) {
     const int follow = printerNamed_ ? 0 : O_NOFOLLOW;
-    int fd = open(printer_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow, 0644);
+    int fd = open(printer_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow, 0666);
     if (fd < 0) return false;
+    // Nor is a second name of a file elsewhere (a hard link) written through.
+    struct stat st {};
+    if (!printerNamed_ && (fstat(fd, &st) != 0 || st.st_nlink > 1)) {
+        close(fd);
+        return false;
+    }
     const std::string bytes = printerBytes(text);
     size_t done = 0;
     bool ok = true;

@@ -187,6 +187,11 @@ bool Terminal::startCurses(int inFd, int outFd, std::string& error) {
         return false;
     }
     set_term(curses_->screen);
+    // A terminal that cannot place the cursor (TERM=dumb) would show a blank screen.
+    if (capability("cup") == nullptr) {
+        error = std::string("the terminal type \"") + type + "\" cannot place the cursor, so it cannot show the screen";
+        return false;
+    }
     // Until its first endwin ncurses flushes at every cursor move, so one update reached the
     // terminal in several writes, each costly on a pty; leaving and resuming once, before
     // anything is drawn, makes every update a single write.

@@ -44,11 +44,14 @@ std::string wavHeader(int rate, uint32_t dataBytes) {
 }
 
 std::unique_ptr<WavSink> WavSink::create(const std::string& path, std::string& error) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+    // O_NONBLOCK: a pipe no program reads would hold the start here; it is refused instead.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
+        error = path + (errno == ENXIO ? std::string(": a pipe that no program reads") : ": " + std::string(std::strerror(errno)));
         return nullptr;
     }
+    // A program reading the pipe takes the tones at its pace, on the sound thread.
+    if (int flags = fcntl(fd, F_GETFL); flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::unique_ptr<WavSink> sink(new WavSink(fd));
     std::string header = wavHeader(sampleRate, 0);
     if (!sink->write(header.data(), header.size())) {

@@ -76,7 +76,7 @@ std::string categoryBand(const EntryInfo& e) {
     return token(e.singleBand) + "M";
 }
 
-// Codes 4 and 7 ask for no power; they are entered as high power.
+// Code 7 asks for no power; it is entered as high power.
 std::string_view categoryPower(const EntryInfo& e) {
     for (std::string_view p : {"HIGH", "LOW", "QRP"})
         if (e.powerWord == p) return p;

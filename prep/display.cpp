@@ -91,12 +91,10 @@ std::optional<kb::Key> readKey(plat::Platform& io) {
 
 Outcome noKey(const plat::Platform& io) { return io.stopping() ? Outcome::stopped : Outcome::left; }
 
-std::string_view fileErrorWords(FileError e) { return logfiles::errorWords(e); }
-
-std::string fileFailureMessage(std::string_view before, std::string_view file, FileError e,
-                                 std::string_view after) {
-    const std::string tail =
-        ", " + std::string(fileErrorWords(e)) + " (error " + std::to_string(errorCode(e)) + ")" + std::string(after);
+std::string fileFailureMessage(const std::string& dir, std::string_view before, std::string_view file, FileError e,
+                               std::string_view after) {
+    const std::string tail = ", " + logfiles::failureWords(dir, file, e) + " (error " + std::to_string(errorCode(e)) +
+                             ")" + std::string(after);
     const size_t width = messageWidth - pressAnyKey.size();
     const size_t room = width - std::min(width, before.size() + tail.size());
     return std::string(before) + printable(file.substr(0, room)) + tail;

@@ -30,12 +30,12 @@ std::optional<kb::Key> readKey(plat::Platform& io);
 // Why readKey() gave no key: stopped or left.
 Outcome noKey(const plat::Platform& io);
 
-// A message for tell() when a file could not be read or written, short enough for row 25 with
-// pressAnyKey: the file name is cut when it would not fit, e.g. "NOT WRITTEN: VE3ABC.log, disk
-// full (error 61)."
-std::string fileFailureMessage(std::string_view before, std::string_view file, FileError e, std::string_view after);
-// A few plain words for a file error, e.g. "disk full".
-std::string_view fileErrorWords(FileError e);
+// A message for tell() when the file called file in dir could not be read or written, short
+// enough for row 25 with pressAnyKey: the file name is cut when it would not fit, e.g. "NOT
+// WRITTEN: VE3ABC.log, disk full (error 61)." The words are the logger's (logfiles::failureWords):
+// "a symbolic link", "not a plain file" and the like for a denied access.
+std::string fileFailureMessage(const std::string& dir, std::string_view before, std::string_view file, FileError e,
+                               std::string_view after);
 
 
 // The alert tone of a failure, heard whatever else is going on.

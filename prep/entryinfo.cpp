@@ -1,6 +1,7 @@
 #include "prep/entryinfo.h"
 
 #include "common/dirlock.h"
+#include "common/erasure.h"
 #include "common/logfiles.h"
 #include "common/rules.h"
 #include "common/serials.h"
@@ -35,6 +36,8 @@ struct Question {
 constexpr Question operatorQuestion{12, 3, "Operator:     S=Single Operator M=Multi-Operator", 13, " S M "};
 constexpr Question bandQuestion{13, 3, "Band:         A=All Bands S=Single Band", 13, " A S "};
 constexpr Question singlePowerQuestion{14, 3, "Power:        H=High L=Low Q=QRP", 13, " H L Q "};
+// A single-band entry is asked its band first, on row 14.
+constexpr Question singleBandPowerQuestion{15, 3, "Power:        H=High L=Low Q=QRP", 13, " H L Q "};
 constexpr Question transmitterQuestion{13, 3, "Transmitter:         S=Single M=Multi", 16, " S M "};
 constexpr Question multiPowerQuestion{14, 3, "Power:        H=High L=Low", 13, " H L "};
 
@@ -49,7 +52,8 @@ struct CategoryRow {
 
 constexpr CategoryRow categoryRows[] = {
     {'S', 'A', 'H', singleAllHigh, "HIGH"},  {'S', 'A', 'L', singleAllLow, "LOW"},
-    {'S', 'A', 'Q', singleAllQrp, "QRP"},    {'S', 'S', 0, singleBandAny, "ANY"},
+    {'S', 'A', 'Q', singleAllQrp, "QRP"},    {'S', 'S', 'H', singleBandAny, "HIGH"},
+    {'S', 'S', 'L', singleBandAny, "LOW"},   {'S', 'S', 'Q', singleBandAny, "QRP"},
     {'M', 'S', 'L', multiSingleLow, "LOW"},  {'M', 'S', 'H', multiSingleHigh, "HIGH"},
     {'M', 'M', 0, multiMultiAny, "ANY"},
 };
@@ -78,7 +82,8 @@ void completeAnswers(EntryInfo& e) {
     const bool multi = op == 'M';
     const std::string& second = multi ? e.transmitterClass : e.bandClass;
     const char sc = second.empty() ? 0 : second[0];
-    const bool powerAsked = !(op == 'S' && sc == 'S') && !(op == 'M' && sc == 'M');
+    // A single-band entry is asked its power too; a multi-transmitter one is not.
+    const bool powerAsked = !(op == 'M' && sc == 'M');
     const char power = powerAsked && !e.powerAnswer.empty() ? e.powerAnswer[0] : 0;
     setCategory(e, op, sc, power);
 }
@@ -264,18 +269,24 @@ Outcome askContest(Tallyup& t) {
     }
 }
 
+// The power of a single operator, on the question's row; the category text names it.
+Outcome askSinglePower(Tallyup& t, const Question& q, char bandClass) {
+    EntryInfo& e = t.entry;
+    if (Outcome o = askChoice(t, q, e.powerAnswer); o != Outcome::done) return o;
+    setCategory(e, 'S', bandClass, e.powerAnswer[0]);
+    grow(t, e.powerAnswer == "H" ? "High Power" : e.powerAnswer == "L" ? "Low Power" : "QRP");
+    return Outcome::done;
+}
+
 Outcome askSingleOperator(Tallyup& t) {
     EntryInfo& e = t.entry;
     grow(t, "Single Operator ");
     if (Outcome o = askChoice(t, bandQuestion, e.bandClass); o != Outcome::done) return o;
     if (e.bandClass == "A") {
         grow(t, "All Bands ");
-        if (Outcome o = askChoice(t, singlePowerQuestion, e.powerAnswer); o != Outcome::done) return o;
-        setCategory(e, 'S', 'A', e.powerAnswer[0]);
-        grow(t, e.powerAnswer == "H" ? "High Power" : e.powerAnswer == "L" ? "Low Power" : "QRP");
-        return Outcome::done;
+        return askSinglePower(t, singlePowerQuestion, 'A');
     }
-    grow(t, "Single Band Any Authorized Power Level");
+    grow(t, "Single Band ");
     const std::string bands(trimmed(bandListText));
     for (;;) {
         std::string prompt = "Which Band?:        " + std::string(bandListText);
@@ -288,8 +299,9 @@ Outcome askSingleOperator(Tallyup& t) {
         else if (bandListText.find(" " + e.singleBand + " ") != std::string_view::npos) break;
         else complain(t, e.singleBand + " is not a band: " + bands + ".");
     }
-    setCategory(e, 'S', 'S', 0);
-    return Outcome::done;
+    // The band the entry claims, so that the summary's category names it.
+    grow(t, e.singleBand + " m ");
+    return askSinglePower(t, singleBandPowerQuestion, 'S');
 }
 
 Outcome askMultiOperator(Tallyup& t) {
@@ -406,9 +418,13 @@ Outcome contestScreen(Tallyup& t) {
     e.categoryText.clear();
     Outcome o = e.operatorClass == "S" ? askSingleOperator(t) : askMultiOperator(t);
     if (o != Outcome::done) return o;
+    // A file that could not be written is told; the entry goes on to the screens that check
+    // the rest of it.
     if (FileError err = logfiles::replaceFile(t.io.dataDir(), logfiles::clubNameFile, clubNameLine(e.clubName));
-        err != FileError::none)
-        return Outcome::failed(fileFailureMessage("NOT WRITTEN: ", logfiles::clubNameFile, err, "."));
+        err != FileError::none) {
+        o = tell(t.io, Outcome::failed(fileFailureMessage(t.io.dataDir(), "NOT WRITTEN: ", logfiles::clubNameFile, err, ".")));
+        if (o.endsProgram()) return o;
+    }
     return keepAnswers(t);
 }
 
@@ -465,6 +481,7 @@ Outcome addressScreen(Tallyup& t) {
         } else {
             // The mail-in files name the province as RAC does today.
             if (rules::inCanadianCallBlocks(e.chiefCall)) e.province = std::string(*stationProvince(e.province));
+            t.entryChecked = true;
             return keepAnswers(t);
         }
     }
@@ -475,7 +492,9 @@ Outcome enterNameAndAddress(Tallyup& t) {
     return addressScreen(t);
 }
 
-bool entryIncomplete(const EntryInfo& e) { return e.chiefName.empty() || e.chiefName == namePlaceholder; }
+bool entryIncomplete(const Tallyup& t) {
+    return !t.entryChecked || t.entry.chiefName.empty() || t.entry.chiefName == namePlaceholder;
+}
 
 bool isContestYear(std::string_view year) {
     return year.size() == 4 && allDigits(year) && numberOf(year) >= firstContestYear;
@@ -492,6 +511,10 @@ void startUp(Tallyup& t) {
     text::Screen& s = t.screen();
     text::colours(s, Colour::white, Colour::blue);
     text::clear(s);
+    // An ERASEALL a kill cut short is finished, as the logger's next start would finish it,
+    // before anything of the old contest is read; never under a logger at work here.
+    if (erasure::interrupted(t.io.dataDir()))
+        if (const dirlock::Lock held = dirlock::holdForRewrite(t.io.dataDir()); held.held()) erasure::finish(t.io.dataDir());
     // The year and day of the logs, not today's: in January the Winter contest was last year.
     const std::optional<LogsDate> logs = logsDate(t.io.dataDir());
     const std::string date = plat::dateText(t.io);  // mm-dd-yyyy
@@ -500,7 +523,7 @@ void startUp(Tallyup& t) {
     // Only the Winter contest asks for its day, and a day of July is none of December's.
     if (december) t.entry.day = logs ? twoDigits(logs->day) : date.substr(3, 2);
     if (RecallProblem p = recallAnswers(t); p.error != FileError::none) {
-        t.notice = fileFailureMessage("NOT READ: ", p.file, p.error, ".");
+        t.notice = fileFailureMessage(p.dir, "NOT READ: ", p.file, p.error, ".");
         t.io.tone(alertHz, alertTicks);
     }
     // Logs of December are for the Winter contest, unless the entry said otherwise before.

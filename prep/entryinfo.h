@@ -24,8 +24,9 @@ Outcome addressScreen(Tallyup& t);
 // Menu item 1: the chief operator and the address screens again.
 Outcome enterNameAndAddress(Tallyup& t);
 
-// True while the chief operator name is empty or still the menu's placeholder.
-bool entryIncomplete(const EntryInfo& e);
+// True until the chief operator and address screens have checked their answers in this run,
+// and while the chief operator name is empty or still the menu's placeholder.
+bool entryIncomplete(const Tallyup& t);
 // The figures the entry screens make of remembered answers: the month and the contest's date,
 // the category code and its power word.
 void completeAnswers(EntryInfo& e);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/logcheck.h"
 #include "common/rules.h"
 #include "prep/score.h"
 #include "prep/station.h"
@@ -48,6 +49,7 @@ ContactListReading readLoggedContacts(const std::string& dir) {
         out.failedFile = std::string(logfiles::bandListFile);
         return out;
     }
+    std::vector<std::string> files;
     for (const std::string& entry : list.value) {
         std::optional<std::string> name = logName(entry);
         if (!name) {
@@ -55,20 +57,26 @@ ContactListReading readLoggedContacts(const std::string& dir) {
             out.failedFile = entry;
             return out;
         }
-        const std::string file = *name + ".BND";
+        files.push_back(*name + ".BND");
+    }
+    // A log BandList names again is written once; a log never opened has no contact file.
+    for (const std::string& file : logcheck::distinctLogs(files).logs) {
+        if (!logfiles::exists(dir, file)) continue;
         Result<std::vector<logfiles::ContactRecord>> records = logfiles::readAllContacts(dir, file);
         if (!records.ok()) {
             out.error = records.error;
             out.failedFile = file;
             return out;
         }
+        const std::string name = file.substr(0, file.size() - 4);
         const Result<sidefile::Reading> side = sidefile::read(dir, file);
         for (size_t i = 0; i < records.value.size(); ++i) {
             logfiles::ContactRecord& r = records.value[i];
-            if (logfiles::isErased(r)) continue;
+            // A record set aside is no contact: the files hold what the score counts.
+            if (logfiles::isErased(r) || rules::recordFault(r) != rules::RecordFault::none) continue;
             std::optional<sidefile::Entry> line = side.value.log.at(static_cast<int>(i) + 1);
             if (line && !sidefile::describes(*line, r)) line.reset();
-            out.contacts.push_back(LoggedContact{*name, std::move(r), std::move(line)});
+            out.contacts.push_back(LoggedContact{name, std::move(r), std::move(line)});
         }
     }
     // One position of a station: the others' contacts from their caches, for the station's entry.
@@ -159,9 +167,10 @@ WorkedStation workedStation(const logfiles::ContactRecord& r) {
     if (!exchange.empty() && exchange[0] == '#') {
         w.serial = true;
         w.exchange = exchange.substr(1);
-    } else if (std::string_view p = rules::currentAbbreviation(exchange); !p.empty()) {
+    } else if (const int p = rules::reportedProvince(r.report); p != rules::noProvince) {
+        // RAC's abbreviation alone, also where a record of older runs kept text after it.
         w.province = true;
-        w.exchange = p;
+        w.exchange = rules::provinceTexts[p].current;
     } else {
         w.exchange = exchange;
     }

@@ -26,14 +26,16 @@ struct LoggedContact {
 };
 
 struct ContactListReading {
-    std::vector<LoggedContact> contacts;  // erased records left out
+    std::vector<LoggedContact> contacts;  // erased records and records set aside left out
     FileError error = FileError::none;
     std::string failedFile;  // the file that could not be read, as named
 };
 
-// BandList and every contact file it names, in BandList order, each contact with its side
-// line. A contact file that does not exist is created empty and contributes nothing; a side file
-// that is missing or cannot be read leaves its contacts without side lines.
+// BandList and every contact file it names, in BandList order, each log once whatever the
+// letter case of its entries, each contact with its side line. A contact file that does not
+// exist contributes nothing (and is not created); a record no save could have written
+// (rules::recordFault) is left out; a side file that is missing or cannot be read leaves its
+// contacts without side lines.
 ContactListReading readLoggedContacts(const std::string& dir);
 
 // What each writer makes of a band, in metres as the log names hold it.

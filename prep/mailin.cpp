@@ -89,7 +89,7 @@ Outcome createMailInFiles(Tallyup& t) {
     if (!t.scoreCalculated) {
         if (Outcome o = calculateScore(t); o != Outcome::done) return o;
     }
-    if (entryIncomplete(t.entry)) {
+    if (entryIncomplete(t)) {
         text::Screen& s = t.screen();
         say(s, 20, 15, s.fg, "You must complete all Entry INFO first... Menu item 1.");
         say(s, 22, 25, s.fg, "Do you wish to do this now??  Y/N");
@@ -103,7 +103,7 @@ Outcome createMailInFiles(Tallyup& t) {
     // Every writer works from this one reading; nothing is written unless all of it succeeded.
     ContactListReading list = readLoggedContacts(dir);
     if (list.error != FileError::none)
-        return Outcome::failed(fileFailureMessage("NOT WRITTEN, cannot read ", list.failedFile, list.error, "."));
+        return Outcome::failed(fileFailureMessage(dir, "NOT WRITTEN, cannot read ", list.failedFile, list.error, "."));
     EntryInfo entry = t.entry;
     entry.sendsSerials = stationSendsSerials(t);
     size_t withoutSerial = 0;
@@ -111,7 +111,7 @@ Outcome createMailInFiles(Tallyup& t) {
         for (const LoggedContact& c : list.contacts) withoutSerial += serials::serialOf(c.side) == 0;
     const MailIn m{entry, t.score, list.contacts, plat::dateText(t.io), adifTimestamp(t.io)};
     MailInWrite w = writeMailInFiles(dir, *base, m);
-    if (w.error != FileError::none) return Outcome::failed(fileFailureMessage("NOT WRITTEN: ", w.file, w.error, "."));
+    if (w.error != FileError::none) return Outcome::failed(fileFailureMessage(dir, "NOT WRITTEN: ", w.file, w.error, "."));
     return Outcome(Outcome::done, mailInDoneMessage(*base, withoutSerial));
 }
 

@@ -115,7 +115,7 @@ template <typename F>
 RecallProblem recallFrom(const std::string& dir, std::string_view name, std::string shownAs, F apply) {
     Result<std::string> text = logfiles::readFile(dir, name, maxRememberedBytes);
     if (text.error == FileError::notFound) return {};
-    if (!text.ok()) return {std::move(shownAs), text.error};
+    if (!text.ok()) return {dir, std::move(shownAs), text.error};
     apply(text.value);
     return {};
 }
@@ -197,12 +197,12 @@ Outcome saveAnswers(Tallyup& t) {
     dropStartingValues(other, t.contests.starting);
     if (FileError e = logfiles::replaceFile(dataDir, logfiles::entryInfoFile, rememberedText(t.entry, Answers::all, &other));
         e != FileError::none)
-        return Outcome::failed(fileFailureMessage("NOT SAVED: ", logfiles::entryInfoFile, e, "."));
+        return Outcome::failed(fileFailureMessage(dataDir, "NOT SAVED: ", logfiles::entryInfoFile, e, "."));
     const std::string user = t.io.userConfigDir();
     if (user.empty()) return Outcome::done;
     FileError e = cwfiles::makeDirectories(user);
     if (e == FileError::none) e = logfiles::replaceFile(user, stationFile, rememberedText(t.entry, Answers::station));
-    if (e != FileError::none) return Outcome::failed(fileFailureMessage("NOT SAVED: ", stationFile, e, "."));
+    if (e != FileError::none) return Outcome::failed(fileFailureMessage(user, "NOT SAVED: ", stationFile, e, "."));
     return Outcome::done;
 }
 

@@ -35,6 +35,7 @@ void enterContest(Tallyup& t, Contest c);
 // Why a remembered file could not be used: the file as the operator would look for it, and
 // the error. Empty when both were read or are not there.
 struct RecallProblem {
+    std::string dir;
     std::string file;
     FileError error = FileError::none;
 };

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/dirlock.h"
+#include "common/logcheck.h"
 #include "common/logfiles.h"
 #include "common/rules.h"
 #include "common/sidefile.h"
+#include "common/strings.h"
 #include "platform/format.h"
 #include "prep/display.h"
 #include "prep/station.h"
@@ -24,11 +27,6 @@ constexpr std::string_view scoreHeading =
 constexpr std::string_view breakdownHeading =
     "   BAND     CAN Qs     RAC Qs     DX Qs    TOTAL Qs      MULTs     TOTAL PTs";
 
-// The errors that mean "no such data here" rather than "the file is there but unreadable".
-bool isMissingData(FileError e) {
-    return e == FileError::notFound || e == FileError::badFileName || e == FileError::badData;
-}
-
 // Each screen starts in bright white: the blinking "Press any key" of the one before it is
 // no colour to clear with or to write in.
 void clearScreen(text::Screen& s) {
@@ -36,13 +34,17 @@ void clearScreen(text::Screen& s) {
     text::clear(s);
 }
 
-// One line of the missing-data report.
-std::string reportLine(const UnreadPointFile& u) {
-    if (isMissingData(u.error))
-        return "No data for " + printable(u.entry) + " found. Confirm .BND .PNT data in default directory.";
-    return "Cannot read " + printable(u.file) + ", " + std::string(fileErrorWords(u.error)) + " (error " +
-           std::to_string(errorCode(u.error)) + "); it counts as zeros.";
-}
+// The report's lines start at column 3 and end before the frame's column.
+constexpr size_t reportWidth = 76;
+// Records named one by one; beyond these, how many more.
+constexpr size_t namedRecords = 8;
+
+std::string fitted(std::string line) { return printable(line.substr(0, reportWidth)); }
+
+std::string points(double p) { return numtext::shortest(p); }
+
+// "40 pts x 1 mult": the figures of a tally that decide the score.
+std::string figures(const logfiles::PointTally& t) { return points(t.points) + " pts x " + points(t.multipliers) + " mult"; }
 
 void addUp(ScoreFigures& f, const logfiles::PointTally& t) {
     f.points += t.points;
@@ -50,6 +52,48 @@ void addUp(ScoreFigures& f, const logfiles::PointTally& t) {
     f.contacts += t.contacts;
     f.rac = std::nearbyint(f.rac + t.racStations);
     f.canadian += t.canadianNoRac;
+}
+
+// What one log's check gives the report, and the recount its point file takes.
+void reportLog(const std::string& dir, const LogFigures& lf, const logcheck::LogCheck& c, ScoreReading& out,
+               size_t& records) {
+    const std::string file = lf.name + ".BND";
+    if (c.readError != FileError::none) {
+        out.unreadable = true;
+        out.report.push_back(fitted("Cannot read " + file + ", " + logfiles::failureWords(dir, file, c.readError) +
+                                    " (error " + std::to_string(errorCode(c.readError)) + "); it counts as zeros."));
+        return;
+    }
+    if (!c.present && !c.pointTally.ok()) {
+        out.unreadable = true;
+        out.report.push_back(fitted("No data for " + lf.entry + " found. Confirm .BND .PNT data in default directory."));
+        return;
+    }
+    if (!c.agrees()) {
+        out.rewrites.emplace_back(c.pointFile, logcheck::recountedTally(c));
+        // A point file that is only missing beside an empty log is made quietly.
+        const bool quiet = c.pointTally.error == FileError::notFound && c.recount.tally.contacts == 0;
+        if (!quiet) {
+            const std::string said = c.pointTally.ok()                                  ? "said " + figures(c.pointTally.value)
+                                     : c.pointTally.error == FileError::notFound ? std::string("missing")
+                                                                                 : std::string("unreadable");
+            out.report.push_back(fitted(c.pointFile + " " + said + ", its log " + figures(c.recount.tally) + ": recounted."));
+            if (out.disagreement.empty())
+                out.disagreement = c.pointTally.ok() ? c.pointFile + " said " + points(c.pointTally.value.points) +
+                                                           " points, its log " + points(c.recount.tally.points)
+                                                     : c.pointFile + " " + said + ", its log " +
+                                                           points(c.recount.tally.points) + " points";
+        }
+    }
+    for (const rules::SetAside& a : c.recount.setAside)
+        if (records++ < namedRecords)
+            out.report.push_back(fitted(file + " record " + std::to_string(a.record) + ": " +
+                                        std::string(rules::faultWords(a.fault)) + "; set aside, not counted."));
+    for (const rules::PointsDiffer& d : c.recount.pointsDiffer)
+        if (records++ < namedRecords)
+            out.report.push_back(fitted(file + " record " + std::to_string(d.record) + ": " + std::to_string(d.stored) +
+                                        " points, where its class scores " + points(d.inForce) +
+                                        "; counted as stored."));
 }
 
 void logRow(text::Screen& s, int row, const LogFigures& lf) {
@@ -92,7 +136,8 @@ std::string noLogsHere(const std::string& dir) {
     Result<std::vector<std::string>> list = logfiles::readBandList(dir);
     if (list.error == FileError::notFound) return "No logs here: there is no BandList.dat in this directory,";
     if (!list.ok())
-        return "No logs here: BandList.dat cannot be read (" + std::string(fileErrorWords(list.error)) + ") in";
+        return "No logs here: BandList.dat cannot be read (" + logfiles::failureWords(dir, logfiles::bandListFile, list.error) +
+               ") in";
     for (const std::string& entry : list.value)
         if (std::optional<std::string> name = logName(entry); name && logfiles::exists(dir, *name + ".BND")) return "";
     return "No logs here: BandList.dat names no contact file that is in this directory,";
@@ -147,7 +192,7 @@ std::optional<LogsDate> logsDate(const std::string& dir) {
     return LogsDate{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
 }
 
-Result<ScoreReading> readScoreFigures(const std::string& dir) {
+Result<ScoreReading> readScoreFigures(const std::string& dir, std::string_view singleBand) {
     Result<ScoreReading> out;
     Result<std::vector<std::string>> list = logfiles::readBandList(dir);
     if (!list.ok()) {
@@ -158,10 +203,7 @@ Result<ScoreReading> readScoreFigures(const std::string& dir) {
         out.error = FileError::overflow;
         return out;
     }
-    ScoreFigures& f = out.value.figures;
-    // One position of a station: every log counted over the contacts of all its positions.
-    const StationEntry station = readStation(dir);
-    std::string ownNewest;
+    std::vector<std::string> names;
     for (const std::string& entry : list.value) {
         std::optional<std::string> name = logName(entry);
         if (!name) {
@@ -169,31 +211,54 @@ Result<ScoreReading> readScoreFigures(const std::string& dir) {
             out.value.badEntry = entry;
             return out;
         }
-        LogFigures lf{entry, *name, logfiles::PointTally{}};
-        const std::string pointFile = *name + ".PNT";
-        Result<logfiles::PointTally> tally = logfiles::readPointNumbers(dir, pointFile);
-        if (tally.ok()) lf.tally = tally.value;
-        else out.value.unread.push_back({entry, pointFile, tally.error});
+        names.push_back(*name + ".BND");
+    }
+    // The logger's rules and values: the point values of Presband.dat (where it can be read) only
+    // decide which records are named for points other than their class's.
+    const Result<logfiles::PresentBandState> pb = logfiles::readPresentBand(dir);
+    const rules::PointValues values = pb.ok() ? rules::pointValues(pb.value) : rules::PointValues{};
+    const std::string bonus = logfiles::readBonusText(dir);
+    ScoreReading& r = out.value;
+    ScoreFigures& f = r.figures;
+    f.singleBand = singleBand;
+    size_t records = 0;
+    // One position of a station: every log counted over the contacts of all its positions.
+    const StationEntry station = readStation(dir);
+    std::string ownNewest;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto earlier = names.begin() + static_cast<std::ptrdiff_t>(i);
+        if (std::any_of(names.begin(), earlier, [&](const std::string& n) { return strings::equalsIgnoringCase(n, names[i]); })) {
+            r.report.push_back(fitted("BandList.dat names " + list.value[i] + " again: counted once."));
+            continue;
+        }
+        const logcheck::LogCheck c = logcheck::checkLog(dir, names[i], values, bonus);
+        LogFigures lf{list.value[i], names[i].substr(0, names[i].size() - 4), logfiles::PointTally{},
+                      rules::countsForEntry(names[i], singleBand)};
+        if (c.readError == FileError::none) lf.tally = c.recount.tally;
+        reportLog(dir, lf, c, r, records);
         if (station.any()) {
-            Result<std::vector<logfiles::ContactRecord>> own = logfiles::readAllContacts(dir, *name + ".BND");
             std::vector<stationlog::Contact> others;
             for (const StationPosition& p : station.others)
-                for (const stationlog::Contact& c : p.contacts)
-                    if (c.log == *name) others.push_back(c);
-            lf.tally = stationTally(own.value, others);
-            if (Result<sidefile::Reading> side = sidefile::read(dir, *name + ".BND"); side.ok())
+                for (const stationlog::Contact& o : p.contacts)
+                    if (o.log == lf.name) others.push_back(o);
+            lf.tally = stationTally(c.records, others, values, bonus);
+            if (Result<sidefile::Reading> side = sidefile::read(dir, names[i]); side.ok())
                 for (int n = 1; n < side.value.log.end(); ++n)
                     if (std::optional<sidefile::Entry> e = side.value.log.at(n); e && e->state == sidefile::live)
                         ownNewest = std::max(ownNewest, e->utc);
         }
-        addUp(f, lf.tally);
+        if (lf.counted) addUp(f, lf.tally);
+        else f.notCounted += lf.tally.contacts;
         f.logs.push_back(std::move(lf));
     }
+    if (records > namedRecords)
+        r.report.push_back(fitted("... and " + std::to_string(records - namedRecords) +
+                                  " more records set aside or counted as stored."));
     if (station.any()) f.stationText = stationLine(station, ownNewest);
     return out;
 }
 
-std::string scoreFailureMessage(const Result<ScoreReading>& reading) {
+std::string scoreFailureMessage(const std::string& dir, const Result<ScoreReading>& reading) {
     switch (reading.error) {
     case FileError::notFound: return "No BandList.dat here: run tallyup in the contest's directory.";
     case FileError::overflow:
@@ -201,8 +266,20 @@ std::string scoreFailureMessage(const Result<ScoreReading>& reading) {
     case FileError::badFileName:
         return "No score: the BandList.dat entry " + printable(reading.value.badEntry.substr(0, 20)) +
                " has no \".\" to name a log.";
-    default: return fileFailureMessage("Cannot read ", logfiles::bandListFile, reading.error, ".");
+    default: return fileFailureMessage(dir, "Cannot read ", logfiles::bandListFile, reading.error, ".");
     }
+}
+
+std::string keepRecounts(const std::string& dir, const ScoreReading& reading) {
+    if (reading.rewrites.empty()) return {};
+    std::string note = reading.disagreement;
+    if (note.empty()) note = reading.rewrites.front().first + " made from its log";
+    const dirlock::Lock held = dirlock::holdForRewrite(dir);
+    if (!held.held()) return note + ": kept, the logger runs.";
+    for (const auto& [file, tally] : reading.rewrites)
+        if (FileError e = logfiles::writePointTally(dir, file, tally); e != FileError::none)
+            return note + "; " + file + " not written, " + logfiles::failureWords(dir, file, e) + ".";
+    return note + ": recounted.";
 }
 
 std::string FactorLine::times() const {
@@ -215,14 +292,27 @@ FactorLines factorLines(const ScoreFigures& f) {
     return {{f.canadian, v.canadian}, {f.rac, v.canadian + v.racBonus}, {f.dx(), v.dx}};
 }
 
-void drawScoreScreen(text::Screen& s, const ScoreFigures& f) {
-    const int n = static_cast<int>(std::min(f.logs.size(), shownLogs));
+void drawScoreScreen(text::Screen& s, const ScoreFigures& f, std::string_view note) {
+    // A single-band entry shows the logs it claims, and one row for the others it does not.
+    std::vector<const LogFigures*> shown;
+    bool others = false;
+    for (const LogFigures& lf : f.logs) {
+        if (lf.counted) shown.push_back(&lf);
+        else others = true;
+    }
+    const int n = static_cast<int>(std::min(shown.size() + (others ? 1 : 0), shownLogs));
     // With 13 logs or more the rules and the multipliers line no longer fit.
     const bool roomy = n < 13;
     const double M = f.multipliers;
     clearScreen(s);
     say(s, 3, 1, s.fg, scoreHeading);
-    for (int i = 0; i < n; ++i) logRow(s, 4 + i, f.logs[static_cast<size_t>(i)]);
+    for (int i = 0; i < n; ++i) {
+        if (static_cast<size_t>(i) < shown.size()) logRow(s, 4 + i, *shown[static_cast<size_t>(i)]);
+        else
+            say(s, 4 + i, 1, Colour::lightBlue,
+                "  Other bands: " + numtext::shortest(f.notCounted) + " QSO's not counted (single band " +
+                    f.singleBand + " m)");
+    }
     int r = 4 + n;
     if (roomy) dashedRule(s, r++);
     const FactorLines lines = factorLines(f);
@@ -239,21 +329,23 @@ void drawScoreScreen(text::Screen& s, const ScoreFigures& f) {
         dashedRule(s, r++);
     }
     int c = say(s, r, 10, roomy ? Colour::brightWhite : Colour::yellow, "F I N A L  S C O R E : ");
+    // The factor the score takes, so that the line adds up: none counts as one.
     c = say(s, r, c, Colour::brightWhite,
-            numtext::grown("#,###,###", f.points) + " X " + numtext::plain(M) + " = ");
+            numtext::grown("#,###,###", f.points) + " X " + numtext::plain(rules::claimedFactor(M)) + " = ");
     say(s, r, c, Colour::lightGreen, numtext::grown("#,###,###", f.claimed()) + " TOTAL SCORED POINTS");
     // The frame takes the colour last used, the light green of the score.
     drawDoubleBox(s, 2, 1, n + 6 + (roomy ? 4 : 0), 78);
     if (!f.stationText.empty()) say(s, 1, 1, Colour::lightCyan, printable(f.stationText).substr(0, text::cols));
-    say(s, 25, 23, Colour::yellow + Colour::blink, ">Press any key for Score Breakdown<");
+    if (!note.empty()) showMessage(s, std::string(note) + std::string(pressAnyKey));
+    else say(s, 25, 23, Colour::yellow + Colour::blink, ">Press any key for Score Breakdown<");
 }
 
-void drawMissingReport(text::Screen& s, const std::vector<UnreadPointFile>& missing, std::string_view directory) {
+void drawReport(text::Screen& s, const std::vector<std::string>& lines, std::string_view directory) {
     clearScreen(s);
     const int fg = s.fg;
-    // The first eleven reports stand above the directory line, any others below it.
+    // The first eleven lines stand above the directory line, any others below it.
     size_t k = 0;
-    for (int row = 6; row < 17 && k < missing.size(); ++row, ++k) say(s, row, 3, fg, reportLine(missing[k]));
+    for (int row = 6; row < 17 && k < lines.size(); ++row, ++k) say(s, row, 3, fg, lines[k]);
     int c = say(s, 17, 18, fg, "Current default directory is, ");
     // A long directory goes on over the next rows rather than being cut.
     int row = 17;
@@ -267,7 +359,7 @@ void drawMissingReport(text::Screen& s, const std::vector<UnreadPointFile>& miss
             c = 1;
         }
     }
-    for (++row; row <= 24 && k < missing.size(); ++row, ++k) say(s, row, 3, fg, reportLine(missing[k]));
+    for (++row; row <= 24 && k < lines.size(); ++row, ++k) say(s, row, 3, fg, lines[k]);
     say(s, 25, 23, Colour::yellow + Colour::blink, ">Press any key for the Score<");
 }
 
@@ -284,8 +376,9 @@ void drawBreakdown(text::Screen& s, const ScoreFigures& f, std::string_view club
         const logfiles::PointTally& t = lf.tally;
         const int row = 7 + static_cast<int>(k);
         const bool worked = t.contacts != 0;
-        const int fg = worked ? Colour::yellow : Colour::lightBlue;
-        say(s, row, 3, worked ? Colour::brightWhite : Colour::lightBlue, lf.name);
+        // A log a single-band entry does not claim is shown in grey, outside the totals.
+        const int fg = !lf.counted ? Colour::grey : worked ? Colour::yellow : Colour::lightBlue;
+        say(s, row, 3, !lf.counted ? Colour::grey : worked ? Colour::brightWhite : Colour::lightBlue, lf.name);
         // The contact counts take six places, ending under their headings; the RAC stations and
         // the multipliers of a log stay in three.
         say(s, row, 13, fg, numtext::masked("######", t.canadianNoRac));
@@ -293,7 +386,8 @@ void drawBreakdown(text::Screen& s, const ScoreFigures& f, std::string_view club
         say(s, row, 34, fg, numtext::masked("######", t.contacts - (t.racStations + t.canadianNoRac)));
         say(s, row, 45, fg, numtext::masked("######", t.contacts));
         say(s, row, 59, fg, numtext::masked("###", t.multipliers));
-        say(s, row, 68, worked ? Colour::lightGreen : Colour::lightBlue, numtext::masked("#,###,###", t.points));
+        say(s, row, 68, !lf.counted ? Colour::grey : worked ? Colour::lightGreen : Colour::lightBlue,
+            numtext::masked("#,###,###", t.points));
     }
     dashedRule(s, 23);
     say(s, 24, 1, Colour::brightWhite, "  TOTALS");
@@ -307,15 +401,17 @@ void drawBreakdown(text::Screen& s, const ScoreFigures& f, std::string_view club
 }
 
 Outcome calculateScore(Tallyup& t) {
-    Result<ScoreReading> reading = readScoreFigures(t.io.dataDir());
-    if (!reading.ok()) return Outcome::failed(scoreFailureMessage(reading));
+    const std::string dir = t.io.dataDir();
+    Result<ScoreReading> reading = readScoreFigures(dir, t.entry.claimedBand());
+    if (!reading.ok()) return Outcome::failed(scoreFailureMessage(dir, reading));
+    const std::string note = keepRecounts(dir, reading.value);
     t.score = std::move(reading.value.figures);
-    if (!reading.value.unread.empty()) {
-        drawMissingReport(t.screen(), reading.value.unread, t.io.currentDirectory());
-        t.io.tone(alertHz, alertTicks);  // files it cannot read, as for every other file
+    if (!reading.value.report.empty()) {
+        drawReport(t.screen(), reading.value.report, t.io.currentDirectory());
+        if (reading.value.unreadable) t.io.tone(alertHz, alertTicks);  // files it cannot read, as for every other file
         if (!readKey(t.io)) return noKey(t.io);
     }
-    drawScoreScreen(t.screen(), t.score);
+    drawScoreScreen(t.screen(), t.score, note);
     if (!readKey(t.io)) return noKey(t.io);
     drawBreakdown(t.screen(), t.score, t.entry.clubName);
     if (!readKey(t.io)) return noKey(t.io);

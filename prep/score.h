@@ -1,4 +1,4 @@
-// The score calculation from BandList and the point files, the score screen and the breakdown.
+// The score calculation from BandList and the contact files, the score screen and the breakdown.
 #pragma once
 
 #include <optional>
@@ -52,35 +52,41 @@ struct LogsDate {
 };
 std::optional<LogsDate> logsDate(const std::string& dir);
 
-// A point file that gave no data; its log counts as zeros.
-struct UnreadPointFile {
-    std::string entry;  // the BandList entry
-    std::string file;   // the point file's name
-    FileError error = FileError::none;
-};
-
+// What the calculation found: the figures counted from the contact files, the lines of the
+// report shown before the score (logs without data, point files that disagreed with their logs,
+// records set aside or counted with points other than their class's, BandList entries naming a
+// log again), and the recounts the point files are to take.
 struct ScoreReading {
     ScoreFigures figures;
-    std::vector<UnreadPointFile> unread;
-    std::string badEntry;  // with badFileName: the BandList entry that gives no log name
+    std::vector<std::string> report;
+    std::vector<std::pair<std::string, logfiles::PointTally>> rewrites;  // point file, its recount
+    std::string disagreement;  // the first point file that disagreed, in a few words for row 25
+    bool unreadable = false;   // a log without data or a contact file that could not be read
+    std::string badEntry;      // with badFileName: the BandList entry that gives no log name
 };
 
-// Reads BandList and every point file it names and adds the figures up. A point file that
-// cannot be read is listed in unread and counts as zeros; a BandList that cannot be read,
-// names more than maxLogs logs (overflow) or an entry without a "." (badFileName) is the
-// result's error.
-Result<ScoreReading> readScoreFigures(const std::string& dir);
+// Reads BandList and counts every log it names (each once, whatever the letter case of its
+// entries) again from its contact file by the logger's rules; a log whose contact file is
+// missing or cannot be read counts as zeros. singleBand: the band a single-band entry claims
+// (empty: every band). A BandList that cannot be read, names more than maxLogs logs (overflow)
+// or an entry without a "." (badFileName) is the result's error. Nothing is written.
+Result<ScoreReading> readScoreFigures(const std::string& dir, std::string_view singleBand = {});
 // Row 25 when the reading failed.
-std::string scoreFailureMessage(const Result<ScoreReading>& reading);
+std::string scoreFailureMessage(const std::string& dir, const Result<ScoreReading>& reading);
+// The recounts put into the point files that disagreed, so that the logger shows the figure
+// tallyup claims; not while a logger holds the directory. Row 25's words for the score screen
+// ("40PH.PNT said 40 points, its log 90: recounted."), empty when every point file agreed.
+std::string keepRecounts(const std::string& dir, const ScoreReading& reading);
 
-void drawScoreScreen(text::Screen& s, const ScoreFigures& f);
-// Shown before the score screen when point files gave no data.
-void drawMissingReport(text::Screen& s, const std::vector<UnreadPointFile>& unread, std::string_view directory);
+// The score screen; note, when there is one, on row 25 in place of the prompt.
+void drawScoreScreen(text::Screen& s, const ScoreFigures& f, std::string_view note = {});
+// Shown before the score screen when the calculation has something to say.
+void drawReport(text::Screen& s, const std::vector<std::string>& lines, std::string_view directory);
 void drawBreakdown(text::Screen& s, const ScoreFigures& f, std::string_view clubName);
 
-// Menu item 2: reads the figures, shows the report of point files that gave no data (when
-// there are such), the score screen and the breakdown, each until a key, then sets the
-// score-calculated flag. The figures are replaced only when the reading worked.
+// Menu item 2: counts the logs, puts the recounts into the point files that disagreed, shows
+// the report (when there is one), the score screen and the breakdown, each until a key, then
+// sets the score-calculated flag. The figures are replaced only when the reading worked.
 Outcome calculateScore(Tallyup& t);
 
 }  // namespace prep

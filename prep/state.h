@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/logfiles.h"
+#include "common/rules.h"
 #include "common/version.h"
 #include "platform/platform.h"
 
@@ -47,6 +48,7 @@ inline constexpr std::string_view versionText = version::tallyup;
 inline constexpr std::string_view bandListText = " 160 80 40 20 15 10 6 2 ";
 
 // The category codes; codes above 4 are multi-operator entries. Low power is 5, high power 6.
+// A single-band entry (4) is asked its power like an all-band one; the power word holds it.
 enum CategoryCode : int {
     noCategory = 0,
     singleAllHigh = 1,
@@ -93,6 +95,10 @@ struct EntryInfo {
     bool sendsSerials = false;
 
     bool multiOperator() const { return categoryCode > 4; }
+    // The band a single-band entry claims ("20"); empty when every band counts.
+    std::string claimedBand() const {
+        return !multiOperator() && operatorClass == "S" && bandClass == "S" ? singleBand : std::string();
+    }
 };
 
 // The two contests an entry is for, by the answer that names them.
@@ -114,25 +120,30 @@ struct ContestAnswers {
     const EntryInfo& of(Contest c) const { return c == Contest::winter ? winter : canadaDay; }
 };
 
-// One band/mode log as the last calculation read it.
+// One band/mode log as the last calculation counted it from its contact file.
 struct LogFigures {
     std::string entry;  // the BandList entry, e.g. "40PH.BND"
     std::string name;   // the entry up to its first ".", e.g. "40PH"
     logfiles::PointTally tally;
+    bool counted = true;  // it counts for the entry: a single-band entry claims its band only
 };
 
 struct ScoreFigures {
-    std::vector<LogFigures> logs;
+    std::vector<LogFigures> logs;  // each log once, in BandList order
+    std::string singleBand;        // the band a single-band entry claims; empty for all bands
+    // Sums over the logs that count.
     double points = 0;       // P
     double multipliers = 0;  // M
     double contacts = 0;     // Q
     double rac = 0;          // R, a whole number
     double canadian = 0;     // C, Canadian contacts other than RAC
+    double notCounted = 0;   // contacts in the logs of other bands
     // With a station of several positions: each position and the time of its newest contact.
     std::string stationText;
 
     double dx() const { return contacts - (rac + canadian); }
-    double claimed() const { return points * multipliers; }
+    // The logger's rule (rules::claimedScore), so that both programs claim one figure.
+    double claimed() const { return rules::claimedScore(points, multipliers); }
 };
 
 struct Tallyup {
@@ -142,6 +153,9 @@ struct Tallyup {
     ContestAnswers contests;
     ScoreFigures score;
     bool scoreCalculated = false;  // set by the first completed calculation, never cleared
+    // The address screen took its answers in this run: the mail-in files are written only
+    // from answers the entry screens checked.
+    bool entryChecked = false;
     // A message on row 25 of the entry screens, kept there until the next answer is given.
     std::string notice;
     // Why this directory looks like no contest's, said on the first entry screen; empty when

@@ -70,11 +70,13 @@ void addStationContacts(std::vector<LoggedContact>& contacts, const StationEntry
 }
 
 logfiles::PointTally stationTally(const std::vector<logfiles::ContactRecord>& own,
-                                  const std::vector<stationlog::Contact>& others) {
+                                  const std::vector<stationlog::Contact>& others, const rules::PointValues& values,
+                                  std::string_view bonusText) {
     std::vector<logfiles::ContactRecord> records;
     std::set<std::string> calls;
     for (const logfiles::ContactRecord& r : own)
-        if (!logfiles::isErased(r) && calls.insert(wanted(r.call)).second) records.push_back(r);
+        if (!logfiles::isErased(r) && rules::recordFault(r) == rules::RecordFault::none && calls.insert(wanted(r.call)).second)
+            records.push_back(r);
     std::vector<const stationlog::Contact*> byTime;
     for (const stationlog::Contact& c : others) byTime.push_back(&c);
     std::stable_sort(byTime.begin(), byTime.end(), [](const stationlog::Contact* a, const stationlog::Contact* b) {
@@ -82,7 +84,7 @@ logfiles::PointTally stationTally(const std::vector<logfiles::ContactRecord>& ow
     });
     for (const stationlog::Contact* c : byTime)
         if (calls.insert(wanted(c->call)).second) records.push_back(stationlog::recordOf(*c));
-    return rules::recountTally(records, rules::PointValues{});
+    return rules::recountTally(records, values, bonusText);
 }
 
 std::string stationLine(const StationEntry& station, const std::string& ownNewestUtc) {

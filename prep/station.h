@@ -6,9 +6,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/logfiles.h"
+#include "common/rules.h"
 #include "common/stationlog.h"
 #include "prep/exportdata.h"
 
@@ -35,7 +37,8 @@ void addStationContacts(std::vector<LoggedContact>& contacts, const StationEntry
 
 // A log's tally over its contacts of every position, a call counted once (the first saved).
 logfiles::PointTally stationTally(const std::vector<logfiles::ContactRecord>& own,
-                                  const std::vector<stationlog::Contact>& others);
+                                  const std::vector<stationlog::Contact>& others, const rules::PointValues& values,
+                                  std::string_view bonusText);
 
 // The score screen's line naming each position with the time of its newest contact held:
 // "Station VE3ABC, canada-day-2027: here 18:04, mult 17:59, pos3 none".

@@ -292,13 +292,13 @@ Outcome showStatistics(Tallyup& t) {
     const std::string dir = t.io.dataDir();
     ContactListReading list = readLoggedContacts(dir);
     if (list.error != FileError::none)
-        return Outcome::failed(fileFailureMessage("NOT WRITTEN, cannot read ", list.failedFile, list.error, "."));
+        return Outcome::failed(fileFailureMessage(dir, "NOT WRITTEN, cannot read ", list.failedFile, list.error, "."));
     const Figures f = compute(list.contacts);
     const std::string heading = title(t.entry, *base);
     for (const auto& [name, bytes] : {std::pair{textFileName(*base), tableText(f, heading)},
                                       std::pair{chartFileName(*base), rateSvg(f, heading)}}) {
         if (FileError e = logfiles::replaceFile(dir, name, bytes); e != FileError::none)
-            return Outcome::failed(fileFailureMessage("NOT WRITTEN: ", name, e, "."));
+            return Outcome::failed(fileFailureMessage(dir, "NOT WRITTEN: ", name, e, "."));
     }
     const int pages = std::max<int>(1, (static_cast<int>(f.hours.size()) + hoursPerPage - 1) / hoursPerPage);
     for (int page = 0;;) {

@@ -86,6 +86,9 @@ std::string summaryText(const EntryInfo& e, const ScoreFigures& f, std::string_v
     l.rule();
     l.add("Total of ALL QSO's   : " + factor(f.contacts, " QSO's = ", f.points) + " points");
     l.add("Total MULTIPLIERS    :                 = " + numtext::masked("#,###,###", f.multipliers));
+    if (!f.singleBand.empty() && f.notCounted != 0)
+        l.add("Other bands          : " + numtext::masked("#,###,###", f.notCounted) + " QSO's not counted (single band " +
+              f.singleBand + " m)");
     l.rule();
     l.add("C L A I M E D   S C O R E              = " + numtext::grown("#,###,###", f.claimed()) + " Grand Total");
     l.rule();
@@ -94,7 +97,9 @@ std::string summaryText(const EntryInfo& e, const ScoreFigures& f, std::string_v
     l.add("  Band   NF   NS   NB   PE   QC   ON   MB   SK   AB   BC   NT   YT   NU   Mult.");
     l.rule();
     std::array<double, logfiles::provinceCount> totals{};
+    // The logs the entry claims: a single-band entry's band alone.
     for (const LogFigures& lf : f.logs) {
+        if (!lf.counted) continue;
         for (int p = 0; p < logfiles::provinceCount; ++p) totals[p] += lf.tally.province[p];
         if (lf.tally.multipliers != 0) l.add(tableRow("  " + lf.name, lf.tally.province, lf.tally.multipliers));
     }

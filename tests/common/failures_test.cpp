@@ -315,25 +315,63 @@ TEST(Failures, ASymbolicLinkInAFilesPlaceIsNeverFollowed) {
     EXPECT_EQ(readPresentBand(dir).problem, "Presband.dat: a symbolic link (error 75)");
 }
 
-// The point values of Presband.dat's line 2 are stored in each contact's 16-bit points field:
-// values that do not fit it are refused when the file is read, saying which, and never written.
-TEST(Failures, PresbandPointValuesMustFitTheRecord) {
+// A hard link in a data file's place (a second name of a file elsewhere): the writes in place
+// (a record, an appended sign-in, the undo of a save) refuse it in words as plain as a symbolic
+// link's, and the file elsewhere stays as it was. A whole-file rewrite replaces the name alone.
+TEST(Failures, AHardLinkIsNeverWrittenThrough) {
+    TempDir outside, d;
+    const std::string original = "my notes\n";
+    const std::string& dir = d.path();
+    struct Case {
+        const char* link;
+        std::function<FileError()> write;
+        FileError expected;
+    };
+    const Case cases[] = {
+        {"20CW.BND", [&] { return writeContact(dir, "20CW.BND", 1, {"VE3ABC", "599-ONT", "599", "12:00", "", 10}); },
+         FileError::accessDenied},
+        {"20CW.BND", [&] { return writeErased(dir, "20CW.BND", 1); }, FileError::accessDenied},
+        {"20CW.BND", [&] { return unwriteContact(dir, "20CW.BND", 1, 0); }, FileError::accessDenied},
+        {"Operator.dat", [&] { return appendSignIn(dir, {"12:00:00", "VE3OP", "20CW.BND"}); }, FileError::accessDenied},
+        {"Bonus.Dat", [&] { return ensureBonusFile(dir); }, FileError::accessDenied},
+        {"20CW.PNT", [&] { return writePointTally(dir, "20CW.PNT", newPointTally()); }, FileError::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        outside.write("notes.txt", original);
+        ASSERT_EQ(::link(outside.file("notes.txt").c_str(), d.file(c.link).c_str()), 0);
+        EXPECT_EQ(c.write(), c.expected);
+        EXPECT_EQ(outside.read("notes.txt"), original);
+        if (c.expected != FileError::none)
+            EXPECT_EQ(describe(dir, c.link, c.expected), std::string(c.link) + ": a hard link (error 75)");
+        fs::remove(d.file(c.link));
+    }
+}
+
+// The point values of Presband.dat's line 2 are what one contact scores, 1 to 100 points for
+// each class (a RAC bonus from 0): values outside are refused when the file is read, saying
+// which, and never written, so that a record holding other points is no save's.
+TEST(Failures, PresbandPointValuesMustBeContactPoints) {
     struct Case {
         const char* line2;
         const char* refused;  // what the problem names; null when the file is read
+        int least = 1;        // the lowest value the problem names
     };
     const Case cases[] = {
         {"2,10,10", nullptr},
-        {"-32768,32757,10", nullptr},
-        {"0,0,32767", nullptr},
+        {"1,1,0", nullptr},
+        {"100,90,10", nullptr},
+        {"10,10,10", nullptr},
+        {"0,10,10", "the points for a DX contact on line 2, 0,"},
+        {"2,101,0", "the points for a Canadian contact on line 2, 101,"},
         {"2,40000,10", "the points for a Canadian contact on line 2, 40000,"},
         {"2,2147483647,10", "the points for a Canadian contact on line 2, 2147483647,"},
         {"2147483647,2147483647,2147483647", "the points for a DX contact on line 2, 2147483647,"},
         {"-32769,10,10", "the points for a DX contact on line 2, -32769,"},
         {"2.5,10,10", "the points for a DX contact on line 2, 2.5,"},
-        {"2,10,1e9", "the RAC bonus on line 2, 1000000000,"},
-        {"2,30000,10000", "a RAC station's points on line 2, 30000 + 10000,"},
-        {"2,-30000,-10000", "a RAC station's points on line 2, -30000 + -10000,"},
+        {"2,10,-1", "the RAC bonus on line 2, -1,", 0},
+        {"2,10,1e9", "the RAC bonus on line 2, 1000000000,", 0},
+        {"2,91,10", "a RAC station's points on line 2, 91 + 10,"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line2);
@@ -350,7 +388,7 @@ TEST(Failures, PresbandPointValuesMustFitTheRecord) {
         }
         EXPECT_EQ(r.error, FileError::badData);
         EXPECT_EQ(r.problem.rfind("Presband.dat: " + std::string(c.refused), 0), 0u) << r.problem;
-        EXPECT_TRUE(r.problem.ends_with("do not fit a contact record (a whole number from -32768 to 32767) (error 13)"))
+        EXPECT_TRUE(r.problem.ends_with("must be a whole number from " + std::to_string(c.least) + " to 100 (error 13)"))
             << r.problem;
         // The same values in memory are not written either.
         PresentBandState s;

@@ -22,7 +22,7 @@ TEST(ProvinceOf, EveryRuleWithAndWithoutTheReport) {
         {"CY0AA", "599-XY", -1},             {"VE1AA", "599-NB", logfiles::NB},
         {"VE9AA", "599-NB", logfiles::NB},   {"VA9AA", "599-NB", logfiles::NB},
         {"VE9AA", "599", -1},                {"VE1AA", "599-PEI", logfiles::PE},
-        {"VE1AA", "599-NF1", -1},            {"VE1AA", "599-", -1},
+        {"VE1AA", "599-NF1", logfiles::NF},  {"VE1AA", "599-", -1},
         {"VE2AA", "", logfiles::QU},         {"VA2AA", "", logfiles::QU},
         {"VE3AA", "", logfiles::ON},         {"VA3AA", "", logfiles::ON},
         {"VE4AA", "", logfiles::MB},         {"VA4AA", "", logfiles::MB},
@@ -40,8 +40,10 @@ TEST(ProvinceOf, EveryRuleWithAndWithoutTheReport) {
         {"VE1AA", "599-PE", logfiles::PE},   {"VY1AA", "599-YT", logfiles::YU},
         {"VE8AA", "599-NWT", logfiles::NT},  {"CY0AA", "599-NB", logfiles::NB},
         {"W1AW", "599-ONT/VE3", logfiles::ON}, {"VE3AA", "599- ON ", logfiles::ON},
-        // A typo names none: the call area counts.
+        // A typo names none: the call area counts. Text after a province (a record of older
+        // runs) leaves the province it begins with.
         {"VE3ZZ", "599-OTN", logfiles::ON},  {"VE4AA", "599-MNA", logfiles::MB},
+        {"VE6XYZ", "59-ALBVE1", logfiles::AB}, {"VE3XYZ", "599-NFLDX", logfiles::NF},
     };
     for (const Case& c : cases) EXPECT_EQ(provinceOf(c.call, "", c.report), c.province) << c.call << " " << c.report;
     // The chosen call area steers the count, not the call as typed.
@@ -69,7 +71,8 @@ TEST(ProvinceText, EveryRule) {
 }
 
 // A portable station's prefix stays in the record's eleven characters wherever it decides the
-// call area; a serial number is never cut.
+// call area (a VE0's serial number gives way to it); the serial number of a station portable
+// abroad is never cut.
 TEST(StoredExchange, ThePrefixAndTheSerialSurvive) {
     struct Case {
         const char* received;
@@ -78,7 +81,7 @@ TEST(StoredExchange, ThePrefixAndTheSerialSurvive) {
     } cases[] = {
         {"599-ONT", "VE3", "599-ONT/VE3"}, {"59-SASK", "VE5", "59-SASK/VE5"}, {"599-SASK", "VE5", "599-SK/VE5"},
         {"599-NFLD", "VO1", "599-NL/VO1"}, {"599-NFLD", "VO2", "599-NL/VO2"}, {"599-ONTARIO", "VE3", "599-ONT/VE3"},
-        {"599-#12", "W4", "599-#12/W4"},   {"599-#1234", "W4", "599-#1234/W"}, {"599-#1234", "VE0", "599-#1234/V"},
+        {"599-#12", "W4", "599-#12/W4"},   {"599-#1234", "W4", "599-#1234/W"}, {"599-#1234", "VE0", "599-#12/VE0"},
         {"599-ONT", "", "599-ONT"},
     };
     for (const Case& c : cases) {
@@ -112,18 +115,26 @@ TEST(CountProvince, RemoveKeepsTheMultiplierUntilTheLastOneGoes) {
     EXPECT_EQ(t.multipliers, 0);
 }
 
-TEST(TakeBack, TakesBackByStoredPoints) {
+TEST(TakeBack, TakesBackWhatTheRecordCounted) {
     PointTally t;
     t.points = 32;
+    t.contacts = 3;
     t.canadianNoRac = 1;
     t.racStations = 1;
-    EXPECT_EQ(takeBack(t, logfiles::ContactRecord{"DL1AB", "", "", "", "", 2}, PointValues{}), -1);
-    EXPECT_EQ(takeBack(t, logfiles::ContactRecord{"VE3AB", "", "", "", "", 10}, PointValues{}), 0);
+    EXPECT_EQ(takeBack(t, logfiles::ContactRecord{"DL1AB", "599-#1", "599", "", "", 2}), -1);
+    EXPECT_EQ(takeBack(t, logfiles::ContactRecord{"VE3AB", "599-ONT", "599", "", "", 10}), 0);
     EXPECT_EQ(t.canadianNoRac, 0);
     EXPECT_EQ(t.racStations, 1);
-    EXPECT_EQ(takeBack(t, logfiles::ContactRecord{"VE3RAC", "", "", "", "", 20}, PointValues{}), 0);
+    EXPECT_EQ(takeBack(t, logfiles::ContactRecord{"VE3RAC", "599-ONT", "599", "", "", 20}), 0);
     EXPECT_EQ(t.racStations, 0);
     EXPECT_EQ(t.points, 0);
+    EXPECT_EQ(t.contacts, 0);
+    // A record set aside counted nothing, so nothing is taken back.
+    t.points = 5;
+    t.contacts = 1;
+    EXPECT_EQ(takeBack(t, logfiles::ContactRecord{"X*Z", "599-#1", "599", "", "", 2}), 0);
+    EXPECT_EQ(t.points, 5);
+    EXPECT_EQ(t.contacts, 1);
 }
 
 TEST(StoredProvince, RecoversTheCallAreaFromTheRecord) {
@@ -145,10 +156,10 @@ TEST(StoredProvince, RecoversTheCallAreaFromTheRecord) {
         {"VA1XYZ", "599-NS     ", 10, logfiles::NS},   // special prefix, area 1, typed
         {"VA1XYZ", "599-PEI    ", 10, logfiles::PE},
         {"XJ1AA", "599-NU     ", 10, logfiles::NU},
-        {"VCV7Y0", "599-BC35X  ", 10, logfiles::BC},   // typed on after the inserted text
+        {"VC7ABC", "599-BC35X  ", 10, logfiles::BC},   // typed on after the inserted text
         {"CZ1AA", "599-NS     ", 10, logfiles::NS},    // area 11 (CY0)
         {"VE1BBB", "599-NFLD   ", 10, logfiles::NF},  // the province the record shows
-        {"VE1BBB", "599-NF1    ", 10, -1},
+        {"VE1BBB", "599-NF1    ", 10, logfiles::NF},
         {"VE3ZZ", "599-QC     ", 10, logfiles::QU},
         {"VE1QQ", "599-SK/VE5 ", 10, logfiles::SK},
         {"VE1QQ", "599-XX/VE5 ", 10, logfiles::SK},   // a typo: the portable call area
@@ -158,32 +169,137 @@ TEST(StoredProvince, RecoversTheCallAreaFromTheRecord) {
     };
     for (const Case& c : cases) {
         logfiles::ContactRecord r{c.call, c.report, "599", "18:00", "", static_cast<int16_t>(c.points)};
-        EXPECT_EQ(storedProvince(r, PointValues{}), c.province) << c.call << " " << c.report;
+        EXPECT_EQ(storedProvince(r), c.province) << c.call << " " << c.report;
     }
 }
 
-// The stored points tell the class by the point values in force, whatever they are.
-TEST(ClassOf, FollowsThePointValues) {
+// A stored contact's class comes from its call and report, never from its points: with DX
+// points equal to Canadian ones, a RAC bonus of 0, or values changed after the save, every
+// record keeps the class it was saved in.
+TEST(ClassOf, ByCallAndReportWhateverThePoints) {
     struct Case {
-        PointValues values;
-        double points;
+        const char* call;
+        const char* report;
         ContactClass cls;
+        bool dxSerial;
     } cases[] = {
-        {{}, 2, ContactClass::dx},          {{}, 10, ContactClass::canadian},   {{}, 20, ContactClass::racStation},
-        {{}, 12, ContactClass::unknown},    {{3, 12, 8}, 3, ContactClass::dx},  {{3, 12, 8}, 12, ContactClass::canadian},
-        {{3, 12, 8}, 20, ContactClass::racStation}, {{3, 12, 8}, 2, ContactClass::unknown},
-        {{3, 12, 8}, 10, ContactClass::unknown},
+        {"W1AW", "599-#1", ContactClass::dx, true},
+        {"DL1ABC", "59-#12", ContactClass::dx, true},
+        {"VE3ABC", "599-#12/W4", ContactClass::dx, true},     // portable abroad
+        {"VE3ABC", "599-#123456", ContactClass::dx, true},    // its "/W4" had no room left
+        {"VE3ABC", "599-#1234/V", ContactClass::dx, true},    // "/VK2" cut beside the serial
+        {"VE0ABC/MM", "599-#3", ContactClass::canadian, false},  // maritime mobile: no serial step
+        {"VE3ABC", "599-ONT", ContactClass::canadian, false},
+        {"VE3RAC", "599-ONT", ContactClass::racStation, false},
+        {"K1RAC", "599-ONT/VE3", ContactClass::racStation, false},
+        {"W1AW", "599-ONT/VE3", ContactClass::canadian, false},  // portable in Canada
+        {"CK2ABC", "599-PQ", ContactClass::canadian, false},     // a special prefix's call area
+        {"VE1ABC", "599-NS", ContactClass::canadian, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(classOf(c.points, c.values), c.cls) << c.points;
-    EXPECT_TRUE(classesDistinct(PointValues{}));
-    EXPECT_FALSE(classesDistinct(PointValues{10, 10, 10}));
-    EXPECT_FALSE(classesDistinct(PointValues{2, 10, 0}));
+    for (PointValues v : {PointValues{}, PointValues{10, 10, 10}, PointValues{2, 10, 0}, PointValues{3, 12, 8}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.call) + " " + c.report + " at " + std::to_string(v.dx));
+            // Whatever points the record holds, within what a save can give.
+            for (int points : {1, 2, 10, 20, 100}) {
+                const logfiles::ContactRecord r{c.call, c.report, "599", "18:00", "", static_cast<int16_t>(points)};
+                EXPECT_EQ(classOf(r, "RAC"), c.cls);
+                const Counts counts = storedCounts(r);
+                EXPECT_EQ(counts.points, points);
+                EXPECT_EQ(counts.dxSerial, c.dxSerial);
+                EXPECT_EQ(counts.racStation, c.cls == ContactClass::racStation);
+            }
+        }
+    }
+    EXPECT_EQ(classPoints(ContactClass::racStation, PointValues{2, 10, 0}), 10);
+}
+
+// A record no save could have written is set aside: not counted, said why, never taken back.
+// Any record a save writes is counted, whatever its class.
+TEST(RecordFault, WhatNoSaveWrites) {
+    struct Case {
+        logfiles::ContactRecord record;
+        RecordFault fault;
+    } cases[] = {
+        {{"VE3ABC", "599-ONT    ", "599", "18:00   ", "        ", 10}, RecordFault::none},
+        {{"W1AW", "599-#12/W4 ", "59 ", "18:00", "14025.0 ", 2}, RecordFault::none},
+        {{"VE0ABC/MM", "599-#3", "599", "18:00", "", 10}, RecordFault::none},
+        {{"VE3ABC", "599-ONT", "599", "18:00", "", 100}, RecordFault::none},
+        {{"VE3ABC", "599-ONT", "599", "18:00", "", 1}, RecordFault::none},
+        {{"", "599-ONT", "599", "18:00", "", 10}, RecordFault::notCallSign},
+        {{"VE8NTVY0N", "599-NT", "599", "18:00", "", 10}, RecordFault::notCallSign},
+        {{"ve3abc", "599-ONT", "599", "18:00", "", 10}, RecordFault::notCallSign},
+        {{std::string("VE3\0AB", 6), "599-ONT", "599", "18:00", "", 10}, RecordFault::notCallSign},
+        {{"\x9b" "2J", "599-ONT", "599", "18:00", "", 10}, RecordFault::notCallSign},
+        {{"VE3ABC", "599-on", "599", "18:00", "", 10}, RecordFault::foreignBytes},
+        {{"VE3ABC", std::string("599\0ONT", 7), "599", "18:00", "", 10}, RecordFault::foreignBytes},
+        {{"VE3ABC", "599-ONT", "5\x1b" "9", "18:00", "", 10}, RecordFault::foreignBytes},
+        {{"VE3ABC", "599-ONT", "599", "18h00", "", 10}, RecordFault::foreignBytes},
+        {{"VE3ABC", "599-ONT", "599", "18:00", "14,025", 10}, RecordFault::foreignBytes},
+        {{"VE3ABC", "599-ONT", "599", "18:00", "", 0}, RecordFault::impossiblePoints},
+        {{"VE3ABC", "599-ONT", "599", "18:00", "", -40}, RecordFault::impossiblePoints},
+        {{"VE3ABC", "599-ONT", "599", "18:00", "", 101}, RecordFault::impossiblePoints},
+        {{"VE3ABC", "599-ONT", "599", "18:00", "", 30000}, RecordFault::impossiblePoints},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record.call + " " + c.record.report + " " + std::to_string(c.record.points));
+        EXPECT_EQ(recordFault(c.record), c.fault);
+        const Counts counts = storedCounts(c.record);
+        EXPECT_EQ(counts.points, c.fault == RecordFault::none ? c.record.points : 0);
+        EXPECT_EQ(classOf(c.record, "RAC") == ContactClass::unknown, c.fault != RecordFault::none);
+    }
+}
+
+// The recount: records set aside are named and count nothing; records whose points differ from
+// what the values in force give their class are counted as stored and named.
+TEST(Recount, NamesWhatItSetsAsideAndWhatItCountsAsStored) {
+    const std::vector<logfiles::ContactRecord> records = {
+        {"VE3AAA", "599-ONT", "599", "18:00", "", 10},
+        {"", "599-ONT", "599", "18:01", "", 10},                          // 2: no call sign
+        {"DL1ABC", "599-#1", "599", "18:02", "", 3},                      // 3: saved when DX gave 3
+        {std::string(9, '\0'), std::string(11, '\0'), "", "", "", 0},     // erased
+        {"VE7RAC", "599-BC", "599", "18:03", "", 30000},                  // 5: points no save gives
+        {"VE7RAC", "599-BC", "599", "18:04", "", 20},
+    };
+    const Recount r = recount(records, PointValues{});
+    EXPECT_EQ(r.tally.contacts, 3);
+    EXPECT_EQ(r.tally.points, 33);
+    EXPECT_EQ(r.tally.multipliers, 2);
+    EXPECT_EQ(r.tally.racStations, 1);
+    EXPECT_EQ(r.dxContacts, 1);
+    ASSERT_EQ(r.setAside.size(), 2u);
+    EXPECT_EQ(r.setAside[0].record, 2);
+    EXPECT_EQ(r.setAside[0].fault, RecordFault::notCallSign);
+    EXPECT_EQ(r.setAside[1].record, 5);
+    EXPECT_EQ(r.setAside[1].fault, RecordFault::impossiblePoints);
+    ASSERT_EQ(r.pointsDiffer.size(), 1u);
+    EXPECT_EQ(r.pointsDiffer[0].record, 3);
+    EXPECT_EQ(r.pointsDiffer[0].stored, 3);
+    EXPECT_EQ(r.pointsDiffer[0].inForce, 2);
+    // The values in force decide only which records are named, never what they count.
+    const Recount atThree = recount(records, PointValues{3, 10, 10});
+    EXPECT_TRUE(sameCount(atThree.tally, r.tally));
+    EXPECT_TRUE(atThree.pointsDiffer.empty());
+}
+
+// One claimed score for both programs: points times multipliers, none counted as one; a
+// single-band entry claims the logs of its band.
+TEST(ClaimedScore, OneRuleAndTheLogsAnEntryClaims) {
+    EXPECT_EQ(claimedScore(76, 7), 532);
+    EXPECT_EQ(claimedScore(240, 0), 240);  // DX contacts only
+    EXPECT_EQ(claimedScore(0, 0), 0);
+    EXPECT_TRUE(countsForEntry("40PH.BND", ""));
+    EXPECT_TRUE(countsForEntry("20PH.BND", "20"));
+    EXPECT_TRUE(countsForEntry("20cw.bnd", "20"));
+    EXPECT_FALSE(countsForEntry("2CW.BND", "20"));
+    EXPECT_FALSE(countsForEntry("160PH.BND", "20"));
+    EXPECT_TRUE(countsForEntry("2PH.BND", "2"));
+    EXPECT_FALSE(countsForEntry("20PH.BND", "2O"));
 }
 
 // Whatever the point values, taking back every record of a recount leaves nothing counted, and
 // the DX serial counter gives back one for each DX contact but the maritime mobile ones.
 TEST(TakeBack, UndoesTheRecountOfTheSameRecords) {
-    for (PointValues v : {PointValues{}, PointValues{3, 12, 8}}) {
+    for (PointValues v : {PointValues{}, PointValues{3, 12, 8}, PointValues{10, 10, 10}}) {
         SCOPED_TRACE(v.dx);
         const double rac = v.canadian + v.racBonus;
         std::vector<logfiles::ContactRecord> records = {
@@ -203,9 +319,10 @@ TEST(TakeBack, UndoesTheRecountOfTheSameRecords) {
         EXPECT_EQ(t.canadianNoRac, 6);
         EXPECT_EQ(t.multipliers, 4);  // ON, QU, NB, SK
         int serial = 0;
-        for (const auto& r : records) serial += takeBack(t, r, v);
+        for (const auto& r : records) serial += takeBack(t, r);
         EXPECT_EQ(serial, -1);
         EXPECT_EQ(t.points, 0);
+        EXPECT_EQ(t.contacts, 0);
         EXPECT_EQ(t.racStations, 0);
         EXPECT_EQ(t.canadianNoRac, 0);
         EXPECT_EQ(t.province, (std::array<double, logfiles::provinceCount>{}));
@@ -233,7 +350,7 @@ TEST(StoredCounts, AreWhatTheSaveCounted) {
     };
     for (const Case& c : cases) {
         const Counts saved = countsOf(c.saved, PointValues{}, "RAC");
-        const Counts stored = storedCounts(c.record, PointValues{});
+        const Counts stored = storedCounts(c.record);
         EXPECT_EQ(saved.points, c.record.points) << c.record.call;
         EXPECT_EQ(stored.points, saved.points) << c.record.call;
         EXPECT_EQ(stored.racStation, saved.racStation) << c.record.call;

@@ -1,6 +1,8 @@
 // Every command key and command word of the logger's entry loop, sent through a real
 // terminal under two terminal types, each seen to do its work on the screen or on disk.
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "tests/e2e/pane.h"
 
@@ -285,6 +287,33 @@ TEST_P(Keys, EveryHotKeyAndCommandWord) {
         EXPECT_EQ(listing(p.work()), "Bonus.Dat\nkestrel-print.txt\nkestrel.lock\n");  // the lock file holds no data
         EXPECT_EQ(p.format("#{alternate_on} #{cursor_flag}"), "0 1");
     }
+}
+
+// After the province the received report takes no more letters: "59-ALB" and then "VE1" typed
+// is saved as "59-ALB", and counts Alberta.
+TEST_P(Keys, TheReportTakesNothingAfterTheProvince) {
+    p.run(KESTREL_PATH);
+    ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
+    ASSERT_TRUE(p.passFirstStart("VE3KEY"));
+    ASSERT_TRUE(callFieldEmpty());
+    p.type("VE6XYZ");
+    p.keys("Enter");
+    ASSERT_TRUE(p.waitAt(11, 30, "►........."));
+    p.keys("Enter");
+    ASSERT_TRUE(p.waitAt(11, 30, "59-ALB     "));
+    p.type("VE1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // time to take them, were they taken
+    EXPECT_EQ(p.at(11, 30, 11), "59-ALB     ");
+    p.keys("Enter Enter Enter");
+    ASSERT_TRUE(p.waitFor([&] { return readFile(p.file("40PH.BND")).size() == 41; }, "the contact saved"));
+    EXPECT_EQ(readFile(p.file("40PH.BND")).substr(9, 11), "59-ALB     ");
+    const std::string alberta = "10,0,0,0,0,0,0,0,0,1,0,0,0,0,1,1,0,1,0,0,\"\",\"\",\"\"\r\n";
+    EXPECT_TRUE(p.waitFor([&] { return readFile(p.file("40PH.PNT")) == alberta; }, "Alberta counted"));
+    p.keys("M-q");
+    ASSERT_TRUE(p.waitShown("Quit and Exit to the shell Y/N"));
+    p.keys("y");
+    std::string status;
+    ASSERT_TRUE(p.waitExit(status));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, Keys, ::testing::Values("tmux-256color", "xterm-256color"),

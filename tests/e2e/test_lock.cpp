@@ -66,5 +66,40 @@ TEST(Lock, OneLoggerPerDirectoryAndNoneLeftByAKill) {
     EXPECT_EQ(status, "0");
 }
 
+// The lock lies on the directory: with kestrel.lock deleted under a running logger a second
+// logger is still refused, and the contacts of the first are all there. The lock file is made
+// with the user's umask, so that an operator of the station's group can read who holds it.
+TEST(Lock, DeletingTheLockFileLeavesTheDirectoryLocked) {
+    Pane logger("tmux-256color");
+    logger.runArgs("sh", {"-c", "umask 002; exec \"$0\"", KESTREL_PATH});
+    ASSERT_TRUE(logger.waitShown("Press SPACE BAR"));
+    ASSERT_TRUE(logger.passFirstStart("VE3ABC"));
+    EXPECT_EQ(fs::status(logger.file("kestrel.lock")).permissions(), fs::perms(0664));
+    logger.type("VE3XYZ");
+    logger.keys("Enter Enter Enter Enter Enter");
+    ASSERT_TRUE(logger.waitAt(12, 20, "VE3XYZ"));
+
+    ASSERT_TRUE(fs::remove(logger.file("kestrel.lock")));
+    Pane beside("tmux-256color", 200, 25);
+    beside.runIn(logger.work(), KESTREL_PATH);
+    std::string status;
+    ASSERT_TRUE(beside.waitExit(status));
+    EXPECT_EQ(status, "1");
+    EXPECT_NE(beside.leftover().find(" is in use by another kestrel (another process)"), std::string::npos) << beside.dump();
+
+    logger.type("VE7ABC");
+    logger.keys("Enter Enter Enter Enter Enter");
+    ASSERT_TRUE(logger.waitAt(12, 20, "VE7ABC"));
+    logger.keys("M-q");
+    ASSERT_TRUE(logger.waitShown("Quit and Exit to the shell Y/N"));
+    logger.keys("y");
+    ASSERT_TRUE(logger.waitExit(status));
+    EXPECT_EQ(status, "0");
+    const std::string records = readFile(logger.file("40PH.BND"));
+    ASSERT_EQ(records.size(), 2u * 41);
+    EXPECT_EQ(records.substr(0, 6), "VE3XYZ");
+    EXPECT_EQ(records.substr(41, 6), "VE7ABC");
+}
+
 }  // namespace
 }  // namespace e2e

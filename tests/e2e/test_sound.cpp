@@ -7,6 +7,8 @@
 #include <cmath>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "tests/e2e/pane.h"
 #include "tests/support/tones.h"
 
@@ -206,6 +208,25 @@ TEST_F(Sound, TallyupsBellIsATone) {
     std::string status;
     ASSERT_TRUE(p.waitExit(status));
     ASSERT_NO_FATAL_FAILURE(expectWholeFile());
+}
+
+// A pipe in the sound file's place that no program reads holds neither program up: each starts
+// at once, its tones go to the bell, and it says why.
+TEST(SoundPipe, WithoutAReaderHoldsNothingUp) {
+    Pane p("tmux-256color");
+    const std::string fifo = (p.work() / "tones.wav").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    writeFile(p.file("BandList.dat"), "\"20PH.BND\"\r\n");
+    writeFile(p.file("20PH.BND"), "");
+    p.run(TALLYUP_PATH, "wav:" + fifo);
+    ASSERT_TRUE(p.waitAt(25, 1, "Cannot write the sound file: tones ring the bell", 3000));
+    p.keys("C-c");
+    std::string status;
+    ASSERT_TRUE(p.waitExit(status));
+    p.run(KESTREL_PATH, "wav:" + fifo);
+    ASSERT_TRUE(p.waitShown("Press SPACE BAR", 3000));
+    kill(p.programPid(), SIGTERM);
+    ASSERT_TRUE(p.waitExit(status));
 }
 
 }  // namespace

@@ -120,10 +120,10 @@ TEST_F(Tallyup, RefusesWithAReasonKeepsTheAnswersAndTellsAFailedWrite) {
         EXPECT_EQ(p.at(row, 13, 1), offered);
         p.keys("Enter");
     }
-    ASSERT_TRUE(p.waitAt(25, 1, "NOT WRITTEN: ClubName.DAT, permission denied (error 75). Press any Key."));
+    // In the logger's words, and the entry goes on to the screens that check the rest.
+    ASSERT_TRUE(p.waitAt(25, 1, "NOT WRITTEN: ClubName.DAT, not a plain file (error 75). Press any Key."));
     p.keys("x");
-    ASSERT_TRUE(p.waitShown("< M E N U    I T E M S >"));
-    EXPECT_TRUE(p.waitAt(22, 30, "John Smith - VE3AB"));
+    ASSERT_TRUE(p.waitShown("[Chief Operation Information]"));
     p.keys("C-c");
     ASSERT_NO_FATAL_FAILURE(expectEndedClean());
 }

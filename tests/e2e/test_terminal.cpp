@@ -222,6 +222,15 @@ TEST_P(Terminal, UnderAShellsJobControl) {
     p.keys("Enter");
     ASSERT_TRUE(backAsBefore(p, before, "after fg"));
 
+    // Ctrl-Z typed in raw mode means what it means to the shell: the job stops, the shell has
+    // the terminal, and "fg" gives the logger its whole screen back.
+    p.keys("C-z");
+    ASSERT_TRUE(p.waitFor([&] { return processState(pid) == 'T'; }, "the logger to stop for Ctrl-Z"));
+    ASSERT_TRUE(p.waitFor([&] { return p.format("#{alternate_on}") == "0"; }, "the shell's screen"));
+    p.type("fg");
+    p.keys("Enter");
+    ASSERT_TRUE(backAsBefore(p, before, "after Ctrl-Z and fg"));
+
     kill(pid, SIGSTOP);
     ASSERT_TRUE(p.waitShown("Stopped"));
     kill(pid, SIGCONT);  // running again, but in the background
@@ -234,6 +243,20 @@ TEST_P(Terminal, UnderAShellsJobControl) {
     kill(pid, SIGTERM);
     ASSERT_TRUE(p.waitFor([&] { return processState(pid) == 0; }, "the logger to end", 1500));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+}
+
+// A terminal type that cannot place the cursor is refused as an unknown one is, before the
+// screen is touched: no blank screen, status 1 and the reason.
+TEST(DumbTerminal, IsRefusedWithTheReason) {
+    for (const char* program : {KESTREL_PATH, TALLYUP_PATH}) {
+        SCOPED_TRACE(program);
+        Pane p("tmux-256color", 200, 25);
+        p.runArgs("env", {"TERM=dumb", program});
+        std::string status;
+        ASSERT_TRUE(p.waitExit(status));
+        EXPECT_EQ(status, "1");
+        EXPECT_NE(p.leftover().find("the terminal type \"dumb\" cannot place the cursor"), std::string::npos) << p.dump();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, Terminal, ::testing::Values("tmux-256color", "xterm-256color"),

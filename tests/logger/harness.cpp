@@ -43,11 +43,8 @@ void writeSideFile(const TempDir& dir, const std::string& contactFile) {
     ASSERT_EQ(sidefile::rewrite(dir.path(), contactFile, log), FileError::none);
 }
 
-double dxSerialOf(const std::vector<logfiles::ContactRecord>& records, const rules::PointValues& values) {
-    double serial = 1;
-    for (const auto& r : records)
-        if (!logfiles::isErased(r) && rules::storedCounts(r, values).dxSerial) serial += 1;
-    return serial;
+double dxSerialOf(const std::vector<logfiles::ContactRecord>& records) {
+    return 1 + rules::recount(records, rules::PointValues{}).dxContacts;
 }
 
 std::unique_ptr<logger::LoggerState> loadState(plat::ScriptedPlatform& io) {

@@ -31,8 +31,7 @@ void writeLog(const TempDir& dir, const std::string& contactFile,
 void writeSideFile(const TempDir& dir, const std::string& contactFile);
 
 // The DX serial counter a log's records give: 1 + the contacts that advanced it.
-double dxSerialOf(const std::vector<logfiles::ContactRecord>& records,
-                  const rules::PointValues& values = rules::PointValues{});
+double dxSerialOf(const std::vector<logfiles::ContactRecord>& records);
 
 // Start-up without the entry loop: tables, state and the current band/mode loaded.
 std::unique_ptr<logger::LoggerState> loadState(plat::ScriptedPlatform& io);

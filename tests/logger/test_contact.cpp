@@ -1,6 +1,8 @@
 // Contacts typed through the keyboard, from the call-sign field to the record on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/sidefile.h"
 #include "logger/startup.h"
 #include "tests/logger/harness.h"
@@ -98,6 +100,34 @@ TEST(ContactEntry, Ve1MustCarryAMaritimeProvince) {
     EXPECT_EQ(t.multipliers, 3);
 }
 
+// After the province the report takes nothing more: "59-ALB" and then "VE1" typed stays
+// "59-ALB"; a province typed over the inserted one, and a VE1's, are taken as far as they name
+// one; the call that is no call sign is not taken at all.
+TEST(ContactEntry, TheReportTakesNothingAfterTheProvince) {
+    Session s("20PH.BND");
+    s.io.press(kb::altS);  // sound on, to hear the refusals
+    s.io.type("VE6XYZ\r\rVE1\r\r\r");
+    s.io.check([&s](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(s.records(), 1);
+        EXPECT_EQ(s.rec(1).report, "59-ALB     ");
+        EXPECT_NE(std::find(io.tones.begin(), io.tones.end(), plat::ToneRecord{400, 3}), io.tones.end()) << "no refusal heard";
+    });
+    s.io.type("VE3ABC\r59");
+    s.io.idle(1);
+    s.io.press(kb::backspace, 3);  // "ONT" gives way to "QC", and then no more
+    s.io.type("QCX\r\r\r");
+    s.io.type("VE1BBB\r\rNBS\r\r\r");
+    s.io.type("123\r");  // no call sign: asked again
+    s.io.type("VE4ABC\r\r\r\r\r");
+    s.run();
+    ASSERT_EQ(s.records(), 4);
+    EXPECT_EQ(s.rec(2).report, "59-QC      ");
+    EXPECT_EQ(s.rec(3).report, "59-NB      ");
+    EXPECT_EQ(s.rec(4).call, "VE4ABC");
+    EXPECT_EQ(s.tally().province[logfiles::AB], 1);
+    EXPECT_EQ(s.tally().province[logfiles::QU], 1);
+}
+
 // What one contact counted, then the same taken back by ALT K: the point file as it was and the
 // DX serial counter where it stood.
 struct Counted {
@@ -166,7 +196,8 @@ TEST(ContactEntry, TypedProvinceByCallClass) {
     } cases[] = {
         {"VE3ZZ\r\r\b\b\bQC\r\r\r", {"VE3ZZ", "599-QC", 10, logfiles::QU, 1}},        // typed over ONT
         {"VE2AB\r\r\b\bQC\r\r\r", {"VE2AB", "599-QC", 10, logfiles::QU, 1}},           // RAC's for PQ
-        {"VE4QQ\r\r\b\b\bMNA\r\r\r", {"VE4QQ", "599-MNA", 10, logfiles::MB, 1}},      // a typo: the call area
+        // A typo is not taken past where it names no province; the call area counts.
+        {"VE4QQ\r\r\b\b\bMNA\r\r\r", {"VE4QQ", "599-MA", 10, logfiles::MB, 1}},
         {"VE3RAC\r\r\b\b\bON\r\r\r", {"VE3RAC", "599-ON", 20, logfiles::ON, 1}},      // a RAC station
         {"VE1BNL\r\rNL\r\r\r", {"VE1BNL", "599-NL", 10, logfiles::NF, 1}},               // VE1: RAC's spellings
         {"VE1AB\r\rPE\r\r\r", {"VE1AB", "599-PE", 10, logfiles::PE, 1}},

@@ -48,12 +48,13 @@ const std::vector<ContactRecord> oneContact = {contact("VE3AAA", "599-ONT", 10)}
 
 // Writes beyond limit bytes fail while it is in force (beyond the size of growing plus a few
 // bytes, when that is named); or a directory stands in a file's place; or a symbolic link to
-// the file's bytes, moved out of the way.
+// the file's bytes, moved out of the way; or the file is a second name (a hard link) of them.
 struct Forcing {
     rlim_t limit = 0;
     std::string directoryFor;
     std::string growing;
     std::string linkFor = {};
+    bool hardLink = false;
 };
 
 class WriteBlocker {
@@ -63,7 +64,13 @@ public:
 
     void apply() {
         if (!f_.growing.empty()) f_.limit = dir_.size(f_.growing) + 5;
-        if (!f_.linkFor.empty()) {
+        if (!f_.linkFor.empty() && f_.hardLink) {
+            bytes_ = dir_.read(f_.linkFor);
+            fs::create_directory(dir_.file("elsewhere"));
+            dir_.write("elsewhere/" + f_.linkFor, bytes_);
+            fs::remove(dir_.file(f_.linkFor));
+            fs::create_hard_link(dir_.file("elsewhere/" + f_.linkFor), dir_.file(f_.linkFor));
+        } else if (!f_.linkFor.empty()) {
             bytes_ = dir_.read(f_.linkFor);
             damage(dir_, f_.linkFor, Damage::symlink, "");
         } else if (f_.limit > 0) {
@@ -86,7 +93,7 @@ public:
         applied_ = false;
         if (!f_.linkFor.empty()) {
             fs::remove(dir_.file(f_.linkFor));
-            fs::remove(linkTarget(dir_, f_.linkFor));
+            fs::remove(dir_.file("elsewhere/" + f_.linkFor));
             fs::remove(dir_.file("elsewhere"));
             dir_.write(f_.linkFor, bytes_);
         } else if (f_.limit > 0) {
@@ -131,12 +138,8 @@ std::string dataState(const TempDir& dir) {
             out += name + ": not a file\n";
             continue;
         }
-        std::string bytes = dir.read(name);
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".BND") {
-            auto load = logfiles::loadCallList(dir.path(), name);
-            bytes.resize(static_cast<size_t>(load.value.count) * logfiles::recordSize);
-        }
-        out += name + ": " + bytes + "\n";
+        // Byte for byte, a contact file's length too: a failed save leaves no record behind.
+        out += name + ": " + dir.read(name) + "\n";
     }
     std::vector<std::string> lines;
     std::string line;
@@ -179,14 +182,14 @@ void expectFilesAgree(const TempDir& dir) {
         if (!logfiles::exists(dir.path(), name)) continue;
         auto records = logfiles::readAllContacts(dir.path(), name).value;
         auto t = logfiles::readPointTally(dir.path(), logfiles::pointFileName(name)).value;
-        auto want = rules::recountTally(records, rules::pointValues(pb));
+        auto want = rules::recountTally(records, rules::pointValues(pb), logfiles::readBonusText(dir.path()));
         EXPECT_EQ(t.points, want.points) << name;
         EXPECT_EQ(t.contacts, want.contacts) << name;
         EXPECT_EQ(t.racStations, want.racStations) << name;
         EXPECT_EQ(t.canadianNoRac, want.canadianNoRac) << name;
         EXPECT_EQ(t.province, want.province) << name;
         EXPECT_EQ(t.multipliers, want.multipliers) << name;
-        dx += dxSerialOf(records, rules::pointValues(pb)) - 1;
+        dx += dxSerialOf(records) - 1;
     }
     EXPECT_EQ(std::max(1.0, pb.dxSerial), 1 + dx);
 }
@@ -257,6 +260,8 @@ std::vector<FailureCase> failureCases() {
          keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.PNT, not a plain file (error 75).", false},
         {"save: the record, a symbolic link in its place", twoContacts, false, {0, "", "", "40CW.BND"},
          keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.BND, a symbolic link (error 75).", false},
+        {"save: the record, a hard link in its place", twoContacts, false, {0, "", "", "40CW.BND", true},
+         keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.BND, a hard link (error 75).", false},
         {"save: the point file, a symbolic link in its place", twoContacts, false, {0, "", "", "40CW.PNT"},
          keysOf(canadianKeys("VE2NEW")), "NOT SAVED: 40CW.PNT, a symbolic link (error 75).", false},
         {"save: the DX counter, a symbolic link in its place", twoContacts, false, {0, "", "", "Presband.dat"},
@@ -437,10 +442,11 @@ std::vector<BadFileCase> badFileCases() {
                      {D::directory, 75}, {D::wrongItems, 0}, {D::symlink, 75}});
     add("20PH.BND", {{D::missing, 0}, {D::empty, 0}, {D::truncated, 0}, {D::binary, 0}, {D::oversized, 0},
                      {D::directory, 0}, {D::wrongItems, 0}, {D::symlink, 0}});
-    // Point values that a contact record's 16-bit points field cannot hold.
-    for (const char* line2 : {"2,40000,10", "2,2147483647,10", "2147483647,2147483647,2147483647", "2,30000,10000", "2.5,10,10"})
+    // Point values that are no contact's points (1 to 100, a RAC bonus from 0).
+    for (const char* line2 : {"2,40000,10", "2,2147483647,10", "2147483647,2147483647,2147483647", "2,30000,10000",
+                              "2.5,10,10", "0,10,10", "2,10,-1", "2,95,10"})
         v.push_back({"Presband.dat", D::wrongItems, 13, presbandWithPoints(line2)});
-    v.push_back({"Presband.dat", D::wrongItems, 0, presbandWithPoints("-32768,32757,10")});
+    v.push_back({"Presband.dat", D::wrongItems, 0, presbandWithPoints("1,90,10")});
     return v;
 }
 
@@ -497,15 +503,15 @@ TEST(BadFiles, StartUpNamesItsCaseOrEndsWithTheErrorCode) {
         const bool oddBonus = c.file == "Bonus.Dat" && (c.damage == Damage::binary || c.damage == Damage::wrongItems);
         EXPECT_EQ(saved.points, pb.canadianPoints + (oddBonus ? 0 : pb.racBonus));
         if (c.file == "Operator.dat") {
-            // The binary bytes hold a Ctrl-Z, the end of a DOS text file, before a third item.
-            const bool unreadable = c.damage == Damage::missing || c.damage == Damage::empty ||
-                                    c.damage == Damage::oversized || c.damage == Damage::binary;
+            // A file without a first line gets one; any other is kept with its sign-ins, its
+            // first line unreadable (binary bytes, far too large) or not.
+            const bool writtenAnew = c.damage == Damage::missing || c.damage == Damage::empty;
             if (link) {
                 EXPECT_TRUE(fs::is_symlink(r.dir.file(c.file))) << "a link is not written anew";
-            } else if (unreadable) {
+            } else if (writtenAnew) {
                 EXPECT_EQ(r.dir.read(c.file), "\"18:12:00\",\"OPERATOR\",\"FIRST-OP\"\r\n") << "written anew";
             } else if (c.damage != Damage::directory) {
-                EXPECT_EQ(r.dir.read(c.file), damaged) << "a readable file is kept";
+                EXPECT_EQ(r.dir.read(c.file), damaged) << "the file is kept";
             }
         }
         if (c.file == "Bonus.Dat" && c.damage != Damage::directory) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/erasure.h"
 #include "logger/maintenance.h"
 #include "logger/repair.h"
 #include "logger/startup.h"
@@ -277,7 +278,7 @@ TEST(EraseAll, NamesTheFilesItCouldNotDelete) {
     r.io.type("ERASEALL\rY");
     r.io.check([](plat::ScriptedPlatform& io) {
         EXPECT_EQ(screenRow(io, 12, 22, 58), "Some DATA files could NOT be deleted:");
-        EXPECT_EQ(screenRow(io, 14, 6, 17), "ClubName.DAT");
+        EXPECT_EQ(screenRow(io, 14, 6, 17), "ClubName.Dat");
         EXPECT_EQ(screenRow(io, 24, 25, 53), "< Press any key to continue >");
     });
     r.io.type(" ");
@@ -336,5 +337,29 @@ TEST(Questions, NeitherTypeAheadNorAPasteAnswersThem) {
             ASSERT_EQ(logger::startLogger(r.io).code, 0);
             EXPECT_EQ(snapshot(r.dir), before);
         }
+    }
+}
+
+// An ERASEALL cut short by a kill, at any step, is finished by the next start: none of the old
+// contest comes back, and the start says so on row 10 of the new contest.
+TEST(EraseAll, AnEraseCutShortIsFinishedByTheNextStart) {
+    for (int stopAt : {1, 3, 9, 20}) {
+        SCOPED_TRACE(stopAt);
+        LoggerRig r;
+        prepare(r.dir, {contact("VE3AAA", "599-ONT", 10)});
+        r.dir.write("Bonus.Dat", "RAC\r\n");
+        int step = 0;
+        erasure::eraseAll(r.dir.path(), [&] { return ++step < stopAt; });
+        ASSERT_TRUE(erasure::interrupted(r.dir.path()));
+        r.io.type("NNVE3ABC\r");  // the title screen of a new file set, and the sign-in
+        r.io.check([](plat::ScriptedPlatform& io) {
+            EXPECT_EQ(screenRow(io, 10, 2, 52).find("An ERASEALL cut short was finished: no old data."), 0u)
+                << screenRow(io, 10);
+        });
+        quit(r.io);
+        ASSERT_EQ(logger::startLogger(r.io).code, 0);
+        EXPECT_FALSE(erasure::interrupted(r.dir.path()));
+        EXPECT_EQ(logfiles::loadCallList(r.dir.path(), "40CW.BND").value.count, 0) << "the old contact came back";
+        EXPECT_EQ(r.dir.read("Bonus.Dat"), "RAC\r\n");
     }
 }

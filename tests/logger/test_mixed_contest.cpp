@@ -102,7 +102,7 @@ TEST(MixedContest, PointFilesAgreeWithTheContactRecords) {
     io.type("VE1QQ/VE5\r\r\r\r\r");          // 599-SK/VE5: the call area fits the record
     io.type("VE1WW/W4\r59934\r\r\r");         // a VE1 station abroad sends a serial number
     io.type("W2XX/VE0\r5995\r\r\r");          // maritime mobile: Canadian points, no DX serial
-    io.type("VE4QQ\r\r");                     // a typo: the call area counts
+    io.type("VE4QQ\r\r");                     // a typo, cut where it names no province: the call area counts
     io.press(kb::backspace, 3);
     io.type("MNA\r\r\r");
     io.press(kb::altQ);
@@ -150,7 +150,7 @@ TEST(MixedContest, PointFilesAgreeWithTheContactRecords) {
     EXPECT_EQ(cw20[5].report, "599-#34/W4 ");
     EXPECT_EQ(cw20[5].points, 2);
     EXPECT_EQ(cw20[6].points, 10);
-    EXPECT_EQ(cw20[7].report, "599-MNA    ");
+    EXPECT_EQ(cw20[7].report, "599-MA     ");  // the field took the typo as far as it names a province
     auto tally = logfiles::readPointTally(rig.dir.path(), "20CW.PNT").value;
     for (int p : {logfiles::QU, logfiles::NF, logfiles::SK, logfiles::MB, logfiles::NB, logfiles::ON})
         EXPECT_EQ(tally.province[p], 1) << p;

@@ -54,7 +54,7 @@ void expectFilesAgree(const TempDir& dir) {
         EXPECT_EQ(t.province, expected.province) << name;
         if (t.province != expected.province)
             for (const auto& r : records) ADD_FAILURE() << "  " << r.call << "|" << r.report << "|" << r.points;
-        dx += dxSerialOf(records, rules::pointValues(pb.value)) - 1;
+        dx += dxSerialOf(records) - 1;
         auto side = sidefile::read(dir.path(), name);
         ASSERT_TRUE(side.ok()) << side.problem;
         for (size_t i = 0; i < records.size(); ++i) {

@@ -120,6 +120,136 @@ TEST(Repair, APortableWhoseReportFillsTheFieldIsCountedAsSaved) {
     EXPECT_EQ(r.dir.read("40CW.PNT"), saved);
 }
 
+namespace {
+
+// Presband.dat with other point values on line 2.
+void setPointValues(const TempDir& dir, double dx, double canadian, double bonus) {
+    logfiles::PresentBandState pb = logfiles::readPresentBand(dir.path()).value;
+    pb.dxPoints = dx;
+    pb.canadianPoints = canadian;
+    pb.racBonus = bonus;
+    ASSERT_EQ(logfiles::writePresentBand(dir.path(), pb), FileError::none);
+}
+
+void quitAtOnce(plat::ScriptedPlatform& io) {
+    io.press(kb::altQ);
+    io.type("Y");
+}
+
+}  // namespace
+
+// The class of a stored contact comes from its call and report, whatever the point values: an
+// intact log is left as it is, DX equal to Canadian, a RAC bonus of 0, or values changed after
+// the contacts were saved; and ALT K takes back exactly what the last contact counted.
+TEST(Repair, AnIntactLogStaysAsItIsWhateverThePointValues) {
+    struct Case {
+        double dx, canadian, bonus;   // in force when saved
+        double nowDx, nowCanadian, nowBonus;  // in force at the start
+    } cases[] = {
+        {10, 10, 10, 10, 10, 10},
+        {2, 10, 0, 2, 10, 0},
+        {2, 10, 10, 3, 12, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nowDx) + "," + std::to_string(c.nowCanadian) + "," + std::to_string(c.nowBonus));
+        LoggerRig r;
+        writeFreshFileSet(r.dir, "40CW.BND");
+        const std::vector<logfiles::ContactRecord> log = {
+            record("VE7RAC", "599-BC", "599", "18:00", static_cast<int>(c.canadian + c.bonus)),
+            record("W1AW", "599-#1", "599", "18:01", static_cast<int>(c.dx)),
+            record("VE3ABC", "599-ONT", "599", "18:02", static_cast<int>(c.canadian)),
+        };
+        writeLog(r.dir, "40CW.BND", log);
+        setPointValues(r.dir, c.nowDx, c.nowCanadian, c.nowBonus);
+        logfiles::PresentBandState pb = logfiles::readPresentBand(r.dir.path()).value;
+        pb.dxSerial = 2;  // W1AW was DX contact 0001
+        ASSERT_EQ(logfiles::writePresentBand(r.dir.path(), pb), FileError::none);
+        const std::string tally = r.dir.read("40CW.PNT");
+        const std::string presband = r.dir.read("Presband.dat");
+
+        r.io.check([](plat::ScriptedPlatform& io) {
+            EXPECT_EQ(io.row(10).find("Repaired"), std::string::npos) << io.row(10);
+        });
+        // ALT K on VE3ABC: ON goes, the DX counter stays.
+        r.io.press(kb::altK);
+        r.io.type("Y");
+        quitAtOnce(r.io);
+        ASSERT_EQ(logger::startLogger(r.io).code, 0);
+        const logfiles::PointTally t = logfiles::readPointTally(r.dir.path(), "40CW.PNT").value;
+        EXPECT_EQ(t.contacts, 2);
+        EXPECT_EQ(t.points, c.canadian + c.bonus + c.dx);
+        EXPECT_EQ(t.province[logfiles::ON], 0);
+        EXPECT_EQ(t.province[logfiles::BC], 1);
+        EXPECT_EQ(t.multipliers, 1);
+        EXPECT_EQ(t.racStations, 1);
+        EXPECT_EQ(t.canadianNoRac, 0);
+        EXPECT_EQ(logfiles::readPresentBand(r.dir.path()).value.dxSerial, 2);
+        EXPECT_NE(r.dir.read("40CW.PNT"), tally);
+        (void)presband;
+    }
+}
+
+// Records no save could have written are not counted and never deleted; the start names the
+// log and how many; the log list shows them marked.
+TEST(Repair, RecordsNoSaveWroteAreSetAsideAndNamed) {
+    LoggerRig r;
+    writeFreshFileSet(r.dir, "40CW.BND");
+    const std::vector<logfiles::ContactRecord> good = {record("VE3AAA", "599-ONT", "599", "18:00", 10),
+                                                       record("DL1AB", "599-#1", "599", "18:01", 2)};
+    writeLog(r.dir, "40CW.BND", good);
+    logfiles::PresentBandState pb = logfiles::readPresentBand(r.dir.path()).value;
+    pb.dxSerial = 2;
+    ASSERT_EQ(logfiles::writePresentBand(r.dir.path(), pb), FileError::none);
+    const std::string tally = r.dir.read("40CW.PNT");
+    // A call that is no call sign, bytes no save writes, points no save gives, and 123 random
+    // bytes (three records of them).
+    ASSERT_EQ(logfiles::writeContact(r.dir.path(), "40CW.BND", 3, record("12345", "599-ONT", "599", "18:02", 10)),
+              FileError::none);
+    ASSERT_EQ(logfiles::writeContact(r.dir.path(), "40CW.BND", 4, record("VE3BBB", "599-\x1b[2J", "599", "18:03", 10)),
+              FileError::none);
+    ASSERT_EQ(logfiles::writeContact(r.dir.path(), "40CW.BND", 5, record("VE3CCC", "599-ONT", "599", "18:04", 30000)),
+              FileError::none);
+    std::string noise;
+    for (int i = 0; i < 3 * logfiles::recordSize; ++i) noise.push_back(static_cast<char>((i * 97 + 13) % 256));
+    r.dir.write("40CW.BND", r.dir.read("40CW.BND") + noise);
+    const std::string contacts = r.dir.read("40CW.BND");
+
+    r.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(screenRow(io, 10, 2, 44), "40CW.BND: 6 records set aside, not counted.") << screenRow(io, 10);
+        EXPECT_EQ(io.row(10).find("Repaired"), std::string::npos);
+    });
+    r.io.press(kb::altL);
+    r.io.check([](plat::ScriptedPlatform& io) {
+        // Newest first: the noise and records 5 to 3, then the two counted.
+        for (int row = 12; row <= 17; ++row) EXPECT_EQ(screenRow(io, row, 35, 43), "SET ASIDE") << row;
+        EXPECT_EQ(screenRow(io, 18, 35, 36), " 2");  // DL1AB
+        EXPECT_EQ(screenRow(io, 19, 35, 36), "10");  // VE3AAA
+    });
+    r.io.type(" ");
+    quitAtOnce(r.io);
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    EXPECT_EQ(r.dir.read("40CW.PNT"), tally) << "the records set aside counted nothing";
+    EXPECT_EQ(r.dir.read("40CW.BND"), contacts) << "nothing deleted";
+}
+
+// A log BandList names twice counts once, in the score box as in the point files, and the
+// repeated entry is named.
+TEST(Repair, ALogNamedTwiceInBandListCountsOnce) {
+    LoggerRig r;
+    writeFreshFileSet(r.dir, "40CW.BND");
+    r.dir.write("BandList.dat", r.dir.read("BandList.dat") + "\"40cw.bnd\"\r\n");
+    writeLog(r.dir, "40CW.BND",
+             {record("VE3AAA", "599-ONT", "599", "18:00", 10), record("VE7RAC", "599-BC", "599", "18:01", 20)});
+    r.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(screenRow(io, 10, 2, 49), "BandList.dat names 40cw.bnd again: counted once.") << screenRow(io, 10);
+        EXPECT_EQ(io.row(5, 23, 31), "        2");   // total contacts
+        EXPECT_EQ(io.row(6, 23, 31), "       30");   // total points
+        EXPECT_EQ(io.row(7, 23, 31), "        2");   // multipliers
+    });
+    quitAtOnce(r.io);
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+}
+
 // ---- The side file at start-up -------------------------------------------------------------
 
 namespace {

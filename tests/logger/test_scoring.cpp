@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "logger/scoring.h"
+#include "prep/cabrillo3.h"
+#include "prep/exportdata.h"
+#include "prep/score.h"
+#include "tests/logger/harness.h"
 
 using namespace logger;
 using logfiles::PointTally;
@@ -37,7 +41,8 @@ TEST(ScoreContact, ClassesPointsAndCounters) {
         {analysed("W1AW", true), "599-#1", "RAC", 2, 0, 0, -1},
         {analysed("VE2ABC", false, "CK2ABC", "VE2"), "599-PQ", "RAC", 10, 0, 1, logfiles::QU},
         {analysed("VE1XYZ", false, "VA1XYZ", "VE1"), "599-NS", "RAC", 10, 0, 1, logfiles::NS},
-        {analysed("VE1ABC"), "599-NF1", "RAC", 10, 0, 1, -1},
+        {analysed("VE1ABC"), "599-NF2", "RAC", 10, 0, 1, logfiles::NF},  // the province it begins with
+        {analysed("VE1ABC"), "599-XF1", "RAC", 10, 0, 1, -1},
         // The province the record shows, whatever the call area: typed over the inserted text,
         // in RAC's spelling of today, for a special prefix too.
         {analysed("VE1ABC"), "599-NFLD", "RAC", 10, 0, 1, logfiles::NF},
@@ -101,3 +106,41 @@ TEST(FindDupe, SearchesOnlyTheCountedCalls) {
     EXPECT_EQ(findDupe(calls, 99, "K2LOST"), 5);  // a count past the list is safe
 }
 
+
+// One claimed score for the same logs in both programs: the logger's TOTAL SCORE, tallyup's
+// score and CLAIMED-SCORE. DX contacts alone (240 in the logger, 0 in tallyup before), and a
+// log worked on two modes.
+TEST(ClaimedScore, TheLoggerAndTallyupClaimTheSame) {
+    struct Case {
+        const char* what;
+        std::vector<logfiles::ContactRecord> log40ph, log40cw;
+        double claimed;
+    } cases[] = {
+        {"DX contacts only", {}, {}, 240},
+        {"Canadians on two modes",
+         {testing_support::record("VE3AAA", "59-ONT", "59", "18:00", 10), testing_support::record("VE7RAC", "59-BC", "59", "18:01", 20)},
+         {testing_support::record("VE3AAA", "599-ONT", "599", "18:02", 10), testing_support::record("W1AW", "599-#1", "599", "18:03", 2)},
+         42 * 3},
+    };
+    for (int i = 0; i < 120; ++i)
+        cases[0].log40cw.push_back(testing_support::record("DL1" + std::string{char('A' + i / 26), char('A' + i % 26)},
+                                                           "599-#" + std::to_string(i + 1), "599", "18:00", 2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir d;
+        testing_support::writeFreshFileSet(d, "40CW.BND");
+        testing_support::writeLog(d, "40PH.BND", c.log40ph);
+        testing_support::writeLog(d, "40CW.BND", c.log40cw);
+        const auto list = logfiles::readBandList(d.path()).value;
+        const logger::LogTotals logger = logger::computeLogTotals(d.path(), list, 1).value;
+        const Result<prep::ScoreReading> tallyup = prep::readScoreFigures(d.path());
+        ASSERT_TRUE(tallyup.ok());
+        EXPECT_TRUE(tallyup.value.report.empty()) << tallyup.value.report.front();
+        EXPECT_EQ(logger.claimedScore, c.claimed);
+        EXPECT_EQ(tallyup.value.figures.claimed(), c.claimed);
+        const std::vector<prep::LoggedContact> contacts = prep::readLoggedContacts(d.path()).contacts;
+        EXPECT_NE(prep::cabrillo3Text(prep::EntryInfo{}, tallyup.value.figures.claimed(), contacts)
+                      .find("\r\nCLAIMED-SCORE: " + std::to_string(static_cast<int>(c.claimed)) + "\r\n"),
+                  std::string::npos);
+    }
+}

@@ -231,7 +231,7 @@ TEST(Edit, NewCallIsCheckedForDupesUnlessItIsPartOfTheOldOne) {
 
 TEST(Search, PagesOfTenThenNine) {
     std::vector<ContactRecord> log = {contact("DL1AA", "599-#1", 2), contact("DL1AB", "599-#2", 2)};
-    for (int i = 1; i <= 25; ++i) log.push_back(contact("VE3A" + std::to_string(100 + i), "599-ONT", 10));
+    for (int i = 1; i <= 25; ++i) log.push_back(contact("VE3A" + std::string(1, static_cast<char>('A' + i)), "599-ONT", 10));
     Contest s(log);
     const std::string before = s.dir.read(s.file);
     s.io.type("VE3");
@@ -239,7 +239,7 @@ TEST(Search, PagesOfTenThenNine) {
     s.io.check([](plat::ScriptedPlatform& io) {
         EXPECT_EQ(row(io, 10, 6, 11), "Cont.#");
         EXPECT_EQ(row(io, 12, 5, 11), "      3");
-        EXPECT_EQ(row(io, 12, 35, 41), "VE3A101");
+        EXPECT_EQ(row(io, 12, 35, 41), "VE3AB  ");
         EXPECT_EQ(row(io, 12, 50, 53), " 10 ");
         EXPECT_EQ(row(io, 21, 5, 11), "     12");
         EXPECT_EQ(row(io, 23, 8, 62), "<Enter> for more <VE3's>.   Or, enter contact for edit.");
@@ -285,7 +285,7 @@ TEST(Search, TextLongerThanSixIsRefused) {
 
 TEST(LogList, NewestFirstTenToAPage) {
     std::vector<ContactRecord> log;
-    for (int i = 1; i <= 25; ++i) log.push_back(contact("VE3A" + std::to_string(100 + i), "599-ONT", 10));
+    for (int i = 1; i <= 25; ++i) log.push_back(contact("VE3A" + std::string(1, static_cast<char>('A' + i)), "599-ONT", 10));
     log[4] = contact("W1AW", "599-ONT/VE3", 10);
     log[5] = contact("DL1AA", "599-#1", 2);
     Contest s(log);
@@ -293,7 +293,7 @@ TEST(LogList, NewestFirstTenToAPage) {
     s.io.check([](plat::ScriptedPlatform& io) {
         EXPECT_EQ(row(io, 10, 5, 10), "Cont.#");
         EXPECT_EQ(row(io, 12, 5, 16), "    25 17:00");  // the number stays clear of the time
-        EXPECT_EQ(row(io, 12, 21, 27), "VE3A125");
+        EXPECT_EQ(row(io, 12, 21, 27), "VE3AZ  ");
         EXPECT_EQ(row(io, 12, 35, 36), "10");
         EXPECT_EQ(io.cell(12, 21).fg, 10);  // a Canadian contact in light green
         EXPECT_EQ(row(io, 21, 5, 10), "    16");
@@ -377,4 +377,30 @@ TEST(Edit, EntryLineCommandsChangeNothingFromTheEditScreen) {
         EXPECT_EQ(s.dir.read(s.pointFile()), points);
         EXPECT_EQ(s.dir.read("Presband.dat"), presband);
     }
+}
+
+// With DX points equal to Canadian ones, DELETE takes back what each contact counted: the DX
+// counter by the call, the province by the report, never by the points.
+TEST(Erase, TakesBackByCallAndReportWhateverThePointValues) {
+    Contest s({contact("W1AW", "599-#1", 10), contact("VE3ABC", "599-ONT", 10), contact("VE7ABC", "599-BC", 10)});
+    auto pb = logfiles::readPresentBand(s.dir.path()).value;
+    pb.dxPoints = pb.canadianPoints = pb.racBonus = 10;
+    ASSERT_EQ(logfiles::writePresentBand(s.dir.path(), pb), FileError::none);
+    ASSERT_EQ(s.dxSerial(), 2);
+    s.editContact("VE3", 2);
+    s.io.type("DELETE\r");
+    s.io.check([&](plat::ScriptedPlatform&) {
+        EXPECT_EQ(s.tally().province[logfiles::ON], 0);
+        EXPECT_EQ(s.tally().province[logfiles::BC], 1);
+        EXPECT_EQ(s.dxSerial(), 2) << "W1AW is still DX contact 0001";
+    });
+    s.editContact("W1", 1);
+    s.io.type("DELETE\r");
+    s.io.check([&](plat::ScriptedPlatform&) {
+        EXPECT_EQ(s.tally().province[logfiles::BC], 1);
+        EXPECT_EQ(s.tally().contacts, 1);
+        EXPECT_EQ(s.dxSerial(), 1);
+    });
+    ASSERT_EQ(s.run().code, 0);
+    EXPECT_EQ(s.dir.read(s.pointFile()), s.recounted());
 }

@@ -97,8 +97,8 @@ TEST(Startup, LoadingFailuresEndWithTheErrorCode) {
          "Error 52: BandList.dat: /etc/passwd: no plain file name"},
         {"empty BandList", "BandList.dat", "", "Error 62: BandList.dat: cut short"},
         {"a point value too large", "Presband.dat", "\"40PH.BND\",\"\",1\r\n2,40000,10\r\n0,0,0,0,0\r\n\"\",\"\",\"\",\"\",\"\"\r\n",
-         "Error 13: Presband.dat: the points for a Canadian contact on line 2, 40000, do not fit a contact record (a "
-         "whole number from -32768 to 32767)"},
+         "Error 13: Presband.dat: the points for a Canadian contact on line 2, 40000, must be a whole number from 1 "
+         "to 100"},
     };
     for (const Case& c : cases) {
         LoggerRig r;
@@ -112,4 +112,21 @@ TEST(Startup, LoadingFailuresEndWithTheErrorCode) {
         EXPECT_EQ(status.message, std::string(c.message) + " (in " + r.dir.path() + ")") << c.name;
         EXPECT_EQ(r.io.row(1, 1, 20), status.message.substr(0, 20)) << c.name;
     }
+}
+
+// An Operator.dat whose first line cannot be read keeps every sign-in it holds: the start says
+// so on row 10 and writes no first line over them.
+TEST(Startup, AnUnreadableFirstSignInKeepsTheFile) {
+    LoggerRig r;
+    writeFreshFileSet(r.dir);
+    const std::string kept = std::string("\x1a\x01garbage,\"\r\n") + "\"17:30:00\",\"VE3OP\",\"40PH.BND\"\r\n";
+    r.dir.write("Operator.dat", kept);
+    r.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(screenRow(io, 10, 2, 55).find("Operator.dat: first line unreadable; kept as it is."), 0u)
+            << screenRow(io, 10);
+    });
+    r.io.press(kb::altQ);
+    r.io.type("Y");
+    ASSERT_EQ(logger::startLogger(r.io).code, 0);
+    EXPECT_EQ(r.dir.read("Operator.dat"), kept);
 }

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,9 @@
 
 #include "common/serials.h"
 #include "common/sidefile.h"
+
+#include "common/logfiles.h"
+#include "common/rules.h"
 #include "platform/keys.h"
 #include "platform/scripted.h"
 #include "tests/support/tempdir.h"
@@ -65,6 +69,61 @@ inline std::string pointLine(std::string_view numbers) {
     return std::string(numbers) + ",\"\",\"\",\"\"\r\n";
 }
 
+// The records of a log that the logger's recount gives exactly this point line's figures
+// (points, the 13 province counts, multipliers, contacts, RAC, Canadian other than RAC):
+// RAC stations and Canadians in the provinces counted, then DX stations for the rest.
+inline std::string recordsFor(std::string_view numbers) {
+    std::vector<double> v;
+    std::string item;
+    for (char c : std::string(numbers) + ",") {
+        if (c != ',') {
+            item.push_back(c);
+            continue;
+        }
+        v.push_back(std::stod(item));
+        item.clear();
+    }
+    if (v.size() < 18) throw std::invalid_argument("a point line of 18 numbers or more");
+    struct Area {
+        const char* prefix;
+        const char* report;
+    };
+    constexpr Area areas[13] = {{"VO1", "599-NFLD"}, {"VE1", "599-NS"}, {"VE9", "599-NB"}, {"VY2", "599-PEI"},
+                                {"VE2", "599-PQ"},   {"VE3", "599-ONT"}, {"VE4", "599-MAN"}, {"VE5", "599-SASK"},
+                                {"VE6", "599-ALB"},  {"VE7", "599-BC"}, {"VE8", "599-NT"}, {"VY1", "599-YU"},
+                                {"VY0", "599-NU"}};
+    const int rac = static_cast<int>(v[16]), canadian = static_cast<int>(v[17]);
+    const int dx = static_cast<int>(v[15]) - rac - canadian;
+    std::string out;
+    int n = 0;
+    auto suffix = [](int k) { return std::string{static_cast<char>('A' + k / 26 % 26), static_cast<char>('A' + k % 26)}; };
+    for (int p = 0; p < 13; ++p)
+        for (int k = 0; k < static_cast<int>(v[1 + p]); ++k, ++n) {
+            const bool isRac = n < rac;
+            out += record(std::string(areas[p].prefix) + (isRac ? suffix(n).substr(1) + "RAC" : suffix(n)),
+                          areas[p].report, "599", "14:05", isRac ? 20 : 10);
+        }
+    for (int k = 0; k < dx; ++k) out += record("DL1" + suffix(k), "599-#" + std::to_string(k + 1), "599", "14:06", 2);
+    if (n != rac + canadian || 20 * rac + 10 * canadian + 2 * dx != v[0])
+        throw std::invalid_argument("no records give the point line " + std::string(numbers));
+    return out;
+}
+
+// A log with the point line and the records that give it (recordsFor).
+inline void scoredLog(const testing_support::TempDir& d, std::string_view base, std::string_view numbers) {
+    d.write(std::string(base) + ".PNT", pointLine(numbers));
+    d.write(std::string(base) + ".BND", recordsFor(numbers));
+}
+
+// For tests whose subject is not the score: each log's point file as the logger's recount of
+// its records gives it, so that tallyup finds nothing to report before the score.
+inline void pointFilesOfTheRecords(const testing_support::TempDir& d, const std::vector<std::string>& logs) {
+    for (const std::string& log : logs) {
+        const auto records = logfiles::readAllContacts(d.path(), log);
+        logfiles::writePointTally(d.path(), logfiles::pointFileName(log), rules::recountTally(records.value, {}));
+    }
+}
+
 // Sets when a file of d was last written: noon UTC of the date given, the date tallyup takes
 // the logs' year and day from.
 inline void writtenOn(const testing_support::TempDir& d, const std::string& name, int year, int month, int day) {
@@ -94,6 +153,7 @@ struct Answers {
     std::string op = "S";
     std::string second = "A";   // band class or transmitter class
     std::string third = "H";    // power, or the single band
+    std::string power = "H";    // a single-band entry's power, asked after the band
     std::string call = "VE3ABC";
     std::string name = "John Smith";
     std::vector<std::string> others;  // typed into #1, #2, ... (multi-operator only)
@@ -119,6 +179,7 @@ inline void typeContest(plat::ScriptedPlatform& io, const Answers& a) {
     io.type(a.club + "\r");
     io.type(a.op + "\r" + a.second + "\r");
     if (!(a.op == "M" && a.second == "M")) io.type(a.third + "\r");
+    if (a.op == "S" && a.second == "S") io.type(a.power + "\r");
 }
 
 // Keys for entry screens 2 and 3, the fields starting empty.

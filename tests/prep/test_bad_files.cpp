@@ -1,10 +1,11 @@
 // The preparation program's readers against damaged files: BandList, a point file and a
 // contact file each missing, empty, cut short within an item, binary, oversized, a directory
-// or holding items of the wrong kind. Menu items 2 and 3 show the score, report the log with
-// no data, or abandon with a message and draw the menu afresh; the program never crashes, and
-// the mail-in files are written only from what could be read, all four or none, with no
-// control byte in them whatever the records hold. Names from BandList and the chief
-// operator's call stay names in the data directory.
+// or holding items of the wrong kind. Menu items 2 and 3 show the score, report what they
+// found (a log with no data, a point file that disagrees with its records, records set aside),
+// or abandon with a message and draw the menu afresh; the program never crashes, and the
+// mail-in files are written only from what could be read, all four or none, with no control
+// byte in them whatever the records hold. Names from BandList and the chief operator's call
+// stay names in the data directory.
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <set>
 
+#include "common/rules.h"
 #include "prep/tallyup.h"
 #include "tests/prep/prep_support.h"
 #include "tests/support/damage.h"
@@ -27,10 +29,13 @@ using testing_support::damageName;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
+// What the records of 20PH below give.
+constexpr std::string_view counted20PH = "12,0,0,0,0,1,0,0,0,0,0,0,0,0,1,2,0,1,0,0";
+
 // Two logs with contacts, as the logger leaves them.
 void contestLogs(const TempDir& d) {
     d.write("BandList.Dat", bandList({"20PH.BND", "40CW.BND"}));
-    d.write("20PH.PNT", pointLine("22,0,0,0,0,1,0,0,0,0,0,0,0,0,1,2,0,1,0,0"));
+    d.write("20PH.PNT", pointLine(counted20PH));
     d.write("40CW.PNT", pointLine("10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0"));
     d.write("20PH.BND", record("VE2AAA", "59-PQ", "59", "14:07", 10) + record("K1ABC", "59-#12", "59", "14:10", 2));
     d.write("40CW.BND", record("VE3XYZ", "599-ONT", "599", "15:30", 10));
@@ -43,15 +48,15 @@ std::string wrongItemsFor(const std::string& file) {
 }
 
 // What menu item 2 shows first.
-enum class Shown { score, noDataReport, menu };
+enum class Shown { score, report, menu };
 
 Shown shownAfterItem2(const plat::ScriptedPlatform& io) {
     if (io.row(5, 29, 52) == "< M E N U    I T E M S >") return Shown::menu;
-    if (io.row(17, 18, 47) == "Current default directory is, ") return Shown::noDataReport;
+    if (io.row(17, 18, 47) == "Current default directory is, ") return Shown::report;
     return Shown::score;
 }
 
-const char* shownName(Shown s) { return s == Shown::score ? "score" : s == Shown::noDataReport ? "no-data report" : "menu"; }
+const char* shownName(Shown s) { return s == Shown::score ? "score" : s == Shown::report ? "report" : "menu"; }
 
 struct BadFileCase {
     std::string file;
@@ -90,24 +95,25 @@ std::vector<BadFileCase> badFileCases() {
         {"BandList.Dat", D::oversized, S::menu, false},
         {"BandList.Dat", D::directory, S::menu, false},
         {"BandList.Dat", D::wrongItems, S::score, true},
-        // A point file that gives no numbers, whatever the reason, is reported and counts as
-        // zeros.
-        {"20PH.PNT", D::missing, S::noDataReport, true},
-        {"20PH.PNT", D::empty, S::noDataReport, true},
-        {"20PH.PNT", D::truncated, S::noDataReport, true},
-        {"20PH.PNT", D::binary, S::noDataReport, true},
-        {"20PH.PNT", D::oversized, S::noDataReport, true},
-        {"20PH.PNT", D::directory, S::noDataReport, true},
-        {"20PH.PNT", D::wrongItems, S::noDataReport, true},
-        // Contact files are read for the mail-in files only: whole records count, garbage
-        // included; one that cannot be read is told, and no file is written.
-        {"20PH.BND", D::missing, S::score, true},
-        {"20PH.BND", D::empty, S::score, true},
-        {"20PH.BND", D::truncated, S::score, true},
-        {"20PH.BND", D::binary, S::score, true},
-        {"20PH.BND", D::oversized, S::score, false},
-        {"20PH.BND", D::directory, S::score, false},
-        {"20PH.BND", D::wrongItems, S::score, true},
+        // The score comes from the contact files: a point file that gives no numbers,
+        // whatever the reason, disagrees with its log, is reported and takes the recount.
+        {"20PH.PNT", D::missing, S::report, true},
+        {"20PH.PNT", D::empty, S::report, true},
+        {"20PH.PNT", D::truncated, S::report, true},
+        {"20PH.PNT", D::binary, S::report, true},
+        {"20PH.PNT", D::oversized, S::report, true},
+        {"20PH.PNT", D::directory, S::report, true},
+        {"20PH.PNT", D::wrongItems, S::report, true},
+        // Whole records count, records no save wrote set aside; a damaged contact file
+        // disagrees with its point file, and one that cannot be read is told, and no file is
+        // written.
+        {"20PH.BND", D::missing, S::report, true},
+        {"20PH.BND", D::empty, S::report, true},
+        {"20PH.BND", D::truncated, S::report, true},
+        {"20PH.BND", D::binary, S::report, true},
+        {"20PH.BND", D::oversized, S::report, false},
+        {"20PH.BND", D::directory, S::report, false},
+        {"20PH.BND", D::wrongItems, S::report, true},
     };
 }
 
@@ -158,18 +164,27 @@ TEST(BadFiles, ScoreAndMailInFilesReportAbandonOrGoOn) {
             const std::string cabrillo = tmp.read("VE3ABC.cbr");
             EXPECT_EQ(cabrillo.rfind("START-OF-LOG: 2.0\r\n", 0), 0u);
             EXPECT_TRUE(cabrillo.ends_with("END-OF-LOG:\r\n"));
-            // One line per whole record that is not erased; 40CW's one contact always.
+            // One line per whole record that is neither erased nor set aside; 40CW's one
+            // contact always.
             int records = 1;
             if (c.file != "20PH.BND") records += c.file == "BandList.Dat" && c.damage == Damage::empty ? -1 : 2;
             else if (c.damage != Damage::missing) {
-                for (size_t i = 0; i + 41 <= damaged.size(); i += 41) records += damaged.compare(i, 9, std::string(9, '\0')) != 0;
+                for (size_t i = 0; i + 41 <= damaged.size(); i += 41) {
+                    logfiles::RecordBytes b;
+                    std::copy_n(reinterpret_cast<const uint8_t*>(damaged.data()) + i, 41, b.begin());
+                    const logfiles::ContactRecord r = logfiles::decodeContact(b);
+                    records += !logfiles::isErased(r) && rules::recordFault(r) == rules::RecordFault::none;
+                }
             }
             EXPECT_EQ(qsoLines(cabrillo), records);
             EXPECT_EQ(qsoLines(tmp.read("VE3ABC.log")), records);
             EXPECT_EQ(static_cast<int>(countOf(tmp.read("VE3ABC.adi"), "<EOR>")), records);
         }
-        // The preparation program writes no data file of the logger's.
-        if (fs::is_regular_file(tmp.file(c.file)) && c.damage != Damage::missing) {
+        // The preparation program writes no data file of the logger's but the point files,
+        // which take the recount of their records.
+        if (c.file == "20PH.PNT" && c.damage != Damage::directory) {
+            EXPECT_EQ(tmp.read(c.file), pointLine(counted20PH));
+        } else if (fs::is_regular_file(tmp.file(c.file)) && c.damage != Damage::missing) {
             EXPECT_EQ(tmp.read(c.file), damaged);
         }
     }
@@ -266,21 +281,27 @@ TEST(BadFiles, PathsInBandListAndTheCallStayInTheDirectory) {
 
 // Records hold whatever bytes reached the disk: a call that would end a line, a report that
 // would set a terminal's title, and every sequence of the logger's hostile-bytes test in each
-// field, reach none of the four files, which keep one line per contact and stay readable.
+// field. No save writes such a record: each is set aside, named on the report screen, and
+// reaches none of the four files, which keep one line per contact and stay readable.
 TEST(BadFiles, ControlBytesInRecordsNeverReachTheMailInFiles) {
     TempDir tmp;
     tmp.write("BandList.Dat", bandList({"20PH.BND"}));
-    tmp.write("20PH.PNT", pointLine("20,0,0,0,0,1,0,0,0,0,0,0,0,0,1,2,0,2,0,0"));
-    std::string records = record("VE3\r\nX", "59-ONT", "59", "14:07", 10) +
+    tmp.write("20PH.PNT", pointLine("10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0"));
+    std::string records = record("VE3XYZ", "59-ONT", "59", "14:05", 10) + record("VE3\r\nX", "59-ONT", "59", "14:07", 10) +
                           record("VE2AAA", "5\x1b]0;T\x07", "5\t9", "14:\x08\x7f", 10);
     for (const std::string& h : testing_support::terminalSequences)
         records += record(h, "59-" + h, h, h, 10).replace(31, 8, (h + "        ").substr(0, 8));
     tmp.write("20PH.BND", records);
-    const int contacts = 2 + static_cast<int>(std::size(testing_support::terminalSequences));
+    const int contacts = 1;
     plat::ScriptedPlatform io(tmp.path());
     io.setClock(2026, 7, 2, 9, 30, 0);
     typeEntry(io, Answers{});
-    io.type("3     5");
+    io.type("3");
+    io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(logfiles::trimRight(p.row(6)), "  20PH.BND record 2: no call sign; set aside, not counted.");
+        EXPECT_EQ(logfiles::trimRight(p.row(7)), "  20PH.BND record 3: bytes no save writes; set aside, not counted.");
+    });
+    io.type("     5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     for (const char* f : mailInFiles) {
         const std::string text = tmp.read(f);
@@ -290,8 +311,7 @@ TEST(BadFiles, ControlBytesInRecordsNeverReachTheMailInFiles) {
     EXPECT_EQ(qsoLines(tmp.read("VE3ABC.cbr")), contacts);
     EXPECT_EQ(qsoLines(tmp.read("VE3ABC.log")), contacts);
     EXPECT_EQ(static_cast<int>(countOf(tmp.read("VE3ABC.adi"), "<EOR>")), contacts);
-    EXPECT_NE(tmp.read("VE3ABC.cbr").find(" VE3??X        59  ON "), std::string::npos);
-    EXPECT_NE(tmp.read("VE3ABC.log").find(" VE3??X        59  ON\r\n"), std::string::npos);
-    EXPECT_NE(tmp.read("VE3ABC.adi").find("<CALL:6>VE3??X <"), std::string::npos);
-    EXPECT_NE(tmp.read("VE3ABC.adi").find("<RST_RCVD:7>5?]0;T? "), std::string::npos);
+    EXPECT_NE(tmp.read("VE3ABC.log").find(" VE3XYZ        59  ON\r\n"), std::string::npos);
+    EXPECT_EQ(tmp.read("VE3ABC.adi").find("VE3??X"), std::string::npos);
+    EXPECT_EQ(tmp.read("VE3ABC.adi").find("]0;T"), std::string::npos);
 }

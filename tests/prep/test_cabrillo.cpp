@@ -47,7 +47,7 @@ TEST(Cabrillo, CategoryText) {
     };
     EXPECT_EQ(prep::cabrilloCategory(entry("S", "A", "", "", "HIGH")), "SINGLE-OP ALL HIGH");
     EXPECT_EQ(prep::cabrilloCategory(entry("S", "A", "", "", "QRP")), "SINGLE-OP ALL QRP");
-    EXPECT_EQ(prep::cabrilloCategory(entry("S", "S", "", "160", "ANY")), "SINGLE-OP 160M ANY");
+    EXPECT_EQ(prep::cabrilloCategory(entry("S", "S", "", "160", "LOW")), "SINGLE-OP 160M LOW");
     EXPECT_EQ(prep::cabrilloCategory(entry("M", "", "S", "", "LOW")), "MULTI-ONE ALL LOW");
     EXPECT_EQ(prep::cabrilloCategory(entry("M", "", "M", "", "ANY")), "MULTI-MULTI ALL ANY");
 }

@@ -50,12 +50,15 @@ struct CategoryCase {
     const char* power;
 };
 
+// A single-band entry names its band and is asked its power as an all-band one is.
 TEST(EntryScreens, TheSevenCategoryCodes) {
     const CategoryCase cases[] = {
         {"s\ra\rh\r", 1, "Single Operator All Bands High Power", "HIGH"},
         {"S\rA\rL\r", 2, "Single Operator All Bands Low Power", "LOW"},
         {"S\rA\rQ\r", 3, "Single Operator All Bands QRP", "QRP"},
-        {"S\rS\r20\r", 4, "Single Operator Single Band Any Authorized Power Level", "ANY"},
+        {"S\rS\r20\rH\r", 4, "Single Operator Single Band 20 m High Power", "HIGH"},
+        {"S\rS\r160\rl\r", 4, "Single Operator Single Band 160 m Low Power", "LOW"},
+        {"S\rS\r2\rQ\r", 4, "Single Operator Single Band 2 m QRP", "QRP"},
         {"M\rS\rL\r", 5, "Multi-Operator Single Transmitter Low Power", "LOW"},
         {"M\rS\rH\r", 6, "Multi-Operator Single Transmitter High Power", "HIGH"},
         {"M\rM\r", 7, "Multi-Operator Multi Transmitter Any Authorized Power Level", "ANY"},
@@ -115,7 +118,7 @@ TEST(EntryScreens, ContestScreenLayout) {
         EXPECT_EQ(p.cell(14, 16).bg, text::white);
         EXPECT_EQ(p.cell(14, 18).bg, text::white);
     });
-    s.io.type("40\r");
+    s.io.type("40\rH\r");
     ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
     EXPECT_EQ(s.t.entry.singleBand, "40");
 }
@@ -257,9 +260,16 @@ TEST(EntryScreens, SingleBandAnswers) {
     });
     s.io.press(kb::ctrlF3);
     s.io.type("160\r");
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(15, 3, 34), "Power:        H=High L=Low Q=QRP");
+        EXPECT_EQ(p.screen.row, 15);
+    });
+    s.io.type("Q\r");
     ASSERT_EQ(prep::contestScreen(s.t), Outcome::done);
     EXPECT_EQ(s.t.entry.singleBand, "160");
+    EXPECT_EQ(s.t.entry.claimedBand(), "160");
     EXPECT_EQ(s.t.entry.categoryCode, prep::singleBandAny);
+    EXPECT_EQ(s.t.entry.powerWord, "QRP");
 }
 
 // A blank answer is asked again, with the bell and the keys it takes on row 25.
@@ -410,7 +420,7 @@ TEST(Menu, LayoutKeysAndQuit) {
 TEST(Menu, ItemThreeBrightensOnceThereArePoints) {
     TempDir tmp;
     tmp.write("BandList.Dat", bandList({"20PH.BND"}));
-    tmp.write("20PH.PNT", pointLine("136,0,1,0,0,2,5,1,1,1,1,0,0,0,7,15,1,11,0,0"));
+    scoredLog(tmp, "20PH", "136,0,1,0,0,2,5,1,1,1,1,0,0,0,7,15,1,11,0,0");
     plat::ScriptedPlatform io(tmp.path());
     typeEntry(io, Answers{});
     io.type("2  ");

@@ -124,9 +124,12 @@ TEST(Exports, EachStoredRecordToItsQsoLineAndAdifRecord) {
         {"Yukon", contact("20PH", "VY1AB", "59-YU", "59", "14:18"),
          "QSO: 14000 PH 1999-07-01 1418 VE3ABC        59  ON     VY1AB         59  YT",
          "CALL=VY1AB TIME_ON=1418 BAND=20m MODE=SSB RST_SENT=59 RST_RCVD=59 SRX_STRING=YT STATE=YT"},
-        {"a text that names no province", contact("20PH", "VE1ZZ", "59-PEX", "59", "14:19"),
-         "QSO: 14000 PH 1999-07-01 1419 VE3ABC        59  ON     VE1ZZ         59  PEX",
-         "CALL=VE1ZZ TIME_ON=1419 BAND=20m MODE=SSB RST_SENT=59 RST_RCVD=59 SRX_STRING=PEX"},
+        {"a text that names no province", contact("20PH", "VE1ZZ", "59-XPE", "59", "14:19"),
+         "QSO: 14000 PH 1999-07-01 1419 VE3ABC        59  ON     VE1ZZ         59  XPE",
+         "CALL=VE1ZZ TIME_ON=1419 BAND=20m MODE=SSB RST_SENT=59 RST_RCVD=59 SRX_STRING=XPE"},
+        {"text typed on after the province by an older run", contact("20PH", "VE6XYZ", "59-ALBVE1", "59", "14:19"),
+         "QSO: 14000 PH 1999-07-01 1419 VE3ABC        59  ON     VE6XYZ        59  AB",
+         "CALL=VE6XYZ TIME_ON=1419 BAND=20m MODE=SSB RST_SENT=59 RST_RCVD=59 SRX_STRING=AB STATE=AB"},
         {"a report without exchange", contact("40CW", "DL2ABC", "599", "599", "14:20"),
          "QSO:  7000 CW 1999-07-01 1420 VE3ABC        599 ON     DL2ABC        599",
          "CALL=DL2ABC TIME_ON=1420 BAND=40m MODE=CW RST_SENT=599 RST_RCVD=599"},
@@ -232,19 +235,21 @@ TEST(Exports, AStationThatSendsSerialNumbers) {
     EXPECT_EQ(prep::summaryText(ve3, prep::ScoreFigures{}, "07-02-1999").find("Location"), std::string::npos);
 }
 
-// Erased records are no contacts; the logs come in BandList order, a missing one is empty.
-TEST(Exports, TheContactListSkipsErasedRecords) {
+// Erased records and records set aside are no contacts; the logs come in BandList order, each
+// once whatever the spelling of its entries; a missing one is empty and stays missing.
+TEST(Exports, TheContactListSkipsErasedRecordsAndRecordsSetAside) {
     TempDir d;
-    d.write("BandList.Dat", bandList({"20PH.BND", "2CW.BND", "40CW.BND"}));
+    d.write("BandList.Dat", bandList({"20PH.BND", "2CW.BND", "40CW.BND", "40cw.bnd"}));
     d.write("20PH.BND", record("VE3AAA", "59-ONT", "59", "14:00", 10) + erased() +
-                            record("VE3BBB", "59-ONT", "59", "14:02", 10) + erased());
+                            record("VE3BBB", "59-ONT", "59", "14:02", 10) + erased() +
+                            record("VE3CCC", "59-ONT", "59", "14:03", 30000) + record("\x1b[2J", "59-ONT", "59", "14:04", 10));
     d.write("40CW.BND", erased() + record("K1ABC", "599-#1", "599", "13:00", 2));
     prep::ContactListReading list = prep::readLoggedContacts(d.path());
     ASSERT_EQ(list.error, FileError::none);
     std::string seen;
     for (const prep::LoggedContact& c : list.contacts) seen += c.logName + ":" + c.record.call + " ";
     EXPECT_EQ(seen, "20PH:VE3AAA 20PH:VE3BBB 40CW:K1ABC ");
-    EXPECT_TRUE(d.has("2CW.BND"));  // created empty, as opening it in the logger would
+    EXPECT_FALSE(d.has("2CW.BND"));
 }
 
 // A contact's date is the UTC date of its save where its side line gives one for the time the
@@ -348,8 +353,8 @@ TEST(Exports, TheHeaderForEachCategoryCode) {
         {category("S", "A", "", "QRP", prep::singleAllQrp),
          "CATEGORY-OPERATOR: SINGLE-OP|CATEGORY-BAND: ALL|CATEGORY-POWER: QRP|CATEGORY-MODE: MIXED|"
          "CATEGORY-TRANSMITTER: ONE|OPERATORS: VE3ABC|"},
-        {category("S", "S", "20", "ANY", prep::singleBandAny),
-         "CATEGORY-OPERATOR: SINGLE-OP|CATEGORY-BAND: 20M|CATEGORY-POWER: HIGH|CATEGORY-MODE: MIXED|"
+        {category("S", "S", "20", "QRP", prep::singleBandAny),
+         "CATEGORY-OPERATOR: SINGLE-OP|CATEGORY-BAND: 20M|CATEGORY-POWER: QRP|CATEGORY-MODE: MIXED|"
          "CATEGORY-TRANSMITTER: ONE|OPERATORS: VE3ABC|"},
         {category("M", "S", "", "LOW", prep::multiSingleLow),
          "CATEGORY-OPERATOR: MULTI-OP|CATEGORY-BAND: ALL|CATEGORY-POWER: LOW|CATEGORY-MODE: MIXED|"

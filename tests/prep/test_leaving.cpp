@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/erasure.h"
 #include "common/logfiles.h"
 #include "prep/tallyup.h"
 #include "tests/prep/prep_support.h"
@@ -24,12 +25,12 @@ std::string snapshot(const TempDir& d) {
     return out;
 }
 
-// 40CW has no point file, so that the score comes after the missing-data report.
+// 40CW has a contact and no point file, so that the score comes after the report.
 void contestLogs(const TempDir& d) {
     d.write("BandList.Dat", bandList({"20PH.BND", "40CW.BND"}));
     d.write("20PH.PNT", pointLine("10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0"));
     d.write("20PH.BND", record("VE3XYZ", "59-ONT", "59", "14:05", 10));
-    d.write("40CW.BND", "");
+    d.write("40CW.BND", record("VE3AAA", "599-ONT", "599", "14:06", 10));
     for (const char* log : {"20PH.BND", "40CW.BND"}) writtenOn(d, log, 2026, 7, 1);
 }
 
@@ -61,8 +62,8 @@ TEST(Leaving, CtrlCAndAltXEndTallyupAtAnyScreenWithNothingWritten) {
          "both needed"},
         {"the menu", [a](plat::ScriptedPlatform& io) { typeEntry(io, a); }, "< M E N U    I T E M S >"},
         {"the score screen", [a](plat::ScriptedPlatform& io) { typeEntry(io, a); io.type("2 "); },
-         ">Press any key for Score Breakdown<"},
-        {"the missing-data report", [a](plat::ScriptedPlatform& io) { typeEntry(io, a); io.type("2"); },
+         "F I N A L  S C O R E"},
+        {"the report before the score", [a](plat::ScriptedPlatform& io) { typeEntry(io, a); io.type("2"); },
          "Current default directory is,"},
         {"the breakdown", [a](plat::ScriptedPlatform& io) { typeEntry(io, a); io.type("2  "); },
          "S C O R E     B R E A K D O W N"},
@@ -118,8 +119,16 @@ TEST(WrongDirectory, SaidOnTheFirstScreen) {
         {"a BandList whose contact files are elsewhere",
          [](const TempDir& d) { d.write("BandList.dat", bandList({"20PH.BND", "../x/40CW.BND"})); },
          "No logs here: BandList.dat names no contact file that is in this directory,"},
+        {"an ERASEALL cut short by a kill, which the start finishes",
+         [](const TempDir& d) {
+             d.write("BandList.dat", bandList({"20PH.BND"}));
+             d.write("20PH.BND", record("VE3XYZ", "59-ONT", "59", "14:05", 10));
+             int step = 0;
+             erasure::eraseAll(d.path(), [&] { return ++step < 2; });  // 20PH.BND moved, BandList not yet
+         },
+         "No logs here: there is no BandList.dat in this directory,"},
         {"a BandList that cannot be read", [](const TempDir& d) { fs::create_directory(d.file("BandList.dat")); },
-         "No logs here: BandList.dat cannot be read (permission denied) in"},
+         "No logs here: BandList.dat cannot be read (not a plain file) in"},
         {"the logs here", [](const TempDir& d) {
              d.write("BandList.dat", bandList({"20PH.BND", "40CW.BND"}));
              d.write("40CW.BND", "");

@@ -18,21 +18,22 @@ using testing_support::TempDir;
 
 constexpr std::string_view example20PH = "136,0,1,0,0,2,5,1,1,1,1,0,0,0,7,15,1,11,0,0";
 
-// Two logs; 40CW has province counts but no multipliers, and erased records in and after it.
+// Two logs with the point files their records give; erased records in and after them, a call
+// of nine characters, a portable station and a DX report without a serial number.
 void singleOpLogs(const TempDir& d) {
     d.write("BandList.Dat", bandList({"20PH.BND", "40CW.BND"}));
-    d.write("20PH.PNT", pointLine(example20PH));
-    d.write("40CW.PNT", pointLine("22,0,0,0,0,0,2,0,0,0,0,0,0,0,0,3,0,2,0,0"));
+    d.write("20PH.PNT", pointLine("22,0,0,0,0,1,1,0,0,0,0,0,0,0,2,3,0,2,0,0"));
+    d.write("40CW.PNT", pointLine("22,0,0,0,0,0,1,0,1,0,0,0,0,0,2,3,0,2,0,0"));
     d.write("20PH.BND", record("VE3XYZ", "59-ONT", "59", "14:05", 10) + erased() +
                             record("VE2AAA", "59-PQ", "59", "14:07", 10) + record("K1ABC", "59-#12", "59", "14:10", 2));
-    d.write("40CW.BND", record("VE5ABCDEF", "599-SASK", "599", "15:30", 10) +
+    d.write("40CW.BND", record("VE5/W1ABC", "599-SASK", "599", "15:30", 10) +
                             record("VE3AB", "599-ON/VE3", "599", "15:32", 10) +
                             record("DL1ABC", "599", "599", "15:40", 2) + erased() + erased());
 }
 
 void multiOpLogs(const TempDir& d) {
     d.write("BandList.Dat", bandList({"20PH.BND"}));
-    d.write("20PH.PNT", pointLine(example20PH));
+    d.write("20PH.PNT", pointLine("30,0,1,0,0,0,1,0,0,0,0,0,0,0,2,2,1,1,0,0"));
     d.write("20PH.BND", record("VE3RAC", "59-ONT", "59", "18:00", 20) + record("VE1ZZ", "59-NS", "59", "18:02", 10));
 }
 
@@ -73,6 +74,7 @@ Answers winter() {
     a.club = "Jean Tremblay VE2JT";
     a.second = "S";
     a.third = "160";
+    a.power = "L";
     a.call = "VE2JT";
     a.name = "Jean Tremblay";
     a.street = "4 Rue Principale";
@@ -159,10 +161,10 @@ TEST(MailInFiles, TheMessagesFitRow25) {
     EXPECT_EQ(done + std::string(prep::pressAnyKey),
               "Upload VE3ABCDEFGHIJK.log to RAC. Also written: .sum .cbr .adi. Press any Key.");
     EXPECT_LE(done.size() + prep::pressAnyKey.size(), 79u);
-    EXPECT_EQ(prep::fileFailureMessage("NOT WRITTEN: ", "VE3ABC.log", FileError::diskFull, "."),
+    EXPECT_EQ(prep::fileFailureMessage("/nowhere", "NOT WRITTEN: ", "VE3ABC.log", FileError::diskFull, "."),
               "NOT WRITTEN: VE3ABC.log, disk full (error 61).");
     // A name from BandList can be anything: it is cut to the room left, and made printable.
-    const std::string cut = prep::fileFailureMessage("NOT WRITTEN, cannot read ", std::string(100, 'A') + "\x1b[2J",
+    const std::string cut = prep::fileFailureMessage("/nowhere", "NOT WRITTEN, cannot read ", std::string(100, 'A') + "\x1b[2J",
                                                        FileError::accessDenied, ".");
     EXPECT_EQ(cut.size() + prep::pressAnyKey.size(), 79u);
     EXPECT_TRUE(cut.ends_with("AAA, permission denied (error 75).")) << cut;
@@ -208,7 +210,7 @@ TEST(MailInFiles, AWriteFailureIsToldAndStopsTheWriting) {
         io.type("3  ");
         io.check([&](plat::ScriptedPlatform& p) {
             EXPECT_EQ(logfiles::trimRight(p.row(25, 1, 79)),
-                      "NOT WRITTEN: " + name + ", permission denied (error 75). Press any Key.");
+                      "NOT WRITTEN: " + name + ", not a plain file (error 75). Press any Key.");
             EXPECT_EQ(p.tones, std::vector<plat::ToneRecord>{failureTone});
         });
         io.type(" ");
@@ -244,7 +246,7 @@ TEST(MailInFiles, AContactFileThatCannotBeReadWritesNothing) {
     io.type("3");
     io.check([](plat::ScriptedPlatform& p) {
         EXPECT_EQ(logfiles::trimRight(p.row(25, 1, 79)),
-                  "NOT WRITTEN, cannot read 40CW.BND, permission denied (error 75). Press any Key.");
+                  "NOT WRITTEN, cannot read 40CW.BND, not a plain file (error 75). Press any Key.");
         EXPECT_EQ(p.tones, std::vector<plat::ToneRecord>{failureTone});
     });
     io.type(" 5");
@@ -273,65 +275,55 @@ TEST(MailInFiles, ABandListGoneBeforeTheWritingIsTold) {
     for (const char* ext : extensions) EXPECT_FALSE(tmp.has(std::string("VE3ABC") + ext)) << ext;
 }
 
-TEST(MailInFiles, IncompleteEntryInformationAsksFirst) {
+// ClubName.DAT cannot be written: told, and the entry goes on to the chief operator and address
+// screens, whose checks run before any mail-in file is written.
+TEST(MailInFiles, AFailedClubNameFileStillChecksTheEntry) {
     TempDir tmp;
     singleOpLogs(tmp);
-    // ClubName.DAT cannot be written: told, then the menu comes before the chief operator screen.
     std::filesystem::create_directory(tmp.file("ClubName.DAT"));
     plat::ScriptedPlatform io(tmp.path());
     io.setClock(2026, 7, 2, 9, 30, 0);
     typeContest(io, singleOp());
     io.check([](plat::ScriptedPlatform& p) {
         EXPECT_EQ(logfiles::trimRight(p.row(25, 1, 79)),
-                  "NOT WRITTEN: ClubName.DAT, permission denied (error 75). Press any Key.");
+                  "NOT WRITTEN: ClubName.DAT, not a plain file (error 75). Press any Key.");
         EXPECT_EQ(p.tones, std::vector<plat::ToneRecord>{failureTone});
     });
     io.type(" ");
-    io.check([](plat::ScriptedPlatform& p) {
-        EXPECT_TRUE(menuShown(p));
-        EXPECT_EQ(p.row(6, 22, 49), "1. Enter Name & Address INFO");
-        EXPECT_EQ(p.cell(6, 22).fg, text::brightWhite + text::blink);
-        EXPECT_EQ(p.cell(6, 23).fg, text::brightWhite + text::blink);
-        EXPECT_EQ(p.cell(6, 25).fg, text::brightWhite);
-        EXPECT_EQ(p.row(22, 30, 38), "Name?? - ");
-        EXPECT_EQ(p.row(23, 30, 38), "Address??");
-        EXPECT_EQ(p.row(24, 30, 37), "City??, ");
-        EXPECT_EQ(p.row(25, 30, 40), "Post Code??");
-    });
-    io.type("3  ");
-    io.check([](plat::ScriptedPlatform& p) {
-        EXPECT_EQ(p.row(20, 15, 68), "You must complete all Entry INFO first... Menu item 1.");
-        EXPECT_EQ(p.row(22, 25, 57), "Do you wish to do this now??  Y/N");
-    });
-    io.type("n");
-    io.check([&](plat::ScriptedPlatform& p) {
-        EXPECT_TRUE(menuShown(p));
-        EXPECT_FALSE(tmp.has("VE3ABC.sum"));
-    });
-    // Calculated once already: now the question comes at once.
-    io.type("3");
-    io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(22, 25, 57), "Do you wish to do this now??  Y/N"); });
-    io.type("y");
+    io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(4, 2, 30), "[Chief Operation Information]"); });
+    // A call with a blank is refused here as always.
+    io.type("VE3 ABC\rJohn Smith\r");
     io.check([](plat::ScriptedPlatform& p) {
         EXPECT_EQ(p.row(4, 2, 30), "[Chief Operation Information]");
-        EXPECT_EQ(p.row(8, 13, 18), "Name??");
+        EXPECT_NE(p.row(25).find("a call sign is letters and digits"), std::string::npos) << p.row(25);
     });
-    io.type("VE3ABC\r");
     io.press(kb::ctrlF3);
-    io.type("John Smith\r");
-    for (const char* s : {"12 Main St", "Ottawa", "ON", "K1A 0B1"}) {
-        io.press(kb::ctrlF3);
-        io.type(std::string(s) + "\r");
-    }
+    io.type("VE3ABC\r\r");
+    io.type("12 Main St\rOttawa\rON\rK1A 0B1\r");
     io.check([](plat::ScriptedPlatform& p) {
         EXPECT_TRUE(menuShown(p));
         EXPECT_EQ(p.cell(6, 22).fg, text::lightBlue);
     });
-    io.type("3 5");
+    io.type("3   5");
     EXPECT_EQ(prep::runTallyup(io), 0);
     EXPECT_TRUE(io.scriptDone());
     EXPECT_EQ(tmp.read("VE3ABC.cbr"), fixture("single.cbr"));
     EXPECT_EQ(tmp.read("VE3ABC.log"), fixture("single.log"));
+}
+
+// The menu's item 3 writes nothing from answers the entry screens did not check in this run.
+TEST(MailInFiles, UncheckedEntryInformationAsksFirst) {
+    TempDir tmp;
+    singleOpLogs(tmp);
+    plat::ScriptedPlatform io(tmp.path());
+    prep::Tallyup t(io);
+    t.entry.chiefCall = "VE3ABC";
+    t.entry.chiefName = "John Smith";
+    t.scoreCalculated = true;
+    io.type("n");
+    EXPECT_EQ(prep::createMailInFiles(t), prep::Outcome::done);
+    EXPECT_EQ(io.row(20, 15, 68), "You must complete all Entry INFO first... Menu item 1.");
+    EXPECT_FALSE(tmp.has("VE3ABC.log"));
 }
 
 TEST(MailInFiles, FileNamesComeFromTheCallsLettersAndDigits) {
@@ -398,6 +390,7 @@ TEST(MailInFiles, TheSettingOrTheChiefOperatorsCallSaysWhetherSerialsWereSent) {
         t.entry.chiefName = "Hiram Maxim";
         t.entry.province = "CT";
         t.scoreCalculated = true;
+        t.entryChecked = true;
         const prep::Outcome o = prep::createMailInFiles(t);
         EXPECT_EQ(o.message(), c.message);
         const std::string log = tmp.read(std::string(c.call) + ".log");
@@ -418,6 +411,7 @@ TEST(MailInFiles, ACallWithoutAFileNameIsTold) {
     t.entry.chiefCall = "//";
     t.entry.chiefName = "John Smith";
     t.scoreCalculated = true;
+    t.entryChecked = true;
     io.type(" ");
     EXPECT_EQ(prep::tell(io, prep::createMailInFiles(t)), prep::Outcome::abandoned);
     EXPECT_EQ(logfiles::trimRight(io.row(25, 1, 79)),

@@ -58,7 +58,7 @@ TEST(RememberedAnswers, OfferedAsTheStartingTextsOfEveryField) {
          [](plat::ScriptedPlatform& io) { io.type(enters(6 + 2 + 4)); }, singleOpAnswers, singleOpStation,
          "John Smith - VE3ABC"},
         {"a winter single band entry: the contest, the day and the band", winter, "",
-         [](plat::ScriptedPlatform& io) { io.type(enters(7 + 2 + 4)); }, winter,
+         [](plat::ScriptedPlatform& io) { io.type(enters(8 + 2 + 4)); }, winter,
          std::string(heading) + "club=Jean Tremblay VE2JT\ncall=VE2JT\nname=Jean Tremblay\n"
                                 "street=4 Rue Principale\ncity=Gatineau\nprovince=QC\npostal-code=J8X 3X7\n",
          "Jean Tremblay - VE2JT"},

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/dirlock.h"
 #include "common/logfiles.h"
 #include "platform/format.h"
 #include "prep/display.h"
@@ -39,7 +40,7 @@ void standardLogs(const TempDir& d, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         std::string base(logfiles::standardBases[i]);
         names.push_back(base + ".BND");
-        d.write(base + ".PNT", pointLine("10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0"));
+        scoredLog(d, base, "10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0");
     }
     d.write("BandList.Dat", bandList(names));
 }
@@ -47,7 +48,7 @@ void standardLogs(const TempDir& d, size_t n) {
 TEST(ScoreScreen, OneLogAsLaidOut) {
     Calc c;
     c.tmp.write("BandList.Dat", bandList({"20PH.BND"}));
-    c.tmp.write("20PH.PNT", pointLine(example20PH));
+    scoredLog(c.tmp, "20PH", example20PH);
     c.io.check([](plat::ScriptedPlatform& p) {
         // Column 1 belongs to the frame.
         EXPECT_EQ(p.row(3, 2, 78), "Prov>>> NF   NS   NB   PE   QU   ON   MB   SK   AB   BC   NT   YU   NU  Mult.");
@@ -147,22 +148,23 @@ TEST(ScoreScreen, RulesAndTheMultipliersLineOnlyBelowThirteenLogs) {
 
 TEST(ScoreScreen, ColoursFollowPointsOnTheScreenAndContactsOnTheBreakdown) {
     Calc c;
-    c.tmp.write("BandList.Dat", bandList({"20PH.BND", "20CW.BND"}));
-    c.tmp.write("20PH.PNT", pointLine("0,0,0,0,0,0,0,0,0,0,0,0,0,0,5,2,0,0,0,0"));
-    c.tmp.write("20CW.PNT", pointLine("20,0,0,0,0,0,2,0,0,0,0,0,0,0,4,2,0,2,0,0"));
+    c.tmp.write("BandList.Dat", bandList({"20PH.BND", "20CW.BND", "40CW.BND"}));
+    scoredLog(c.tmp, "20PH", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    scoredLog(c.tmp, "20CW", "20,0,0,0,0,0,2,0,0,0,0,0,0,0,1,2,0,2,0,0");
+    scoredLog(c.tmp, "40CW", "22,0,0,0,0,0,1,0,0,0,1,0,0,0,2,3,0,2,0,0");
     c.io.check([](plat::ScriptedPlatform& p) {
         EXPECT_EQ(p.cell(4, 3).fg, text::lightBlue);
         EXPECT_EQ(p.cell(4, 11).fg, text::lightBlue);
         EXPECT_EQ(p.cell(4, 78).fg, text::lightBlue);
         EXPECT_EQ(p.cell(5, 3).fg, text::yellow);
-        EXPECT_EQ(p.row(7, 75, 78), "   9");  // multipliers add across logs
+        EXPECT_EQ(p.row(8, 75, 78), "   3");  // multipliers add across logs
     });
     c.io.type(" ");
     c.io.check([](plat::ScriptedPlatform& p) {
-        // No points but two contacts: the breakdown shows the log as worked.
-        EXPECT_EQ(p.cell(7, 3).fg, text::brightWhite);
-        EXPECT_EQ(p.cell(7, 47).fg, text::yellow);
-        EXPECT_EQ(p.cell(7, 76).fg, text::lightGreen);
+        EXPECT_EQ(p.cell(7, 3).fg, text::lightBlue);
+        EXPECT_EQ(p.cell(8, 3).fg, text::brightWhite);
+        EXPECT_EQ(p.cell(8, 47).fg, text::yellow);
+        EXPECT_EQ(p.cell(8, 76).fg, text::lightGreen);
     });
     c.io.type(" ");
     EXPECT_EQ(c.run(), Outcome::done);
@@ -173,7 +175,7 @@ TEST(ScoreScreen, EmptyBandListGivesZerosInLightBlue) {
     c.tmp.write("BandList.Dat", "");
     c.io.check([](plat::ScriptedPlatform& p) {
         EXPECT_EQ(p.row(4, 2, 79), std::string(78, '-'));
-        EXPECT_EQ(p.row(12, 10, 79), "F I N A L  S C O R E :         0 X  0  =         0 TOTAL SCORED POINTS");
+        EXPECT_EQ(p.row(12, 10, 79), "F I N A L  S C O R E :         0 X  1  =         0 TOTAL SCORED POINTS");
     });
     c.io.type(" ");
     c.io.check([](plat::ScriptedPlatform& p) {
@@ -187,23 +189,31 @@ TEST(ScoreScreen, EmptyBandListGivesZerosInLightBlue) {
     EXPECT_EQ(c.run(), Outcome::done);
 }
 
-// Point files missing, holding no number, cut short or in the way of a directory: each is
-// named, and the score screen and the breakdown show that log with zeros beside the others.
-TEST(ScoreScreen, PointFilesThatGiveNoDataAreReportedAndCountAsZero) {
+// The score comes from the contact files. A log without data, a contact file that cannot be
+// read, a point file that disagrees with its records (cut short, garbage, or a kill between the
+// record and the point file), a record no save wrote and a log named twice are each named
+// before the score; the score screen's row 25 names the first point file that disagreed with
+// both figures, and the point files carry the recount afterwards.
+TEST(ScoreScreen, TheLogsAreCountedAndWhatDisagreesIsNamed) {
     Calc c;
-    c.tmp.write("BandList.Dat", bandList({"20PH.BND", "20CW.BND", "40CW.BND", "40PH.BND", "80CW.BND"}));
-    c.tmp.write("20PH.PNT", pointLine(example20PH));
-    c.tmp.write("40CW.PNT", "1,2,3\r\n");
+    c.tmp.write("BandList.Dat", bandList({"20PH.BND", "20CW.BND", "40CW.BND", "40PH.BND", "80CW.BND", "20ph.bnd"}));
+    scoredLog(c.tmp, "20PH", example20PH);
+    // Killed after the third record, before its point file: two contacts' figures for three.
+    c.tmp.write("40CW.PNT", pointLine("20,0,0,0,0,0,2,0,0,0,0,0,0,0,1,2,0,2,0,0"));
+    c.tmp.write("40CW.BND", recordsFor("20,0,0,0,0,0,2,0,0,0,0,0,0,0,1,2,0,2,0,0") +
+                                record("VE7ARAC", "599-BC", "599", "14:07", 20) + record("12345", "599-ONT", "599", "14:08", 10));
     c.tmp.write("40PH.PNT", pointLine("oops,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"));
-    std::filesystem::create_directory(c.tmp.file("80CW.PNT"));
+    c.tmp.write("40PH.BND", "");
+    std::filesystem::create_directory(c.tmp.file("80CW.BND"));
+    c.tmp.write("80CW.PNT", pointLine("10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0"));
     c.io.check([&](plat::ScriptedPlatform& p) {
-        const std::string tail = " found. Confirm .BND .PNT data in default directory.";
-        EXPECT_EQ(logfiles::trimRight(p.row(6)), "  No data for 20CW.BND" + tail);
-        EXPECT_EQ(logfiles::trimRight(p.row(7)), "  Cannot read 40CW.PNT, cut short (error 62); it counts as zeros.");
-        EXPECT_EQ(logfiles::trimRight(p.row(8)), "  No data for 40PH.BND" + tail);
-        EXPECT_EQ(logfiles::trimRight(p.row(9)),
-                  "  Cannot read 80CW.PNT, permission denied (error 75); it counts as zeros.");
-        EXPECT_EQ(logfiles::trimRight(p.row(10)), "");
+        EXPECT_EQ(logfiles::trimRight(p.row(6)), "  No data for 20CW.BND found. Confirm .BND .PNT data in default directory.");
+        EXPECT_EQ(logfiles::trimRight(p.row(7)), "  40CW.PNT said 20 pts x 1 mult, its log 40 pts x 2 mult: recounted.");
+        EXPECT_EQ(logfiles::trimRight(p.row(8)), "  40CW.BND record 4: no call sign; set aside, not counted.");
+        EXPECT_EQ(logfiles::trimRight(p.row(9)), "  40PH.PNT unreadable, its log 0 pts x 0 mult: recounted.");
+        EXPECT_EQ(logfiles::trimRight(p.row(10)), "  Cannot read 80CW.BND, not a plain file (error 75); it counts as zeros.");
+        EXPECT_EQ(logfiles::trimRight(p.row(11)), "  BandList.dat names 20ph.bnd again: counted once.");
+        EXPECT_EQ(logfiles::trimRight(p.row(12)), "");
         EXPECT_EQ(p.row(17, 18, 47), "Current default directory is, ");
         const std::string dir = c.tmp.path();
         EXPECT_EQ(p.row(17, 48, 47 + static_cast<int>(std::min<size_t>(dir.size(), 33))), dir.substr(0, 33));
@@ -220,26 +230,48 @@ TEST(ScoreScreen, PointFilesThatGiveNoDataAreReportedAndCountAsZero) {
         EXPECT_EQ(p.cell(3, 2).fg, text::brightWhite);
         EXPECT_EQ(p.row(4, 2, 79),
                   " 20PH    0    1    0    0    2    5    1    1    1    1    0    0    0      7 ");
+        EXPECT_EQ(p.row(6, 2, 79),
+                  " 40CW    0    0    0    0    0    2    0    0    0    1    0    0    0      2 ");
         std::string zeros;
         for (int i = 0; i < 13; ++i) zeros += "    0";
         zeros += "      0 ";
-        const char* names[] = {"20CW", "40CW", "40PH", "80CW"};
-        for (int row = 5; row <= 8; ++row) {
-            EXPECT_EQ(p.row(row, 2, 79), std::string(" ") + names[row - 5] + zeros) << row;
-            EXPECT_EQ(p.cell(row, 3).fg, text::lightBlue) << row;
-        }
-        EXPECT_EQ(p.row(25, 23, 57), ">Press any key for Score Breakdown<");
+        for (int row : {5, 7, 8}) EXPECT_EQ(p.cell(row, 3).fg, text::lightBlue) << row;
+        EXPECT_EQ(p.row(8, 2, 79), " 80CW" + zeros);
+        EXPECT_NE(p.row(17).find("176 X  9  =     1,584 TOTAL SCORED POINTS"), std::string::npos) << p.row(17);
+        EXPECT_EQ(logfiles::trimRight(p.row(25)), "40CW.PNT said 20 points, its log 40: recounted. Press any Key.");
     });
     c.io.type(" ");
-    c.io.check([](plat::ScriptedPlatform& p) {
-        EXPECT_EQ(p.row(8, 3, 6), "20CW");
-        EXPECT_EQ(p.row(8, 13, 76), "     0       0            0          0          0              0");
-        EXPECT_EQ(p.row(24, 67, 76), "       136");
-    });
+    c.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(24, 67, 76), "       176"); });
     c.io.type(" ");
     EXPECT_EQ(c.run(), Outcome::done);
-    EXPECT_EQ(c.t.score.points, 136);
+    EXPECT_EQ(c.t.score.points, 176);
     EXPECT_EQ(c.t.score.logs.size(), 5u);
+    EXPECT_EQ(c.tmp.read("40CW.PNT"), "40,0,0,0,0,0,2,0,0,0,1,0,0,0,2,3,1,2,0,0,\"\",\"\",\"\"\r\n");
+    EXPECT_EQ(c.tmp.read("40PH.PNT"), "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"\",\"\",\"\"\r\n");
+    EXPECT_FALSE(c.tmp.has("20CW.PNT")) << "no point file made for a log that is not there";
+    EXPECT_FALSE(c.tmp.has("20CW.BND"));
+    EXPECT_EQ(c.tmp.read("80CW.PNT"), pointLine("10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0"));
+}
+
+// A logger at work in the directory keeps its point files: tallyup counts from the records all
+// the same, and says that the point file stays as it was.
+TEST(ScoreScreen, NoPointFileIsRewrittenBesideARunningLogger) {
+    Calc c;
+    c.tmp.write("BandList.Dat", bandList({"40CW.BND"}));
+    c.tmp.write("40CW.PNT", pointLine("20,0,0,0,0,0,2,0,0,0,0,0,0,0,1,2,0,2,0,0"));
+    c.tmp.write("40CW.BND", recordsFor("20,0,0,0,0,0,2,0,0,0,0,0,0,0,1,2,0,2,0,0") +
+                                record("VE7ARAC", "599-BC", "599", "14:07", 20));
+    dirlock::Taken logger = dirlock::take(c.tmp.path());
+    ASSERT_TRUE(logger.lock.held());
+    c.io.type(" ");
+    c.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(logfiles::trimRight(p.row(25)),
+                  "40CW.PNT said 20 points, its log 40: kept, the logger runs. Press any Key.");
+    });
+    c.io.type("  ");
+    EXPECT_EQ(c.run(), Outcome::done);
+    EXPECT_EQ(c.t.score.claimed(), 80);
+    EXPECT_EQ(c.tmp.read("40CW.PNT"), pointLine("20,0,0,0,0,0,2,0,0,0,0,0,0,0,1,2,0,2,0,0"));
 }
 
 TEST(ScoreScreen, ALongDirectoryGoesOnOverTheNextRow) {
@@ -266,7 +298,7 @@ TEST(ScoreScreen, FailuresAbandonWithAMessageAndKeepTheLastFigures) {
     };
     const Case cases[] = {
         {"no BandList", "", "No BandList.dat here: run tallyup in the contest's directory."},
-        {"a directory in its place", "dir", "Cannot read BandList.dat, permission denied (error 75)."},
+        {"a directory in its place", "dir", "Cannot read BandList.dat, not a plain file (error 75)."},
         {"an entry without a dot", bandList({"20PH.BND", "20CW"}),
          "No score: the BandList.dat entry 20CW has no \".\" to name a log."},
         {"more than twenty entries", bandList(std::vector<std::string>(21, "20PH.BND")),
@@ -308,3 +340,41 @@ TEST(ScoreFigures, SixDigitCountsKeepTheirPlaces) {
     EXPECT_EQ(numtext::grown("#,###,###", 1234), "    1,234");
     EXPECT_EQ(numtext::grown("#,###,###", 520000000), "520,000,000");
 }
+
+namespace {
+
+// A single-band entry on 20 m with contacts on three bands claims 20 m alone: its points times
+// its multipliers, on the score screen, the breakdown and in the figures the files are written
+// from; the other bands' contacts are shown as not counted.
+TEST(ScoreScreen, ASingleBandEntryClaimsItsBand) {
+    Calc c;
+    c.tmp.write("BandList.Dat", bandList({"80CW.BND", "40PH.BND", "20PH.BND", "20CW.BND"}));
+    scoredLog(c.tmp, "80CW", "40,0,0,0,0,0,2,0,0,0,1,0,0,0,2,3,1,2,0,0");
+    scoredLog(c.tmp, "40PH", "10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0");
+    scoredLog(c.tmp, "20PH", example20PH);
+    scoredLog(c.tmp, "20CW", "22,0,0,0,0,0,1,0,0,0,1,0,0,0,2,3,0,2,0,0");
+    c.t.entry.operatorClass = "S";
+    c.t.entry.bandClass = "S";
+    c.t.entry.singleBand = "20";
+    c.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(4, 3, 6), "20PH");
+        EXPECT_EQ(p.row(5, 3, 6), "20CW");
+        EXPECT_EQ(logfiles::trimRight(p.row(6, 2, 79)), " Other bands: 4 QSO's not counted (single band 20 m)");
+        EXPECT_EQ(p.cell(6, 3).fg, text::lightBlue);
+        // 136 + 22 points, 7 + 2 multipliers.
+        EXPECT_NE(p.row(15).find("158 X  9  =     1,422 TOTAL SCORED POINTS"), std::string::npos) << p.row(15);
+    });
+    c.io.type(" ");
+    c.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(7, 3, 6), "80CW");
+        EXPECT_EQ(p.cell(7, 3).fg, text::grey);  // not counted
+        EXPECT_EQ(p.cell(9, 3).fg, text::brightWhite);  // 20PH
+        EXPECT_EQ(p.row(24, 67, 76), "       158");
+    });
+    c.io.type(" ");
+    EXPECT_EQ(c.run(), Outcome::done);
+    EXPECT_EQ(c.t.score.claimed(), 158 * 9);
+    EXPECT_EQ(c.t.score.notCounted, 4);
+}
+
+}  // namespace

@@ -85,3 +85,26 @@ TEST(StationEntry, TheUnionOfThePositionsWithADupeScoredOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The station's figures follow this contest's bonus text, as the logger's do.
+TEST(StationEntry, TheBonusTextOfTheDirectoryCounts) {
+    testing_support::TempDir dir;
+    dir.write("BandList.dat", prep_test::bandList({"40CW.BND"}));
+    // Only VA3RAC earns the bonus in this contest.
+    dir.write("Bonus.Dat", "\"VA3RAC\"\r\n");
+    // The DX points at 5 instead of 2.
+    dir.write("Presband.dat", "\"40CW.BND\",\"VE3OP\",2\r\n5,10,10\r\n0,0,0,0,0\r\n\"\",\"\",\"\",\"\",\"\"\r\n");
+    dir.write("40CW.BND", prep_test::record("DL1ABC", "599-#1", "599", "18:00", 5));
+    const stationlog::Tree tree{"VE3ABC", "canada-day-2027"};
+    dir.write("mult.STN", stationlog::encodeCache(tree, "mult", {slot("mult", "40CW", 1, "VE3RAC", "599-ONT",
+                                                                      "2027-07-01T18:05:00Z")}));
+    Result<prep::ScoreReading> score = prep::readScoreFigures(dir.path());
+    ASSERT_TRUE(score.ok());
+    EXPECT_EQ(score.value.figures.contacts, 2);
+    EXPECT_EQ(score.value.figures.points, 15);  // as stored: 5 for the DX station, 10 for VE3RAC
+    EXPECT_EQ(score.value.figures.rac, 0);       // VE3RAC is no RAC station in this contest
+}
+
+}  // namespace

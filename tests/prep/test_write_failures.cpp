@@ -48,18 +48,23 @@ TEST(WriteFailures, OfTheEntryScreensAreToldWithTheTone) {
         return io.row(4, 2, 30) == "[Chief Operation Information]";
     };
     const WriteFailure cases[] = {
+        // A club name that could not be kept is told; the entry goes on to the screens that
+        // check the rest of it.
         {"ClubName.DAT, a directory in the way", "ClubName.DAT", 0, WriteFailure::noUser,
-         "NOT WRITTEN: ClubName.DAT, permission denied (error 75). Press any Key.", menuShown, {}, {"EntryInfo.dat"}},
+         "NOT WRITTEN: ClubName.DAT, not a plain file (error 75). Press any Key.", chiefScreenShown, {"EntryInfo.dat"}, {}},
         {"ClubName.DAT, the disk full", "", 10, WriteFailure::noUser, "NOT WRITTEN: ClubName.DAT, disk full (error 61). Press any Key.",
-         menuShown, {}, {"ClubName.DAT", "EntryInfo.dat"}},
+         [](const plat::ScriptedPlatform& io) {
+             return row25(io) == "NOT SAVED: EntryInfo.dat, disk full (error 61). Press any Key.";  // the next failure
+         },
+         {}, {"ClubName.DAT", "EntryInfo.dat"}},
         // The kept answers are a help, not the entry: it goes on.
         {"EntryInfo.dat, a directory in the way", "EntryInfo.dat", 0, WriteFailure::noUser,
-         "NOT SAVED: EntryInfo.dat, permission denied (error 75). Press any Key.", chiefScreenShown,
+         "NOT SAVED: EntryInfo.dat, not a plain file (error 75). Press any Key.", chiefScreenShown,
          {"ClubName.DAT"}, {}},
         {"EntryInfo.dat, the disk full", "", 60, WriteFailure::noUser, "NOT SAVED: EntryInfo.dat, disk full (error 61). Press any Key.",
          chiefScreenShown, {"ClubName.DAT"}, {"EntryInfo.dat"}},
         {"station.txt, a directory in the way", "config/kestrel/station.txt", 0, WriteFailure::user,
-         "NOT SAVED: station.txt, permission denied (error 75). Press any Key.", chiefScreenShown,
+         "NOT SAVED: station.txt, not a plain file (error 75). Press any Key.", chiefScreenShown,
          {"ClubName.DAT", "EntryInfo.dat"}, {}},
         {"station.txt, a file where its directory should be", "", 0, WriteFailure::fileInTheWay,
          "NOT SAVED: station.txt, not found (error 53). Press any Key.", chiefScreenShown,
@@ -105,7 +110,7 @@ TEST(WriteFailures, AKeptFileThatCannotBeReadIsNamedAtStart) {
     plat::ScriptedPlatform io(tmp.path());
     io.setClock(2026, 7, 2, 9, 30, 0);
     io.check([](plat::ScriptedPlatform& p) {
-        EXPECT_EQ(row25(p), "NOT READ: EntryInfo.dat, permission denied (error 75).");
+        EXPECT_EQ(row25(p), "NOT READ: EntryInfo.dat, not a plain file (error 75).");
         EXPECT_EQ(p.tones, std::vector<plat::ToneRecord>{alertTone});
         EXPECT_EQ(p.cell(5, 19).ch, 'C');
     });

@@ -37,9 +37,8 @@ std::vector<std::string> readBack(const TempDir& dir, const std::string& kind, c
 // One contact of every kind the logger stores, on six bands, with an erased record and two
 // frequencies a radio supplied.
 void contestLogs(const TempDir& d) {
-    d.write("BandList.Dat", bandList({"20PH.BND", "40CW.BND", "40PH.BND", "10CW.BND", "6CW.BND", "2PH.BND"}));
-    for (const char* p : {"20PH.PNT", "40CW.PNT", "40PH.PNT", "10CW.PNT", "6CW.PNT", "2PH.PNT"})
-        d.write(p, pointLine("10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0"));
+    const std::vector<std::string> logs = {"20PH.BND", "40CW.BND", "40PH.BND", "10CW.BND", "6CW.BND", "2PH.BND"};
+    d.write("BandList.Dat", bandList(logs));
     auto withFrequency = [](std::string r, std::string_view khz) { return r.replace(31, khz.size(), khz); };
     d.write("20PH.BND", record("VE3RAC", "59-ONT", "59", "14:00", 20) + erased() +
                             withFrequency(record("K1ABC", "59-#12", "59", "14:10", 2), "14250.0"));
@@ -48,6 +47,7 @@ void contestLogs(const TempDir& d) {
     d.write("10CW.BND", record("VE0ABC/MM", "599-#3", "599", "14:06", 10));
     d.write("6CW.BND", withFrequency(record("VE3AAA", "599-ONT", "599", "14:07", 10), "50125.0"));
     d.write("2PH.BND", record("VE2BBB", "59-PQ", "59", "14:08", 10));
+    pointFilesOfTheRecords(d, logs);
 }
 
 // Menu item 3 as an operator reaches it.
