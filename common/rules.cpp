@@ -402,16 +402,26 @@ Counts countsOf(const NewContact& n, const PointValues& v, std::string_view bonu
 
 namespace {
 
+// The bytes a field may hold, as a table: a recount asks of four fields of every record.
+struct ByteSet {
+    std::array<bool, 256> in{};
+    constexpr explicit ByteSet(std::string_view bytes) {
+        for (char c : bytes) in[static_cast<unsigned char>(c)] = true;
+    }
+};
+
 // The characters the save writes into each text of a record, blanks padding them.
 // The report: its field's characters, the serial marker, and the "/" of a portable station's
 // prefix, whose field takes the call-sign characters ("*" among them).
-constexpr std::string_view reportBytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-#/* ";
-constexpr std::string_view sentBytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789- ";
-constexpr std::string_view timeBytes = "0123456789: ";
-constexpr std::string_view frequencyBytes = "0123456789. ";
+constexpr ByteSet reportBytes{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-#/* "};
+constexpr ByteSet sentBytes{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789- "};
+constexpr ByteSet timeBytes{"0123456789: "};
+constexpr ByteSet frequencyBytes{"0123456789. "};
 
-bool onlyOf(std::string_view text, std::string_view allowed) {
-    return text.find_first_not_of(allowed) == std::string_view::npos;
+bool onlyOf(std::string_view text, const ByteSet& allowed) {
+    bool all = true;
+    for (char c : text) all &= allowed.in[static_cast<unsigned char>(c)];
+    return all;
 }
 
 // The exchange holds the serial marker the report field gives a DX contact.
