@@ -1,6 +1,8 @@
-// The logger's hot paths on a full contest (16 logs of 1000 contacts): the main-screen pass
-// with its point-file reads, the dupe search, loading a log, saving a contact, all against
-// real files in a temporary directory.
+// The logger's hot paths, each on two contests side by side: "small", 16 logs of 100 contacts,
+// and "large", one log of 100 000 (the current one, 40CW) and fifteen of 10 000. The keystroke,
+// the save and the pass after it should cost the same on both; a band change to the large log
+// reads its 4 MB once; start-up and its recount read every log once. All against real files in
+// a temporary directory.
 #include <benchmark/benchmark.h>
 
 #include "bench/stats.h"
@@ -19,6 +21,7 @@
 #include "logger/bandmode.h"
 #include "logger/callhelp.h"
 #include "logger/displays.h"
+#include "logger/repair.h"
 #include "logger/scoring.h"
 #include "logger/startup.h"
 #include "logger/tables.h"
@@ -36,7 +39,20 @@ double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The full set loaded; a benchmark without it reports an error instead of a figure.
+enum class Size { small, large };
+
+// The contest of a size; room: contacts the current log is kept short of its size, so that
+// contacts can be saved to it.
+benchset::SetShape shapeOf(Size size, int room = 0) {
+    benchset::SetShape shape;
+    shape.contactsPerLog = size == Size::small ? 100 : 10000;
+    shape.currentLogContacts = (size == Size::small ? 100 : 100000) - room;
+    return shape;
+}
+
+int totalOf(const benchset::SetShape& s) { return 15 * s.contactsPerLog + s.currentLogContacts; }
+
+// The set loaded; a benchmark without it reports an error instead of a figure.
 struct LoadedSet : benchset::LoadedSet {
     using benchset::LoadedSet::LoadedSet;
     bool ok(benchmark::State& state) {
@@ -45,152 +61,176 @@ struct LoadedSet : benchset::LoadedSet {
     }
 };
 
-void BM_MainScreenPass(benchmark::State& state) {
-    LoadedSet set;
+// The drawing after a save: the main screen with every point file read again.
+void BM_MainScreenPass(benchmark::State& state, Size size) {
+    const benchset::SetShape shape = shapeOf(size);
+    LoadedSet set(shape);
     if (!set.ok(state)) return;
     for (auto _ : state) {
         benchset::mainScreenPass(*set.st);
         benchmark::DoNotOptimize(set.io.screen.cells.data());
     }
     if (!set.st->notice.text.empty()) state.SkipWithError(set.st->notice.text.c_str());
-    if (set.st->totals.totalContacts != 16 * 1000) state.SkipWithError("the score box did not count 16000 contacts");
+    if (set.st->totals.totalContacts != totalOf(shape)) state.SkipWithError("the score box counts the wrong total");
 }
-BENCHMARK(BM_MainScreenPass)->Apply(benchstats::spread);
+BENCHMARK_CAPTURE(BM_MainScreenPass, small, Size::small)->Apply(benchstats::spread);
+BENCHMARK_CAPTURE(BM_MainScreenPass, large, Size::large)->Apply(benchstats::spread);
 
-// The whole program on the scripted platform: each ALT W abandons the (empty) contact and the
-// entry loop starts again with a full redraw. Each sample is the thread CPU time from one key
-// to the next poll, that is one complete pass of the loop.
-void BM_EntryLoopRestart(benchmark::State& state) {
-    benchset::ScratchDir dir;
-    if (!benchset::writeContestSet(dir.path())) {
-        state.SkipWithError("the contest set could not be written");
-        return;
-    }
-    plat::ScriptedPlatform io(dir.path());
+// The thread CPU time of each step of the whole program on the scripted platform, from the
+// poll before a key to the poll after it. keys: what one step types.
+std::vector<double> programSteps(const std::string& dir, int steps, const std::function<void(plat::ScriptedPlatform&, int)>& keys) {
+    plat::ScriptedPlatform io(dir);
     std::vector<double> samples;
-    samples.reserve(static_cast<size_t>(state.max_iterations));
     double last = 0;
     io.check([&](plat::ScriptedPlatform&) { last = threadCpuSeconds(); });
-    for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i) {
-        io.press(kb::altW);
+    for (int i = 0; i < steps; ++i) {
+        keys(io, i);
         io.check([&](plat::ScriptedPlatform&) {
-            double now = threadCpuSeconds();
-            samples.push_back(now - last);
+            samples.push_back(threadCpuSeconds() - last);
             last = threadCpuSeconds();
         });
     }
+    io.press(kb::altQ);
+    io.type("Y");
     logger::startLogger(io);
-    if (samples.size() != static_cast<size_t>(state.max_iterations)) {
+    return samples;
+}
+
+void reportSamples(benchmark::State& state, const std::vector<double>& samples, size_t wanted) {
+    if (samples.size() != wanted) {
         state.SkipWithError("the logger did not take every key");
         return;
     }
     size_t k = 0;
-    for (auto _ : state) state.SetIterationTime(samples[k++]);
+    for (auto _ : state) state.SetIterationTime(samples[k++ % samples.size()]);
 }
-BENCHMARK(BM_EntryLoopRestart)->Apply(benchstats::spread)->UseManualTime();
 
-// A call that is not in the log: the search runs over all 1000.
-void BM_FindDupeAbsent(benchmark::State& state) {
-    LoadedSet set;
+// Each ALT W abandons the (empty) contact and the entry loop starts again with a full redraw.
+void BM_EntryLoopRestart(benchmark::State& state, Size size) {
+    benchset::ScratchDir dir;
+    if (!benchset::writeContestSet(dir.path(), shapeOf(size))) return state.SkipWithError("no contest set");
+    const int steps = 200;
+    reportSamples(state, programSteps(dir.path(), steps, [](plat::ScriptedPlatform& io, int) { io.press(kb::altW); }), steps);
+}
+BENCHMARK_CAPTURE(BM_EntryLoopRestart, small, Size::small)->Apply(benchstats::spread)->UseManualTime()->Iterations(200);
+BENCHMARK_CAPTURE(BM_EntryLoopRestart, large, Size::large)->Apply(benchstats::spread)->UseManualTime()->Iterations(200);
+
+// A letter typed into the call field, then taken back: the field's pass, the cross-mode and
+// the devices' checks, the entry line's clock; CPU time per keystroke.
+void BM_CallFieldKeystroke(benchmark::State& state, Size size) {
+    benchset::ScratchDir dir;
+    if (!benchset::writeContestSet(dir.path(), shapeOf(size))) return state.SkipWithError("no contest set");
+    const std::string call = "VE3ABC";
+    const int steps = 600;
+    reportSamples(state, programSteps(dir.path(), steps, [&](plat::ScriptedPlatform& io, int i) {
+                      const int k = i % 12;
+                      if (k < 6) io.type(call.substr(static_cast<size_t>(k), 1));
+                      else io.press(kb::backspace);
+                  }),
+                  steps);
+}
+BENCHMARK_CAPTURE(BM_CallFieldKeystroke, small, Size::small)->Apply(benchstats::spread)->UseManualTime()->Iterations(600);
+BENCHMARK_CAPTURE(BM_CallFieldKeystroke, large, Size::large)->Apply(benchstats::spread)->UseManualTime()->Iterations(600);
+
+// The dupe check: a call that is not in the log, and the log's last call.
+void BM_FindDupeAbsent(benchmark::State& state, Size size) {
+    LoadedSet set(shapeOf(size));
     if (!set.ok(state)) return;
     const logger::LoggerState& st = *set.st;
-    if (st.nextContact - 1 != 1000) state.SkipWithError("the current log does not hold 1000 contacts");
-    for (auto _ : state) benchmark::DoNotOptimize(logger::findDupe(st.callList, st.nextContact - 1, "VE3ZZZ"));
+    for (auto _ : state) benchmark::DoNotOptimize(logger::findDupe(st.calls, st.nextContact - 1, "VE3ZZZ"));
 }
-BENCHMARK(BM_FindDupeAbsent)->Apply(benchstats::spread);
+BENCHMARK_CAPTURE(BM_FindDupeAbsent, small, Size::small)->Apply(benchstats::spread);
+BENCHMARK_CAPTURE(BM_FindDupeAbsent, large, Size::large)->Apply(benchstats::spread);
 
-// The last contact of the log: found on the last comparison.
-void BM_FindDupeLast(benchmark::State& state) {
-    LoadedSet set;
+void BM_FindDupeLast(benchmark::State& state, Size size) {
+    const benchset::SetShape shape = shapeOf(size);
+    LoadedSet set(shape);
     if (!set.ok(state)) return;
     const logger::LoggerState& st = *set.st;
-    std::string call = st.callList[st.nextContact - 1];
+    std::string call(st.calls.at(st.nextContact - 1));
     int found = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(found = logger::findDupe(st.callList, st.nextContact - 1, call));
-    if (found != 1000) state.SkipWithError("the last call was not found at 1000");
+    for (auto _ : state) benchmark::DoNotOptimize(found = logger::findDupe(st.calls, st.nextContact - 1, call));
+    if (found != shape.currentLogContacts) state.SkipWithError("the last call was not found in its place");
 }
-BENCHMARK(BM_FindDupeLast)->Apply(benchstats::spread);
+BENCHMARK_CAPTURE(BM_FindDupeLast, small, Size::small)->Apply(benchstats::spread);
+BENCHMARK_CAPTURE(BM_FindDupeLast, large, Size::large)->Apply(benchstats::spread);
 
-// Loading the current band/mode as start-up and band stepping do: sign-in, PresentBandState,
-// BandList, every point file for the totals, and the CallList of 1000 records.
-void BM_LoadBandMode(benchmark::State& state) {
-    LoadedSet set;
-    if (!set.ok(state)) return;
-    for (auto _ : state) {
-        if (logger::loadBandMode(*set.st) != FileError::none) {
-            state.SkipWithError("loading failed");
-            break;
-        }
-    }
-    if (set.st->callList.size() != 1001) state.SkipWithError("the CallList does not hold 1000 calls");
-}
-BENCHMARK(BM_LoadBandMode)->Apply(benchstats::spread);
-
-// The CallList alone: one read of the 41 000-byte contact file.
-void BM_LoadCallList(benchmark::State& state) {
-    LoadedSet set;
-    if (!set.ok(state)) return;
-    int count = 0;
-    for (auto _ : state) {
-        auto r = logfiles::loadCallList(set.st->dir, set.st->currentFile);
-        count = r.value.count;
-        benchmark::DoNotOptimize(r.value.calls.data());
-    }
-    if (count != 1000) state.SkipWithError("the CallList does not hold 1000 calls");
-}
-BENCHMARK(BM_LoadCallList)->Apply(benchstats::spread);
-
-// The writes of a save on a log of 999 contacts: the 1000th record (the file grows by one
-// record, as for every new contact), then the point file, each synced; a DX contact also
-// rewrites PresentBandState first. Between samples the record is cut off again.
-void saveContactFiles(benchmark::State& state, bool dx) {
-    benchset::SetShape shape;
-    shape.currentLogContacts = 999;
+// PgDn from 20PH to 40CW, the current log: the point file of the log left, Presband.dat, then
+// the loading (sign-in, BandList, every point file, the contact file and the side file of the
+// log) and the screen drawn. Back to 20PH between samples.
+void BM_BandChangeToCurrentLog(benchmark::State& state, Size size) {
+    const benchset::SetShape shape = shapeOf(size);
     LoadedSet set(shape);
     if (!set.ok(state)) return;
     logger::LoggerState& st = *set.st;
-    std::string path = logfiles::resolve(st.dir, st.currentFile);
-    logfiles::ContactRecord rec = dx ? logfiles::ContactRecord{"DL9ZZZ", "599-#999", "599", "23:59", "", 2}
-                                     : logfiles::ContactRecord{"VE3ZZZ", "599-ONT", "599", "23:59", "", 10};
     for (auto _ : state) {
-        logfiles::PointTally t = st.tally;
-        t.points += rec.points;
-        t.contacts += 1;
-        if (dx) {
-            logfiles::PresentBandState pb = st.presband;
-            pb.dxSerial += 1;
-            benchmark::DoNotOptimize(logfiles::writePresentBand(st.dir, pb));
-        }
-        FileError e = logfiles::writeContact(st.dir, st.currentFile, 1000, rec);
-        if (e == FileError::none) e = logfiles::writePointTally(st.dir, st.pointFile, t);
         state.PauseTiming();
-        int fd = open(path.c_str(), O_WRONLY);
-        bool cut = fd >= 0 && ftruncate(fd, 999 * logfiles::recordSize) == 0 && fdatasync(fd) == 0;
-        if (fd >= 0) close(fd);
+        logger::stepToLog(st, "20PH.BND");
+        logger::loadBandMode(st);
         state.ResumeTiming();
-        if (e != FileError::none || !cut) {
-            state.SkipWithError("a write failed");
-            break;
-        }
+        logger::stepToLog(st, shape.currentFile);
+        if (logger::loadBandMode(st) != FileError::none) return state.SkipWithError("loading failed");
+        benchset::mainScreenPass(st);
+    }
+    if (st.nextContact - 1 != shape.currentLogContacts) state.SkipWithError("the log did not load whole");
+}
+BENCHMARK_CAPTURE(BM_BandChangeToCurrentLog, small, Size::small)->Apply(benchstats::spread)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BandChangeToCurrentLog, large, Size::large)->Apply(benchstats::spread)->Unit(benchmark::kMillisecond);
+
+// Start-up on the scripted platform up to the first key of the call field: the recount of
+// unreadable point files, the loading, the repair's pass over every log and side file, the
+// serial counter, the first screen.
+void startUp(benchmark::State& state, const std::string& dir, const std::function<void()>& damage) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        damage();
+        plat::ScriptedPlatform io(dir);
+        double started = 0, ready = 0;
+        io.check([&](plat::ScriptedPlatform&) { ready = wallSeconds(); });
+        io.press(kb::altQ);
+        io.type("Y");
+        state.ResumeTiming();
+        started = wallSeconds();
+        logger::startLogger(io);
+        state.SetIterationTime(ready - started);
     }
 }
-void BM_SaveContactFiles(benchmark::State& state) { saveContactFiles(state, false); }
-void BM_SaveDxContactFiles(benchmark::State& state) { saveContactFiles(state, true); }
-BENCHMARK(BM_SaveContactFiles)->Apply(benchstats::spread)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveDxContactFiles)->Apply(benchstats::spread)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Contacts typed into the whole program, each its own call on a CW log that starts with 800:
-// a sample is the wall time from the last Enter of the contact (the save with its record,
-// point file and fsyncs, then the next pass's full redraw) to the next poll.
-void BM_TypedContactSaved(benchmark::State& state) {
-    constexpr int room = 200;
+void BM_StartUp(benchmark::State& state, Size size) {
     benchset::ScratchDir dir;
-    benchset::SetShape shape;
-    shape.currentLogContacts = 1000 - room;
-    if (!benchset::writeContestSet(dir.path(), shape)) {
-        state.SkipWithError("the contest set could not be written");
-        return;
-    }
+    if (!benchset::writeContestSet(dir.path(), shapeOf(size))) return state.SkipWithError("no contest set");
+    startUp(state, dir.path(), [] {});
+}
+BENCHMARK_CAPTURE(BM_StartUp, small, Size::small)->Apply(benchstats::spread)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, large, Size::large)->Apply(benchstats::spread)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Start-up after a crash: every point file cut short and the current log's side file without
+// its last thousand lines, so that each log is recounted and its side lines made again.
+void BM_StartUpRecount(benchmark::State& state, Size size) {
+    benchset::ScratchDir dir;
+    const benchset::SetShape shape = shapeOf(size);
+    if (!benchset::writeContestSet(dir.path(), shape)) return state.SkipWithError("no contest set");
+    const std::string side = logfiles::readFile(dir.path(), "40CW.QSD", size_t(128) << 20).value;
+    size_t cut = side.size();
+    for (int k = 0; k < 1000 && cut > 0; ++k) cut = side.rfind('\n', cut - 2) + 1;
+    startUp(state, dir.path(), [&] {
+        for (std::string_view b : logfiles::standardBases)
+            logfiles::replaceFile(dir.path(), std::string(b) + ".PNT", "1,2,3");
+        logfiles::replaceFile(dir.path(), "40CW.QSD", side.substr(0, cut));
+    });
+    if (!logfiles::readPointTally(dir.path(), "40CW.PNT").ok()) state.SkipWithError("the point file was not recounted");
+}
+BENCHMARK_CAPTURE(BM_StartUpRecount, small, Size::small)->Apply(benchstats::spread)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUpRecount, large, Size::large)->Apply(benchstats::spread)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Contacts typed into the whole program, each its own call on the current log: a sample is the
+// wall time from the last Enter of the contact (the save with its record, side line, point file
+// and fsyncs, then the next pass's full redraw) to the next poll.
+void BM_TypedContactSaved(benchmark::State& state, Size size) {
+    constexpr int room = 100;
+    benchset::ScratchDir dir;
+    const benchset::SetShape shape = shapeOf(size, room);
+    if (!benchset::writeContestSet(dir.path(), shape)) return state.SkipWithError("no contest set");
     plat::ScriptedPlatform io(dir.path());
     std::vector<double> samples;
     double last = 0;
@@ -205,14 +245,11 @@ void BM_TypedContactSaved(benchmark::State& state) {
     io.type("Y");
     logger::startLogger(io);
     auto saved = logfiles::loadCallList(dir.path(), shape.currentFile);
-    if (samples.size() != room || saved.value.count != 1000) {
-        state.SkipWithError("the contacts were not all saved");
-        return;
-    }
-    size_t k = 0;
-    for (auto _ : state) state.SetIterationTime(samples[k++ % samples.size()]);
+    if (saved.value.count != shape.currentLogContacts + room) return state.SkipWithError("the contacts were not all saved");
+    reportSamples(state, samples, room);
 }
-BENCHMARK(BM_TypedContactSaved)->Apply(benchstats::spread)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TypedContactSaved, small, Size::small)->Apply(benchstats::spread)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TypedContactSaved, large, Size::large)->Apply(benchstats::spread)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // ---- The call-sign help ----------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
-// tallyup on a full contest (16 logs of 1000 contacts): menu item 3's four mail-in files from
-// one reading of every contact file, their texts alone, and the score calculation.
+// tallyup on two contests side by side, "small" (16 logs of 100 contacts) and "large" (one log
+// of 100 000 and fifteen of 10 000): menu item 3's four mail-in files from one reading of every
+// contact file and side file, their texts alone, and the score calculation.
 #include <benchmark/benchmark.h>
 
 #include "bench/stats.h"
@@ -11,6 +12,17 @@
 #include "prep/score.h"
 
 namespace {
+
+enum class Size { small, large };
+
+benchset::SetShape shapeOf(Size size) {
+    benchset::SetShape shape;
+    shape.contactsPerLog = size == Size::small ? 100 : 10000;
+    shape.currentLogContacts = size == Size::small ? 100 : 100000;
+    return shape;
+}
+
+int totalOf(const benchset::SetShape& s) { return 15 * s.contactsPerLog + s.currentLogContacts; }
 
 prep::EntryInfo entry() {
     prep::EntryInfo e;
@@ -36,9 +48,10 @@ prep::EntryInfo entry() {
 
 // One run of menu item 3's writing: BandList and the sixteen contact files read once, then the
 // summary, Cabrillo 2.0, Cabrillo 3.0 and ADIF files, each replaced and synced.
-void BM_WriteMailInFiles(benchmark::State& state) {
+void BM_WriteMailInFiles(benchmark::State& state, Size size) {
     benchset::ScratchDir dir;
-    if (!benchset::writeContestSet(dir.path())) {
+    const benchset::SetShape shape = shapeOf(size);
+    if (!benchset::writeContestSet(dir.path(), shape)) {
         state.SkipWithError("the contest set could not be written");
         return;
     }
@@ -56,21 +69,23 @@ void BM_WriteMailInFiles(benchmark::State& state) {
             break;
         }
     }
-    // Each of the three logs holds the 16 000 contacts, one line or record apiece.
+    // Each of the three logs holds every contact, one line or record apiece.
     for (std::string_view ext : {".cbr", ".log", ".adi"}) {
-        auto written = logfiles::readFile(dir.path(), "VE3OP" + std::string(ext), 8 << 20);
+        auto written = logfiles::readFile(dir.path(), "VE3OP" + std::string(ext), size_t(512) << 20);
         size_t lines = 0;
         for (size_t p = written.value.find("\r\n"); p != std::string::npos; p = written.value.find("\r\n", p + 2)) ++lines;
-        if (!written.ok() || lines < 16000) state.SkipWithError(("VE3OP" + std::string(ext) + " lacks contacts").c_str());
+        if (!written.ok() || lines < static_cast<size_t>(totalOf(shape)))
+            state.SkipWithError(("VE3OP" + std::string(ext) + " lacks contacts").c_str());
         state.counters[std::string(ext.substr(1)) + "_bytes"] = static_cast<double>(written.value.size());
     }
 }
-BENCHMARK(BM_WriteMailInFiles)->Apply(benchstats::spread)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WriteMailInFiles, small, Size::small)->Apply(benchstats::spread)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WriteMailInFiles, large, Size::large)->Apply(benchstats::spread)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The four texts alone, from contacts already in memory.
-void BM_MailInTexts(benchmark::State& state) {
+void BM_MailInTexts(benchmark::State& state, Size size) {
     benchset::ScratchDir dir;
-    if (!benchset::writeContestSet(dir.path())) {
+    if (!benchset::writeContestSet(dir.path(), shapeOf(size))) {
         state.SkipWithError("the contest set could not be written");
         return;
     }
@@ -85,12 +100,14 @@ void BM_MailInTexts(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_MailInTexts)->Apply(benchstats::spread)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MailInTexts, small, Size::small)->Apply(benchstats::spread)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MailInTexts, large, Size::large)->Apply(benchstats::spread)->Unit(benchmark::kMillisecond);
 
 // Menu item 2's reading: BandList and the sixteen point files.
-void BM_ReadScoreFigures(benchmark::State& state) {
+void BM_ReadScoreFigures(benchmark::State& state, Size size) {
     benchset::ScratchDir dir;
-    if (!benchset::writeContestSet(dir.path())) {
+    const benchset::SetShape shape = shapeOf(size);
+    if (!benchset::writeContestSet(dir.path(), shape)) {
         state.SkipWithError("the contest set could not be written");
         return;
     }
@@ -101,9 +118,10 @@ void BM_ReadScoreFigures(benchmark::State& state) {
         contacts = r.value.figures.contacts;
         error = errorCode(r.error);
     }
-    if (contacts != 16000)
+    if (contacts != totalOf(shape))
         state.SkipWithError(("error " + std::to_string(error) + ", " + std::to_string(contacts) + " contacts").c_str());
 }
-BENCHMARK(BM_ReadScoreFigures)->Apply(benchstats::spread);
+BENCHMARK_CAPTURE(BM_ReadScoreFigures, small, Size::small)->Apply(benchstats::spread);
+BENCHMARK_CAPTURE(BM_ReadScoreFigures, large, Size::large)->Apply(benchstats::spread);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A contest's worth of data for the benchmarks: the sixteen band/mode logs with their records,
-// point files that agree with them (recounted by the logger's own rules), BandList,
-// PresentBandState with the DX counter of the records, Operator.dat and Bonus.Dat.
+// point files that agree with them (recounted by the logger's own rules), side files with a
+// line per contact as the saves leave them, BandList, PresentBandState with the DX counter of
+// the records, Operator.dat and Bonus.Dat.
 #pragma once
 
 #include <array>
@@ -15,6 +16,7 @@
 
 #include "common/logfiles.h"
 #include "common/rules.h"
+#include "common/sidefile.h"
 #include "logger/bandmode.h"
 #include "logger/displays.h"
 #include "logger/screen.h"
@@ -34,10 +36,12 @@ struct SetShape {
 };
 
 
-// Three letters from n, so that every contact of a log has a call of its own.
+// Three letters from n (four from 17 576 on), so that every contact of a log has a call of its
+// own up to the 100 000 a log holds.
 inline std::string suffix(int n) {
-    std::string s(3, 'A');
-    for (int i = 2; i >= 0; --i, n /= 26) s[i] = static_cast<char>('A' + n % 26);
+    const int letters = n < 26 * 26 * 26 ? 3 : 4;
+    std::string s(static_cast<size_t>(letters), 'A');
+    for (int i = letters - 1; i >= 0; --i, n /= 26) s[static_cast<size_t>(i)] = static_cast<char>('A' + n % 26);
     return s;
 }
 
@@ -72,7 +76,7 @@ inline constexpr std::array<AreaText, 15> areas = {{
 // Contact i of a log: a few RAC stations, a quarter DX with serial numbers, Canadians otherwise.
 inline logfiles::ContactRecord contact(int i, bool phone, int& dxSerial) {
     std::string rst = phone ? "59" : "599";
-    int minute = i * 1440 / 1000;  // spread over the 24 hours of the contest
+    int minute = static_cast<int>(static_cast<long>(i) * 1440 / 1000);  // 1000 over the 24 hours
     char time[8];
     std::snprintf(time, sizeof time, "%02d:%02d", (minute / 60) % 24, minute % 60);
     logfiles::ContactRecord r;
@@ -120,6 +124,12 @@ inline bool writeContestSet(const std::string& dir, const SetShape& shape = {}) 
         }
         // One write per file: a record at a time would cost an fsync per record.
         if (FileError e = logfiles::replaceFile(dir, name, bytes); e != FileError::none) return fail("a contact file", e);
+        sidefile::SideLog side;
+        for (size_t k = 0; k < records.size(); ++k)
+            side.put(static_cast<int>(k) + 1,
+                     sidefile::saved(records[k].call, "2026-07-01T" + records[k].time + ":00Z", false, std::nullopt,
+                                     1782900000000 + static_cast<int64_t>(k)));
+        if (FileError e = sidefile::rewrite(dir, name, side); e != FileError::none) return fail("a side file", e);
         logfiles::PointTally t = rules::recountTally(records, rules::pointValues(pb));
         if (FileError e = logfiles::writePointTally(dir, logfiles::pointFileName(name), t); e != FileError::none)
             return fail("a point file", e);

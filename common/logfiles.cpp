@@ -14,8 +14,6 @@ namespace {
 // one of them. "Operator.dat" grows by one line per sign-in, so it gets more room.
 constexpr size_t smallFileLimit = 64 * 1024;
 constexpr size_t signInFileLimit = 1024 * 1024;
-constexpr size_t contactFileLimit =
-    static_cast<size_t>(maxRecords) * recordSize + (recordSize - 1);
 
 constexpr size_t maxNameLength = 255;  // NAME_MAX of the file systems we run on
 
@@ -314,6 +312,12 @@ Result<CallListLoad> loadCallList(const std::string& dir, std::string_view conta
                                                      callField.width));
     }
     return r;
+}
+
+ContactRecord recordAt(std::string_view bytes, int n) {
+    RecordBytes b;
+    std::copy_n(reinterpret_cast<const uint8_t*>(bytes.data()) + recordOffset(n), recordSize, b.begin());
+    return decodeContact(b);
 }
 
 std::vector<ContactRecord> decodeContacts(std::string_view bytes) {

@@ -56,8 +56,10 @@ bool isPhoneLog(std::string_view contactFile);            // ends in "PH.BND"
 
 inline constexpr int recordSize = 41;
 // Record numbers run from 1 to maxRecords (below 1: badData; above: overflow), and a longer
-// contact file is refused with overflow. The logger itself stops at 1000 contacts.
+// contact file is refused with overflow. The logger refuses a contact beyond the last.
 inline constexpr int maxRecords = 100000;
+// The longest contact file: maxRecords records and a part-record a crash may have left.
+inline constexpr size_t contactFileLimit = static_cast<size_t>(maxRecords) * recordSize + (recordSize - 1);
 
 struct Field {
     int offset;
@@ -111,6 +113,8 @@ struct CallListLoad {
 };
 Result<CallListLoad> loadCallList(const std::string& dir, std::string_view contactFile);
 
+// Record n (from 1) of a contact file's bytes, which must hold it.
+ContactRecord recordAt(std::string_view bytes, int n);
 // Every whole record of a contact file's bytes in order; a part-record at the end is left out.
 std::vector<ContactRecord> decodeContacts(std::string_view bytes);
 // Every whole record of a contact file in order, erased ones included (a missing file gives

@@ -106,9 +106,22 @@ std::string cutPortableArea(std::string_view cut, std::string_view exchange) {
 }  // namespace
 
 int canadianPrefixPosition(std::string_view call) {
+    // The table as numbers of three bytes, compared without a call per entry: a recount asks
+    // this several times of every record of every log.
+    static const std::vector<uint32_t> packed = [] {
+        std::vector<uint32_t> out;
+        for (std::string_view q : canadianPrefixes) out.push_back(q.size() == 3 ? (uint32_t(uint8_t(q[0])) << 16) | (uint32_t(uint8_t(q[1])) << 8) | uint8_t(q[2]) : 0);
+        return out;
+    }();
     std::string_view p = prefix3(call);
-    for (size_t i = 0; i < canadianPrefixes.size(); ++i)
-        if (p == canadianPrefixes[i]) return static_cast<int>(i) + 1;
+    if (p.size() != 3) {
+        for (size_t i = 0; i < canadianPrefixes.size(); ++i)
+            if (p == canadianPrefixes[i]) return static_cast<int>(i) + 1;
+        return 0;
+    }
+    const uint32_t key = (uint32_t(uint8_t(p[0])) << 16) | (uint32_t(uint8_t(p[1])) << 8) | uint8_t(p[2]);
+    for (size_t i = 0; i < packed.size(); ++i)
+        if (packed[i] == key && p == canadianPrefixes[i]) return static_cast<int>(i) + 1;
     return 0;
 }
 
@@ -310,10 +323,14 @@ std::string_view specialCallArea(std::string_view report) {
     std::string_view exchange = exchangeOf(report);
     size_t dash = exchange.find('-');
     std::string_view typed = dash == std::string_view::npos ? std::string_view() : exchange.substr(dash + 1);
-    for (const CallAreaChoice& c : areaChoices) {
-        std::string_view given = insertedProvinceText(c.prefix);
-        if (!given.empty() && typed.starts_with(given)) return c.prefix;
-    }
+    // The choices' province texts, looked up once: every DX record of a recount asks.
+    static const std::vector<std::string_view> given = [] {
+        std::vector<std::string_view> texts;
+        for (const CallAreaChoice& c : areaChoices) texts.push_back(insertedProvinceText(c.prefix));
+        return texts;
+    }();
+    for (size_t i = 0; i < given.size(); ++i)
+        if (!given[i].empty() && typed.starts_with(given[i])) return areaChoices[i].prefix;
     return areaChoices[0].prefix;
 }
 
@@ -392,16 +409,26 @@ Counts countsOf(const NewContact& n, const PointValues& v, std::string_view bonu
 
 namespace {
 
+// The bytes a field may hold, as a table: a recount asks of four fields of every record.
+struct ByteSet {
+    std::array<bool, 256> in{};
+    constexpr explicit ByteSet(std::string_view bytes) {
+        for (char c : bytes) in[static_cast<unsigned char>(c)] = true;
+    }
+};
+
 // The characters the save writes into each text of a record, blanks padding them.
 // The report: its field's characters, the serial marker, and the "/" of a portable station's
 // prefix, whose field takes the call-sign characters ("*" among them).
-constexpr std::string_view reportBytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-#/* ";
-constexpr std::string_view sentBytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789- ";
-constexpr std::string_view timeBytes = "0123456789: ";
-constexpr std::string_view frequencyBytes = "0123456789. ";
+constexpr ByteSet reportBytes{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-#/* "};
+constexpr ByteSet sentBytes{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789- "};
+constexpr ByteSet timeBytes{"0123456789: "};
+constexpr ByteSet frequencyBytes{"0123456789. "};
 
-bool onlyOf(std::string_view text, std::string_view allowed) {
-    return text.find_first_not_of(allowed) == std::string_view::npos;
+bool onlyOf(std::string_view text, const ByteSet& allowed) {
+    bool all = true;
+    for (char c : text) all &= allowed.in[static_cast<unsigned char>(c)];
+    return all;
 }
 
 // The exchange holds the serial marker the report field gives a DX contact.
@@ -514,11 +541,21 @@ Recount recount(const std::vector<ContactRecord>& records, const PointValues& v,
             out.setAside.push_back({number, f});
             continue;
         }
-        const Counts c = storedCounts(r, bonusText);
+        // The counts and the class of the record from one analysis of its call, as
+        // storedCounts() and classOf() would make it each.
+        Counts c;
+        ContactClass cls = ContactClass::unknown;
+        if (counted(r)) {
+            const StoredAnalysis a = analysedCall(r);
+            const NewContact saved = asSaved(r, a);
+            c = countsOf(saved, PointValues{}, bonusText);
+            c.points = r.points;
+            cls = classOf(saved, bonusText);
+        }
         add(t, c);
         t.contacts += 1;
         if (c.dxSerial) out.dxContacts += 1;
-        if (const double inForce = classPoints(classOf(r, bonusText), v); r.points != inForce)
+        if (const double inForce = classPoints(cls, v); r.points != inForce)
             out.pointsDiffer.push_back({number, r.points, inForce});
     }
     return out;

@@ -54,6 +54,13 @@ int serialOf(const sidefile::Entry& line) { return number(line.serial, maxSerial
 
 int serialOf(const std::optional<sidefile::Entry>& line) { return line ? serialOf(*line) : 0; }
 
+int serialOf(const sidefile::SideLog& log, int n) {
+    std::string_view serial;
+    if (log.written(n, {"serial"}, &serial) && serial.find('%') == std::string_view::npos)
+        return number(serial, maxSerial).value_or(0);
+    return serialOf(log.at(n));
+}
+
 std::string serialValue(int serial) { return serial > 0 ? std::to_string(serial) : std::string(); }
 
 }  // namespace serials

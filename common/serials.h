@@ -52,6 +52,9 @@ bool sendsSerials(Choice choice, std::string_view ownCall);
 // The serial number a side line holds; 0 for none, or for a value that is no serial number.
 int serialOf(const sidefile::Entry& line);
 int serialOf(const std::optional<sidefile::Entry>& line);
+// The serial number of record n's line in log, read as written where it can be: the counter's
+// pass over every line decodes none of them.
+int serialOf(const sidefile::SideLog& log, int n);
 // The value of the serial key for a number (0: none, the key left out).
 std::string serialValue(int serial);
 

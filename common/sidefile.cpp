@@ -1,8 +1,10 @@
 #include "common/sidefile.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include <sys/random.h>
@@ -30,9 +32,9 @@ constexpr FieldKey fieldKeys[] = {
 #undef SIDEFILE_KEY
 };
 
-bool rawInValue(unsigned char c) { return c > 0x20 && c < 0x7f && c != '=' && c != '%'; }
+constexpr bool rawInValue(unsigned char c) { return c > 0x20 && c < 0x7f && c != '=' && c != '%'; }
 
-int hexValue(char c) {
+constexpr int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -126,6 +128,25 @@ std::string encodeItems(const Entry& e) {
     return out;
 }
 
+// What a byte of a line's items may be: a byte a value holds raw, the blank between items, the
+// "=" of an item, the "%" of an escape, or none of these.
+enum ByteClass : uint8_t { notInLine, rawByte, blankByte, equalsByte, escapeByte };
+constexpr std::array<ByteClass, 256> byteClasses = [] {
+    std::array<ByteClass, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = rawInValue(static_cast<unsigned char>(c)) ? rawByte : notInLine;
+    t[' '] = blankByte;
+    t['='] = equalsByte;
+    t['%'] = escapeByte;
+    return t;
+}();
+
+// A key or value that needs no unescaping: raw bytes only.
+bool plainText(std::string_view text) {
+    for (char c : text)
+        if (byteClasses[static_cast<unsigned char>(c)] != rawByte) return false;
+    return true;
+}
+
 // The key=value items of a line, separated by blanks, into e; false when one is none.
 bool decodeItems(std::string_view items, Entry& e) {
     size_t pos = 0;
@@ -140,6 +161,17 @@ bool decodeItems(std::string_view items, Entry& e) {
         pos = end;
         const size_t eq = item.find('=');
         if (eq == 0 || eq == std::string_view::npos) return false;
+        // Most items are written raw: they are taken as they stand, without a copy to unescape.
+        if (const std::string_view rawKey = item.substr(0, eq), rawValue = item.substr(eq + 1);
+            plainText(rawKey) && plainText(rawValue)) {
+            auto known = std::find_if(std::begin(fieldKeys), std::end(fieldKeys),
+                                      [&](const FieldKey& f) { return f.key == rawKey; });
+            if (known != std::end(fieldKeys))
+                (e.*known->member).assign(rawValue);
+            else
+                e.others.emplace_back(std::string(rawKey), std::string(rawValue));
+            continue;
+        }
         std::optional<std::string> key = unescape(item.substr(0, eq));
         std::optional<std::string> value = unescape(item.substr(eq + 1));
         if (!key || !value) return false;
@@ -151,6 +183,36 @@ bool decodeItems(std::string_view items, Entry& e) {
             e.others.emplace_back(std::move(*key), std::move(*value));
     }
     return true;
+}
+
+// The items of a line as decodeItems() takes them, checked in one pass without decoding: each
+// a key of one byte or more, "=", a value, the key and the value raw bytes and %XX.
+bool validItems(std::string_view items) {
+    enum { between, inKey, inValue } at = between;
+    const size_t size = items.size();
+    for (size_t i = 0; i < size; ++i) {
+        // Runs of raw bytes are most of a line: they pass in a loop of their own.
+        if (byteClasses[static_cast<unsigned char>(items[i])] == rawByte) {
+            if (at == between) at = inKey;
+            while (i + 1 < size && byteClasses[static_cast<unsigned char>(items[i + 1])] == rawByte) ++i;
+            continue;
+        }
+        const ByteClass c = byteClasses[static_cast<unsigned char>(items[i])];
+        if (c == blankByte) {
+            if (at == inKey) return false;
+            at = between;
+        } else if (c == equalsByte) {
+            if (at != inKey) return false;
+            at = inValue;
+        } else if (c == escapeByte) {
+            if (i + 2 >= size || hexValue(items[i + 1]) < 0 || hexValue(items[i + 2]) < 0) return false;
+            i += 2;
+            if (at == between) at = inKey;
+        } else {
+            return false;
+        }
+    }
+    return at != inKey;
 }
 
 std::string encodeLine(int n, const Entry& e) { return std::to_string(n) + encodeItems(e) + '\n'; }
@@ -169,6 +231,7 @@ std::optional<Line> decodeLine(std::string_view line) {
 
 std::string_view SideLog::textOf(int n) const {
     const Span& s = spans_[static_cast<size_t>(n)];
+    if (s.at & addedBit) return std::string_view(added_).substr(s.at & ~addedBit, s.size);
     return std::string_view(text_).substr(s.at, s.size);
 }
 
@@ -179,12 +242,50 @@ std::optional<Entry> SideLog::at(int n) const {
     return e;
 }
 
-void SideLog::put(int n, const Entry& e) {
+bool SideLog::written(int n, std::initializer_list<std::string_view> keys, std::string_view* values) const {
+    if (n < 1 || n >= end() || spans_[static_cast<size_t>(n)].size == none) return false;
+    for (size_t k = 0; k < keys.size(); ++k) values[k] = {};
+    // The line was checked when it was read or made: items of key=value between blanks.
+    const std::string_view items = textOf(n);
+    size_t i = 0;
+    while (i < items.size()) {
+        if (items[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const size_t keyStart = i;
+        while (i < items.size() && items[i] != '=') {
+            if (items[i] == '%') return false;
+            ++i;
+        }
+        const std::string_view key = items.substr(keyStart, i - keyStart);
+        const size_t valueStart = ++i;
+        const void* blank = i < items.size() ? std::memchr(items.data() + i, ' ', items.size() - i) : nullptr;
+        i = blank ? static_cast<size_t>(static_cast<const char*>(blank) - items.data()) : items.size();
+        size_t k = 0;
+        for (std::string_view wanted : keys) {
+            // A key given twice: the last, as at() reads it.
+            if (key.size() == wanted.size() && key[0] == wanted[0] && key == wanted)
+                values[k] = items.substr(valueStart, i - valueStart);
+            ++k;
+        }
+    }
+    return true;
+}
+
+void SideLog::putText(int n, std::string_view items) {
     if (n < 1) return;
     if (n >= end()) spans_.resize(static_cast<size_t>(n) + 1);
-    const std::string items = encodeItems(e);
-    spans_[static_cast<size_t>(n)] = Span{static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(items.size())};
-    text_ += items;
+    const std::string copied(items);  // items may lie in added_, which the append may move
+    spans_[static_cast<size_t>(n)] = Span{static_cast<uint32_t>(added_.size()) | addedBit, static_cast<uint32_t>(copied.size())};
+    added_ += copied;
+}
+
+void SideLog::put(int n, const Entry& e) { putText(n, encodeItems(e)); }
+
+void SideLog::copy(int n, const SideLog& log, int from) {
+    if (from < 1 || from >= log.end() || log.spans_[static_cast<size_t>(from)].size == none) return drop(n);
+    putText(n, log.textOf(from));
 }
 
 void SideLog::drop(int n) {
@@ -202,8 +303,12 @@ bool SideLog::operator==(const SideLog& o) const {
     return true;
 }
 
-Result<Reading> parse(std::string_view bytes) {
+Result<Reading> parse(std::string file) {
     Result<Reading> r;
+    // The lines are read where they stand in the file's bytes, which the log keeps.
+    SideLog& log = r.value.log;
+    log.text_ = std::move(file);
+    const std::string_view bytes = log.text_;
     bool first = true;
     size_t pos = 0;
     while (pos < bytes.size()) {
@@ -227,13 +332,17 @@ Result<Reading> parse(std::string_view bytes) {
             first = false;
             continue;
         }
-        std::optional<Line> decoded = decodeLine(line);
-        if (!decoded) {
+        const size_t blank = std::min(line.find(' '), line.size());
+        const std::optional<int> n = recordNumber(line.substr(0, blank));
+        const std::string_view items = line.substr(blank);
+        if (!n || !validItems(items)) {
             r.value.compact = false;
             continue;
         }
-        if (r.value.log.at(decoded->n)) r.value.compact = false;
-        r.value.log.put(decoded->n, decoded->entry);
+        if (*n < log.end() && log.spans_[static_cast<size_t>(*n)].size != SideLog::none) r.value.compact = false;
+        if (*n >= log.end()) log.spans_.resize(static_cast<size_t>(*n) + 1);
+        log.spans_[static_cast<size_t>(*n)] =
+            SideLog::Span{static_cast<uint32_t>(items.data() - bytes.data()), static_cast<uint32_t>(items.size())};
     }
     return r;
 }
@@ -241,8 +350,14 @@ Result<Reading> parse(std::string_view bytes) {
 std::string encode(const SideLog& log) {
     std::string out(firstLine);
     out += '\n';
-    for (int n = 1; n < log.end(); ++n)
-        if (std::optional<Entry> e = log.at(n)) out += encodeLine(n, *e);
+    char number[16];
+    for (int n = 1; n < log.end(); ++n) {
+        if (log.spans_[static_cast<size_t>(n)].size == SideLog::none) continue;
+        auto [end, ec] = std::to_chars(number, number + sizeof number, n);
+        out.append(number, end);
+        out += log.textOf(n);
+        out += '\n';
+    }
     return out;
 }
 
@@ -260,7 +375,7 @@ Result<Reading> read(const std::string& dir, std::string_view contactFile) {
         r.problem = bytes.problem;
         return r;
     }
-    r = parse(bytes.value);
+    r = parse(std::move(bytes.value));
     if (!r.ok()) r.problem = logfiles::describe(dir, name, r.error);
     return r;
 }
@@ -326,17 +441,40 @@ std::string newId() {
 }
 
 bool validId(std::string_view id) {
-    return id.size() == 32 &&
-           std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    if (id.size() != 32) return false;
+    // Without a branch per digit: the repair asks this of every line of every log at start.
+    static constexpr std::array<bool, 256> lowerHex = [] {
+        std::array<bool, 256> t{};
+        for (char c : std::string_view("0123456789abcdef")) t[static_cast<unsigned char>(c)] = true;
+        return t;
+    }();
+    bool valid = true;
+    for (char c : id) valid &= lowerHex[static_cast<unsigned char>(c)];
+    return valid;
 }
 
-int64_t revisionOf(const Entry& e) {
-    if (e.rev.empty() || e.rev.size() > 18) return 0;
+namespace {
+
+int64_t revisionValue(std::string_view rev) {
+    if (rev.empty() || rev.size() > 18) return 0;
     int64_t v = 0;
-    auto [end, ec] = std::from_chars(e.rev.data(), e.rev.data() + e.rev.size(), v);
-    if (ec != std::errc() || end != e.rev.data() + e.rev.size() || v < 0) return 0;
+    auto [end, ec] = std::from_chars(rev.data(), rev.data() + rev.size(), v);
+    if (ec != std::errc() || end != rev.data() + rev.size() || v < 0) return 0;
     return v;
 }
+
+// Whether record n's line is in step with its record r and needs nothing, read from the line as
+// written: most lines of a large log are, and the repair then decodes none of them.
+bool plainlyInStep(const SideLog& log, int n, const logfiles::ContactRecord& r) {
+    std::string_view v[4];
+    if (!log.written(n, {"call", "state", "id", "rev"}, v)) return !log.at(n) && logfiles::isErased(r);
+    if (logfiles::isErased(r)) return v[1] != live;
+    return v[1] == live && writtenAs(v[0], r.call) && validId(v[2]) && revisionValue(v[3]) != 0;
+}
+
+}  // namespace
+
+int64_t revisionOf(const Entry& e) { return revisionValue(e.rev); }
 
 int64_t revisionOf(const std::optional<Entry>& e) { return e ? revisionOf(*e) : 0; }
 
@@ -348,6 +486,22 @@ std::string nextRevision(std::initializer_list<int64_t> before, int64_t nowMs) {
 
 std::string storedCall(std::string_view call) {
     return logfiles::trimRight(call.substr(0, std::min<size_t>(call.size(), logfiles::callField.width)));
+}
+
+bool writtenAs(std::string_view written, std::string_view value) {
+    size_t k = 0;
+    for (size_t i = 0; i < written.size(); ++i, ++k) {
+        char c = written[i];
+        if (c == '%') {
+            if (i + 2 >= written.size()) return false;
+            const int hi = hexValue(written[i + 1]), lo = hexValue(written[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            c = static_cast<char>(hi * 16 + lo);
+            i += 2;
+        }
+        if (k >= value.size() || value[k] != c) return false;
+    }
+    return k == value.size();
 }
 
 bool describes(const Entry& e, const logfiles::ContactRecord& r) {
@@ -414,6 +568,7 @@ bool repair(SideLog& log, const std::vector<logfiles::ContactRecord>& records, i
     const int count = static_cast<int>(records.size());
     for (int n = 1; n <= count; ++n) {
         const logfiles::ContactRecord& r = records[static_cast<size_t>(n - 1)];
+        if (plainlyInStep(log, n, r)) continue;
         const std::optional<Entry> e = log.at(n);
         if (logfiles::isErased(r)) {
             // A delete cut short between the record and its line: the line follows the record.

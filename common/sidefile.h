@@ -66,28 +66,45 @@ std::optional<Line> decodeLine(std::string_view line);
 
 // ---- The lines in force -----------------------------------------------------------------------
 
+struct Reading;
+
 // The lines in force of a log, held as their text (a hundred bytes or so each, where an Entry
-// takes three times that), so that the logger can hold a large log's.
+// takes three times that), so that the logger can hold a large log's. A log read from a file
+// keeps the file's bytes and points into them: reading costs one pass over the bytes.
 class SideLog {
 public:
     // The line in force for record n; none when there is none.
     std::optional<Entry> at(int n) const;
+    // For the checks that pass over every line without decoding each: the values of keys on
+    // record n's line as written (escaped; empty where the line has none) into values, in the
+    // order of keys. False when there is no line, or one whose keys are escaped, which only
+    // at() reads right.
+    bool written(int n, std::initializer_list<std::string_view> keys, std::string_view* values) const;
     void put(int n, const Entry& e);
+    // Record n takes the line in force of record from in log, as it is written.
+    void copy(int n, const SideLog& log, int from);
     void drop(int n);
     // One past the highest record number that has a line.
     int end() const { return static_cast<int>(spans_.size()); }
     bool operator==(const SideLog& o) const;
 
 private:
+    friend Result<Reading> parse(std::string bytes);
+    friend std::string encode(const SideLog& log);
     static constexpr uint32_t none = UINT32_MAX;
     struct Span {
         uint32_t at = 0;
         uint32_t size = none;
     };
     std::string_view textOf(int n) const;
+    void putText(int n, std::string_view items);
     // The items of each line put, one after another; a line put again leaves its old text
     // behind, which a reading of the file does not hold.
     std::string text_;
+    // The items of each line put since, apart from a file's bytes, so that a line put after a
+    // large file was read never moves the file's bytes.
+    std::string added_;
+    static constexpr uint32_t addedBit = 0x80000000u;
     std::vector<Span> spans_;  // by record number; [0] unused
 };
 
@@ -100,7 +117,7 @@ struct Reading {
 
 // The bytes of a side file. A last line without its line end is passed over, as are lines that
 // are no side lines; badData when the first whole line is not firstLine.
-Result<Reading> parse(std::string_view bytes);
+Result<Reading> parse(std::string bytes);
 // firstLine, then one line per record number in order: the file a rewrite leaves.
 std::string encode(const SideLog& log);
 
@@ -137,6 +154,8 @@ std::string storedCall(std::string_view call);
 // True when the line is the record's: live with the record's call for a contact, anything but
 // live for an erased record.
 bool describes(const Entry& e, const logfiles::ContactRecord& r);
+// True when a value as written (escaped) is value.
+bool writtenAs(std::string_view written, std::string_view value);
 
 // ---- The changes ------------------------------------------------------------------------------
 

@@ -350,13 +350,42 @@ std::string utcText(int64_t ms) {
 
 // ---- What is known of the slots -----------------------------------------------------------------
 
+namespace {
+
+std::string callKey(std::string_view call) { return logfiles::trimRight(call).substr(0, logfiles::callField.width); }
+
+}  // namespace
+
+void Table::index(const Contact& c, bool add) {
+    if (c.deleted) return;
+    const std::pair<std::string, std::string> key{c.log, callKey(c.call)};
+    if (add) {
+        byCall_[key].emplace(c.position, c.record);
+    } else if (auto it = byCall_.find(key); it != byCall_.end()) {
+        it->second.erase({c.position, c.record});
+        if (it->second.empty()) byCall_.erase(it);
+    }
+}
+
 bool Table::apply(const Contact& c) {
     auto& slots = byPosition_[c.position];
     auto [it, fresh] = slots.try_emplace(Key{c.log, c.record}, c);
-    if (fresh) return true;
+    if (fresh) {
+        index(c, true);
+        return true;
+    }
     if (c.rev <= it->second.rev) return false;
+    index(it->second, false);
     it->second = c;
+    index(c, true);
     return true;
+}
+
+const Contact* Table::firstWithCall(std::string_view log, std::string_view call) const {
+    auto it = byCall_.find(std::pair<std::string, std::string>{std::string(log), callKey(call)});
+    if (it == byCall_.end() || it->second.empty()) return nullptr;
+    const auto& [position, record] = *it->second.begin();
+    return find(position, log, record);
 }
 
 const Contact* Table::find(std::string_view position, std::string_view log, int record) const {
@@ -389,7 +418,10 @@ int Table::liveCount(std::string_view position) const {
 }
 
 void Table::clear(std::string_view position) {
-    if (auto p = byPosition_.find(position); p != byPosition_.end()) byPosition_.erase(p);
+    if (auto p = byPosition_.find(position); p != byPosition_.end()) {
+        for (const auto& [key, c] : p->second) index(c, false);
+        byPosition_.erase(p);
+    }
 }
 
 size_t Table::size() const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,6 +136,9 @@ public:
     // Takes c when its slot holds nothing or an older revision; false (nothing changes) otherwise.
     bool apply(const Contact& c);
     const Contact* find(std::string_view position, std::string_view log, int record) const;
+    // The first live contact (by position, then record) of call in log, the call compared as a
+    // record holds it; null when none. A lookup in an index by call, whatever the table holds.
+    const Contact* firstWithCall(std::string_view log, std::string_view call) const;
     // Every slot of a position, in log then record order.
     std::vector<Contact> slotsOf(std::string_view position) const;
     std::vector<std::string> positions() const;
@@ -145,7 +149,10 @@ public:
 
 private:
     using Key = std::pair<std::string, int>;  // log, record
+    void index(const Contact& c, bool add);
     std::map<std::string, std::map<Key, Contact>, std::less<>> byPosition_;
+    // The live contacts by log and call: (position, record) in order.
+    std::map<std::pair<std::string, std::string>, std::set<std::pair<std::string, int>>, std::less<>> byCall_;
 };
 
 // ---- The cache file of another position --------------------------------------------------------

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "common/callfiles.h"
-#include "common/callindex.h"
+#include "common/callsearch.h"
 #include "common/rules.h"
 #include "fuzz/fuzzdir.h"
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     callfiles::Database db = callfiles::parseDatabase(text);
     check(std::is_sorted(db.calls.begin(), db.calls.end()));
     check(std::adjacent_find(db.calls.begin(), db.calls.end()) == db.calls.end());
-    callindex::CallIndex index, frozen;
+    callsearch::CallSet index, frozen;
     for (const std::string& c : db.calls) {
         check(rules::isCallSign(c));
         index.add(c);
@@ -53,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     frozen.freeze();
     for (const std::string& c : db.calls) check(index.find(c) >= 0 && index.call(index.find(c)) == c);
-    for (int id : frozen.containing(typed, 30)) check(callindex::containsPattern(frozen.call(id), typed));
+    for (int id : frozen.containing(typed, 30)) check(callsearch::containsPattern(frozen.call(id), typed));
     check(frozen.containing(typed, 30) == index.containing(typed, 30));
     bool more = false;
-    for (int id : index.containing(typed, 30, &more)) check(callindex::containsPattern(index.call(id), typed));
+    for (int id : index.containing(typed, 30, &more)) check(callsearch::containsPattern(index.call(id), typed));
     auto near = index.oneAway(typed, 30), nearFrozen = frozen.oneAway(typed, 30);
     check(near.size() == nearFrozen.size());
     for (size_t i = 0; i < near.size(); ++i) {

@@ -167,8 +167,7 @@ FileError loadBandMode(LoggerState& st) {
 
     auto calls = logfiles::loadCallList(st.dir, st.currentFile);
     if (!calls.ok()) return fail(st, calls);
-    st.callList = std::move(calls.value.calls);
-    if (st.callList.empty()) st.callList.resize(1);
+    st.calls.assign(calls.value.calls);
     st.nextContact = calls.value.count + 1;
     // A side file that cannot be read is the start-up repair's to tell and rebuild; the log
     // loads without its lines, and a later save says what refuses its line.

@@ -122,8 +122,8 @@ CallFacts lookUp(const Lookups& in, std::string_view typed, size_t atMost) {
     CallFacts f;
     if (typed.size() < 3) return f;
     f.typed = true;
-    const bool wild = typed.find(callindex::anyOne) != std::string_view::npos;
-    const callindex::CallIndex* logs = in.worked ? &in.worked->index() : nullptr;
+    const bool wild = typed.find(callsearch::anyOne) != std::string_view::npos;
+    const callsearch::CallSet* logs = in.worked ? &in.worked->index() : nullptr;
     // A call whose contacts were all taken out of the logs is in the index, but in no log.
     auto inSomeLog = [&](int id) { return in.worked->logsOf(id) != 0; };
     auto logged = [&](std::string_view call) {
@@ -157,11 +157,11 @@ CallFacts lookUp(const Lookups& in, std::string_view typed, size_t atMost) {
     const bool inDatabase = in.database && in.database->find(typed) >= 0;
     if (id < 0 && !inDatabase) {
         if (logs)
-            for (callindex::Neighbour n : logs->oneAway(typed, atMost))
+            for (callsearch::Neighbour n : logs->oneAway(typed, atMost))
                 if (inSomeLog(n.id) && !listed(f.partial, logs->call(n.id)))
                     f.oneAway.push_back({std::string(logs->call(n.id)), true, inLog(in.worked->logsOf(n.id), in.currentLog), n.at});
         if (in.database)
-            for (callindex::Neighbour n : in.database->oneAway(typed, atMost)) {
+            for (callsearch::Neighbour n : in.database->oneAway(typed, atMost)) {
                 const std::string_view call = in.database->call(n.id);
                 if (f.oneAway.size() == atMost) break;
                 if (logged(call) < 0 && !listed(f.partial, call)) f.oneAway.push_back({std::string(call), false, false, n.at});
@@ -201,7 +201,7 @@ struct FileState {
 struct Aside {
     std::string contestDir;
     std::string userDir;
-    callindex::CallIndex database;
+    callsearch::CallSet database;
     FileState databaseState;
     callfiles::History history;
     FileState historyState;
@@ -234,7 +234,7 @@ struct CallHelp {
 
     std::shared_ptr<Aside> aside;
     std::future<void> reading;
-    callindex::CallIndex database;
+    callsearch::CallSet database;
     callfiles::History history;
     FileState databaseState;
     FileState historyState;
@@ -625,7 +625,7 @@ void unlogged(LoggerState& st, int log, const logfiles::ContactRecord& rec) {
     CallHelp& h = *st.help;
     const std::string call = logfiles::trimRight(rec.call);
     const bool current = log == st.bandPosition - 1;
-    h.worked.setInLog(call, log, current && findDupe(st.callList, st.nextContact - 1, call) != 0);
+    h.worked.setInLog(call, log, current && findDupe(st.calls, st.nextContact - 1, call) != 0);
     if (int m = minuteOf(rec.time); m >= 0) h.times.remove(m);
 }
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "common/callfiles.h"
-#include "common/callindex.h"
+#include "common/callsearch.h"
 #include "logger/state.h"
 
 namespace logger {
@@ -33,14 +33,14 @@ namespace logger {
 // in and the province its last report named (-1: none, or a portable station's).
 class WorkedCalls {
 public:
-    // unsearched: as the logs are read at start-up, to be frozen once read (callindex.h).
+    // unsearched: as the logs are read at start-up, to be frozen once read (common/callsearch.h).
     void add(std::string_view call, int log, int province, bool searched = true);
     // After a contact left log: whether the call is still in it.
     void setInLog(std::string_view call, int log, bool in);
     uint32_t logsOf(int id) const { return logs_[static_cast<size_t>(id)]; }
     int inSomeLog() const { return inSomeLog_; }  // the calls still in a log
     int provinceOf(int id) const { return province_[static_cast<size_t>(id)]; }
-    const callindex::CallIndex& index() const { return index_; }
+    const callsearch::CallSet& index() const { return index_; }
     // The calls as they are now made quick to search one character away: after loading, and
     // again every few hundred new calls (a few milliseconds at a save, none at a key).
     void freeze() { index_.freeze(); }
@@ -49,7 +49,7 @@ public:
     }
 
 private:
-    callindex::CallIndex index_;
+    callsearch::CallSet index_;
     std::vector<uint32_t> logs_;
     std::vector<int8_t> province_;
     int inSomeLog_ = 0;
@@ -96,7 +96,7 @@ struct CallFacts {
 
 // What the help looks in.
 struct Lookups {
-    const callindex::CallIndex* database = nullptr;
+    const callsearch::CallSet* database = nullptr;
     const callfiles::History* history = nullptr;
     const WorkedCalls* worked = nullptr;
     int currentLog = -1;  // BandList position - 1 of the current log; -1 when it is not listed
@@ -107,7 +107,7 @@ CallFacts lookUp(const Lookups& in, std::string_view typed, size_t atMost);
 
 // The call database's text as the help looks in it: its calls indexed, the lines left out counted.
 struct DatabaseIndex {
-    callindex::CallIndex index;
+    callsearch::CallSet index;
     int badLines = 0;
 };
 DatabaseIndex indexDatabase(std::string_view text);

@@ -81,8 +81,8 @@ Flow showDupe(LoggerState& st, int record, bool slashLayout) {
     Result<logfiles::ContactRecord> r = logfiles::readContact(st.dir, st.currentFile, record);
     const logfiles::ContactRecord& rec = r.value;
     int shift = slashLayout ? 3 : 0;
-    sayInEntryBox(st, 10, 6, st.palette.lightCyan, numtext::masked(slashLayout ? "#,###" : "####", record));
-    text::put(s, 10, 11 + shift, st.palette.white, rec.time + std::string(10, ' '));
+    sayInEntryBox(st, 10, numberCol, st.palette.lightCyan, numtext::masked(slashLayout ? "###,###" : numberMask, record));
+    text::put(s, 10, slashLayout ? 14 : timeCol, st.palette.white, rec.time + std::string(10, ' '));
     text::put(s, 10, 20 + shift, st.palette.brightWhite, rec.call + std::string(13, ' '));
     text::put(s, 10, 30 + shift, st.palette.lightGreen, rec.report + "  ");
     text::put(s, 10, 41, st.palette.blinkYellow, "<<D U P E ");
@@ -98,7 +98,7 @@ KeyOutcome askPortablePrefix(LoggerState& st, Field& f, const FieldScreen& line)
     text::Screen& s = st.io.screen;
     std::string base = logfiles::trimRight(f.text);
     st.call.call = base;
-    if (int dupe = findDupe(st.callList, st.nextContact - 1, base)) {
+    if (int dupe = findDupe(st.calls, st.nextContact - 1, base)) {
         return showDupe(st, dupe, true) == Flow::quit ? KeyOutcome::quit : KeyOutcome::restart;
     }
     if (const stationlog::Contact* other = stationDupe(st, base))
@@ -129,7 +129,7 @@ KeyOutcome askPortablePrefix(LoggerState& st, Field& f, const FieldScreen& line)
     return KeyOutcome::endField;
 }
 
-bool hasWildcard(std::string_view call) { return call.find(callindex::anyOne) != std::string_view::npos; }
+bool hasWildcard(std::string_view call) { return call.find(callsearch::anyOne) != std::string_view::npos; }
 
 // The call-sign field's rules: the cross-mode alert may fill it, and the first character typed
 // then replaces the carried call; "/" asks the portable prefix; the call-sign help follows what
@@ -229,7 +229,7 @@ std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText
         tell(st, Urgency::failure, logFullMessage(st));
         return ContactEnd::restart;
     }
-    if (int dupe = findDupe(st.callList, st.nextContact - 1, st.call.call)) {
+    if (int dupe = findDupe(st.calls, st.nextContact - 1, st.call.call)) {
         return endFor(showDupe(st, dupe, false));
     }
     if (const stationlog::Contact* other = stationDupe(st, st.call.call)) return endFor(showStationDupe(st, *other, false));
@@ -292,8 +292,8 @@ Step receivedReport(LoggerState& st, const FieldScreen& line, bool offered) {
         if (st.call.dx) {
             text::put(s, 8, 35, 31, "DX contact ");
             text::colour(s, 15);
-            text::print(s, numtext::zeroPadded(static_cast<long>(st.presband.dxSerial), 4));
-            text::print(s, "  ");
+            const std::string serial = numtext::zeroPadded(static_cast<long>(st.presband.dxSerial), 4);
+            text::print(s, serial + std::string(serial.size() < 6 ? 6 - serial.size() : 0, ' '));
             setColour(st, st.palette.brightWhite);
         }
         ReportSetup setup = receivedReportSetup(st, st.call);
@@ -453,8 +453,7 @@ Saved save(LoggerState& st) {
     st.tally = tally;
     st.presband = presband;
     st.newMultiplier = newMultiplier;
-    if (static_cast<int>(st.callList.size()) <= st.nextContact) st.callList.resize(st.nextContact + 1);
-    st.callList[st.nextContact] = rec.call.substr(0, logfiles::callField.width);
+    st.calls.set(st.nextContact, rec.call);
     lineReplaced(st, st.side.at(n), side.entry);
     st.side.put(n, std::move(side.entry));
     contactChanged(st, ContactChange{ChangeKind::saved, file, {{n, rec, st.side.at(n)}}, std::nullopt, newMultiplier});
@@ -471,7 +470,7 @@ Flow askContactTime(LoggerState& st, const FieldScreen& line) {
     while (true) {
         sayInEntryBox(st, 10, 10, 31, "Enter Time");
         TimeRules rules;
-        FieldResult r = editField(st, {11, 11, timeLength, DigitChars, line, &rules});
+        FieldResult r = editField(st, {11, timeCol, timeLength, DigitChars, line, &rules});
         if (r.flow != Flow::done) return r.flow;
         const std::string& t = r.text;
         if (t.size() == 5 && t[2] == ':' && t.substr(0, 2) <= "23" && t.substr(3, 2) <= "59") {

@@ -17,7 +17,7 @@ constexpr int alertWidth = 18;
 
 void carryCallForCrossCheck(LoggerState& st) {
     int last = st.nextContact - 1;
-    st.carriedCall = (last >= 1 && last < static_cast<int>(st.callList.size())) ? st.callList[last] : "";
+    st.carriedCall = std::string(st.calls.at(last));
 }
 
 bool crossModeAlert(LoggerState& st, Field& f) {

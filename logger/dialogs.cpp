@@ -22,13 +22,16 @@ FieldScreen signInScreen() {
                        }};
 }
 
+// The new time is typed where the call sign is, after the clock's.
+constexpr int clockCol = 20;
+
 // The clock dialog's template and its prompt.
 void drawClockTemplate(const LoggerState& st) {
     text::Screen& s = st.io.screen;
     text::blank(s, 10, 2, 51);
     setColour(st, st.palette.brightWhite);
     text::put(s, 10, 23, visible(st, 0), "HH:MM:SS");
-    text::put(s, 11, 20, 31, "00:00:00");
+    text::put(s, 11, clockCol, 31, "00:00:00");
     text::colour(s, visible(st, 0));
     text::print(s, " <<Enter correct time.");
 }
@@ -44,21 +47,21 @@ ClockEdit typeClock(LoggerState& st, std::string& typed) {
         if (st.io.stopping()) return ClockEdit::quit;
         std::optional<kb::Key> key = readKey(st);
         text::colours(s, st.palette.brightWhite, st.palette.background);
-        text::put(s, 11, 11, st.palette.brightWhite, plat::timeOfDay(st.io));
+        text::put(s, 11, timeCol, st.palette.brightWhite, plat::timeOfDay(st.io));
         text::put(s, 10, 12, visible(st, 0), "  Zulu");
         if (!key) continue;
         kb::Key k = *key;
         if (k == kb::esc || k == kb::altW) return ClockEdit::left;
         if (!k.extended() && k.ch >= '0' && k.ch <= '9') {
             ++position;
-            text::put(s, 11, 19 + position, st.palette.brightWhite, std::string(1, static_cast<char>(k.ch)));
+            text::put(s, 11, clockCol - 1 + position, st.palette.brightWhite, std::string(1, static_cast<char>(k.ch)));
             typed.push_back(static_cast<char>(k.ch));
             if (position == 2 || position == 5) {
                 typed.push_back(':');
                 ++position;
             }
         } else if (k == kb::backspace && position > 0) {
-            text::put(s, 11, 19 + position, st.palette.brightWhite, " ");
+            text::put(s, 11, clockCol - 1 + position, st.palette.brightWhite, " ");
             --position;
             typed.resize(std::min<size_t>(typed.size(), position));
         } else {
@@ -126,7 +129,7 @@ Flow setClock(LoggerState& st) {
         if (!key) return Flow::quit;
         setColour(st, st.palette.brightWhite);
         text::blank(s, 11, 11, 42);
-        text::put(s, 11, 6, st.palette.brightWhite, numtext::masked("####", st.nextContact));
+        drawEntryNumber(st);
         if (*key == kb::altW) continue;
         if (plat::setTimeOfDay(st.io, typed)) return Flow::done;
         errorTone(st);

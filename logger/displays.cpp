@@ -46,21 +46,24 @@ constexpr std::array<ProvinceLine, logfiles::provinceCount> provinceLines = {{
     {logfiles::NU, "VY0/Nunavut        ", "VY0/Nunavut             "},
 }};
 
-// The score box lines: label, and the colour of the value after it.
+// The score box lines: label, the colour of the value after it, and its mask. The values end
+// at column 31, inside the frame: six-digit counts, and points up to 9,999,999.
 struct ScoreLine {
     int row;
     std::string_view label;
     double LogTotals::*value;
     int ScreenPalette::*colour;
+    std::string_view mask;
 };
 
+constexpr int scoreValuesEnd = 31;
 constexpr std::array<ScoreLine, 6> scoreLines = {{
-    {2, "VE's (no RAC's)=", &LogTotals::veContacts, &ScreenPalette::white},
-    {3, "RAC stations   =", &LogTotals::racStations, &ScreenPalette::white},
-    {4, "DX contacts    =", &LogTotals::dxContacts, &ScreenPalette::white},
-    {5, "Total Contacts =", &LogTotals::totalContacts, &ScreenPalette::brightWhite},
-    {6, "Points         =", &LogTotals::totalPoints, &ScreenPalette::brightWhite},
-    {7, "Multipliers    =", &LogTotals::totalMultipliers, &ScreenPalette::brightWhite},
+    {2, "VE's (no RAC's)=", &LogTotals::veContacts, &ScreenPalette::white, "###,###"},
+    {3, "RAC stations   =", &LogTotals::racStations, &ScreenPalette::white, "###,###"},
+    {4, "DX contacts    =", &LogTotals::dxContacts, &ScreenPalette::white, "###,###"},
+    {5, "Total Contacts =", &LogTotals::totalContacts, &ScreenPalette::brightWhite, "###,###"},
+    {6, "Points         =", &LogTotals::totalPoints, &ScreenPalette::brightWhite, "#,###,###"},
+    {7, "Multipliers    =", &LogTotals::totalMultipliers, &ScreenPalette::brightWhite, "###,###"},
 }};
 
 // The title block's own lines; the notice ends in the two-digit year of the system date.
@@ -107,9 +110,10 @@ void drawContactRow(const LoggerState& st, int row, int n, const logfiles::Conta
     // The fields below leave gaps; what the no-contacts line left in them must go.
     text::blank(s, row, 2, 51);
     const rules::ContactClass c = rules::classOf(r, st.bonusText);
-    text::put(s, row, 3, pointsColour(st, c, s.fg), numtext::masked("##", r.points));
-    text::put(s, row, 6, p.cyan, numtext::masked("####", n));
-    text::put(s, row, 11, p.cyan, r.time + "   ");
+    // The points stand a blank apart from the six places of the number.
+    text::put(s, row, 2, pointsColour(st, c, s.fg), numtext::masked("##", r.points));
+    text::put(s, row, numberCol, p.cyan, numtext::masked(numberMask, n));
+    text::put(s, row, timeCol, p.cyan, logfiles::trimRight(r.time).substr(0, 20 - timeCol));
 
     const PortableSplit report = splitAtPortable(r.report);
     if (c == rules::ContactClass::racStation) text::colour(s, 14);
@@ -153,8 +157,8 @@ void drawLastContacts(const LoggerState& st) {
     text::Screen& s = st.io.screen;
     const ScreenPalette& p = st.palette;
     setColour(st, p.brightWhite);
-    text::put(s, 11, 6, p.brightWhite, numtext::masked("####", st.nextContact));
-    text::put(s, 11, 11, p.brightWhite, plat::hoursMinutes(st.io));
+    drawEntryNumber(st);
+    text::put(s, 11, timeCol, p.brightWhite, plat::hoursMinutes(st.io));
     text::colour(s, p.cyan);
     for (int row = 12; row <= 14; ++row) text::blank(s, row, 2, 53);
     text::put(s, 11, 2, p.lightCyan, "Pnt");
@@ -167,10 +171,11 @@ void drawScoreBox(const LoggerState& st) {
     setColour(st, p.brightWhite);
     for (const ScoreLine& line : scoreLines) {
         text::put(s, line.row, 7, p.lightCyan, line.label);
-        text::colour(s, p.*line.colour);
-        text::print(s, numtext::masked("###,###", shownTotals(st).*line.value));
+        const int width = static_cast<int>(line.mask.size());
+        text::put(s, line.row, scoreValuesEnd + 1 - width, p.*line.colour,
+                  numtext::masked(line.mask, shownTotals(st).*line.value));
     }
-    putHighlighted(st, 8, 6, " TOTAL SCORE  =" + numtext::masked("#,###,###", shownTotals(st).claimedScore) + " ");
+    putHighlighted(st, 8, 6, " TOTAL SCORE =" + numtext::masked("###,###,###", shownTotals(st).claimedScore) + " ");
     setColour(st, p.brightWhite);
     drawBox(st, BoxParams{1, 1, 32, 8});
 }
@@ -304,8 +309,12 @@ void drawBandTitleAndReminder(const LoggerState& st, std::string_view now, bool&
 
 void drawEntryLinePass(const LoggerState& st, bool& reminded) {
     std::string now = plat::timeOfDay(st.io);
-    if (st.timeEntryFlag != 1) text::put(st.io.screen, 11, 11, st.palette.brightWhite, now);
+    if (st.timeEntryFlag != 1) text::put(st.io.screen, 11, timeCol, st.palette.brightWhite, now);
     drawBandTitleAndReminder(st, now, reminded);
+}
+
+void drawEntryNumber(const LoggerState& st) {
+    text::put(st.io.screen, 11, numberCol, st.palette.brightWhite, numtext::masked(numberMask, st.nextContact));
 }
 
 void drawProvinceTable(const LoggerState& st) {

@@ -24,6 +24,8 @@ void drawBandTitleAndReminder(const LoggerState& st, std::string_view now, bool&
 // The entry line's live parts, on every pass of its fields: the clock on row 11 (unless contact
 // times are typed), then the band title and the reminder. The reminder comes after a field's
 // report prompt, so on row 10, which both use, the reminder is the one seen.
+// The number the next contact takes, on the entry line.
+void drawEntryNumber(const LoggerState& st);
 void drawEntryLinePass(const LoggerState& st, bool& reminded);
 void drawProvinceTable(const LoggerState& st);
 void drawMultiplierGrid(const LoggerState& st);

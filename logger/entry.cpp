@@ -209,7 +209,7 @@ void showReturnedLog(LoggerState& st) {
     drawFrameJunctions(st);
     prepareCallField(st);
     if (st.timeEntryFlag == 1 && !st.contact.time.empty())
-        text::put(st.io.screen, 11, 11, st.palette.brightWhite, st.contact.time);
+        text::put(st.io.screen, 11, timeCol, st.palette.brightWhite, st.contact.time);
 }
 
 enum class Command { none, eraseAll, printLog, clockOn, clockOff, resend };

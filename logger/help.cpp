@@ -85,9 +85,7 @@ void drawKeyerLines(const LoggerState& st) {
 }
 
 std::string lastLoggedCall(const LoggerState& st) {
-    int last = st.nextContact - 1;
-    if (last < 1 || last >= static_cast<int>(st.callList.size())) return "";
-    return st.callList[last];
+    return std::string(st.calls.at(st.nextContact - 1));
 }
 
 void drawHotKeyPanel(const LoggerState& st) {
@@ -169,7 +167,7 @@ std::optional<kb::Key> waitWithClock(LoggerState& st, bool firstPage) {
     while (!st.io.stopping()) {
         std::string now = plat::timeOfDay(st.io);
         if (firstPage) text::put(st.io.screen, 10, 66, yellow, now);
-        if (st.timeEntryFlag != 1) text::put(st.io.screen, 11, 11, st.palette.brightWhite, now);
+        if (st.timeEntryFlag != 1) text::put(st.io.screen, 11, timeCol, st.palette.brightWhite, now);
         setColour(st, st.palette.white);
         if (std::optional<kb::Key> k = readTypedKey(st)) return k;
     }

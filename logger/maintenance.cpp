@@ -76,6 +76,7 @@ bool removeLastContact(LoggerState& st) {
     st.presband = pb;
     lineReplaced(st, st.side.at(last), side.entry);
     st.side.put(last, std::move(side.entry));
+    st.calls.set(last, "");
     st.nextContact = last;
     contactChanged(st, ContactChange{ChangeKind::deleted, file,
                                      {{last, logfiles::decodeContact(logfiles::RecordBytes{}), st.side.at(last)}},

@@ -14,6 +14,8 @@ namespace logger {
 namespace {
 
 constexpr int pageLength = 50;  // contact lines to a page
+// A contact's number on paper, grouped; it ends before the call at column 10.
+constexpr std::string_view printedNumberMask = "###,###";
 constexpr std::string_view formFeed = "\f";
 constexpr std::string_view selectPrinterHint = "Select Printer or Check for paper.";
 constexpr std::string_view checkPrinterHint = "CHECK Printer is SELECTED & has paper.";
@@ -145,7 +147,7 @@ void printContactLine(LoggerState& st, int points, std::string_view frequency, i
     Printer p(st.io);
     if (st.printedLines == 0) newPage(st, p);
     showHint(st, selectPrinterHint);
-    p.text(numtext::masked("#,###", st.nextContact)).send();
+    p.text(numtext::masked(printedNumberMask, st.nextContact)).send();
     clearHint(st);
 
     std::string received = logfiles::trimRight(st.contact.received);
@@ -175,14 +177,16 @@ void printWholeLog(LoggerState& st) {
     showHint(st, checkPrinterHint);
     Printer p(st.io);
     header(st, p);
-    for (int n = 1; n < st.nextContact; ++n) {
-        Result<logfiles::ContactRecord> rec = logfiles::readContact(st.dir, st.currentFile, n);
-        if (!rec.ok() || logfiles::isErased(rec.value)) continue;
-        const logfiles::ContactRecord& c = rec.value;
+    // The log is read once, and the printer is given a page at a time.
+    Result<std::string> bytes = logfiles::readFile(st.dir, st.currentFile, logfiles::contactFileLimit);
+    const int records = static_cast<int>(bytes.value.size() / logfiles::recordSize);
+    for (int n = 1; n < st.nextContact && n <= records; ++n) {
+        const logfiles::ContactRecord c = logfiles::recordAt(bytes.value, n);
+        if (logfiles::isErased(c)) continue;
         PortableSplit r = splitAtPortable(c.report);
         std::string frequency = logfiles::trimRight(c.frequency);
         double value = frequencyValue(frequency);
-        p.tab(2).text(numtext::masked("#,###", n));
+        p.tab(2).text(numtext::masked(printedNumberMask, n));
         p.tab(10).text(c.call + r.portable);
         p.tab(25).text(r.exchange);
         p.tab(39).text(c.time);
@@ -193,12 +197,14 @@ void printWholeLog(LoggerState& st) {
         } else if (value != 0) {
             p.text(" Metres");
         }
-        p.endLine().send();
+        p.endLine();
         if (++st.printedLines == pageLength) {
+            p.send();
             newPage(st, p);
             st.printedLines = 0;
         }
     }
+    p.send();
     p.endLine().send();
     p.tab(10).text("END OF LOG PRINT FOR " + st.currentFile.substr(0, st.currentFile.find('.'))).endLine().send();
     // The count goes on from the listing's lines, so that the next live line does not eject the

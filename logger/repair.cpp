@@ -24,20 +24,22 @@ bool isLogName(std::string_view name) {
 // The side file of log in step with its records; written only when that changed a line, when
 // it holds lines no longer in force, or when it could not be read.
 void repairSideFile(LoggerState& st, const std::string& log, const std::vector<logfiles::ContactRecord>& records,
-                    RepairReport& report) {
+                    RepairReport& report, const SideLogVisitor& eachSideLog) {
     Result<sidefile::Reading> reading = sidefile::read(st.dir, log);
     const bool unreadable = !reading.ok();
     if (unreadable) reading.value = sidefile::Reading{};
     const bool changed = sidefile::repair(reading.value.log, records, revisionClock(st));
-    if (!changed && reading.value.compact && !unreadable) return;
-    const std::string name = logfiles::sideFileName(log);
-    if (FileError e = sidefile::rewrite(st.dir, log, reading.value.log); e != FileError::none) {
-        report.error = e;
-        report.failedFile = name;
-        return;
+    if (changed || !reading.value.compact || unreadable) {
+        const std::string name = logfiles::sideFileName(log);
+        if (FileError e = sidefile::rewrite(st.dir, log, reading.value.log); e != FileError::none) {
+            report.error = e;
+            report.failedFile = name;
+        } else {
+            report.sideFiles.push_back(name);
+            if (unreadable) report.rebuiltSideFiles.push_back(name);
+        }
     }
-    report.sideFiles.push_back(name);
-    if (unreadable) report.rebuiltSideFiles.push_back(name);
+    if (eachSideLog) eachSideLog(log, reading.value.log);
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ std::vector<std::string> recountUnreadablePointFiles(const std::string& dir) {
     return recounted;
 }
 
-RepairReport repairInterruptedSaves(LoggerState& st) {
+RepairReport repairInterruptedSaves(LoggerState& st, const SideLogVisitor& eachSideLog) {
     RepairReport report;
     // A rewrite killed before its rename leaves its temporary file; the data file is whole.
     logfiles::removeStaleTemporaries(st.dir);
@@ -71,8 +73,16 @@ RepairReport repairInterruptedSaves(LoggerState& st) {
     report.repeated = listed.repeated;
     for (const std::string& name : listed.logs) {
         const logcheck::LogCheck c = logcheck::checkLog(st.dir, name, values, st.bonusText);
-        if (!c.present || c.readError != FileError::none) continue;  // loading reports what it cannot read
-        repairSideFile(st, name, c.records, report);
+        if (!c.present) continue;
+        if (c.readError != FileError::none) {
+            // Loading reports what it cannot read; the side lines are shown as they are.
+            if (eachSideLog) {
+                sidefile::SideLog lines = sidefile::read(st.dir, name).value.log;
+                eachSideLog(name, lines);
+            }
+            continue;
+        }
+        repairSideFile(st, name, c.records, report, eachSideLog);
         dxRecords += c.recount.dxContacts;
         if (!c.recount.setAside.empty()) report.setAside.emplace_back(name, c.recount.setAside.size());
         if (!c.pointTally.ok() || c.agrees()) continue;
@@ -88,7 +98,7 @@ RepairReport repairInterruptedSaves(LoggerState& st) {
             return logfiles::resolve(st.dir, l) == current;
         }))
         if (auto records = logfiles::readAllContacts(st.dir, st.currentFile); records.ok())
-            repairSideFile(st, st.currentFile, records.value, report);
+            repairSideFile(st, st.currentFile, records.value, report, eachSideLog);
     // The class of a record comes from its call and report, so the counter is always recounted.
     const double serial = 1 + dxRecords;
     if (st.presband.dxSerial != serial) {

@@ -4,6 +4,7 @@
 // with it. Records no save could have written are set aside and named.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,11 @@ std::vector<std::string> recountUnreadablePointFiles(const std::string& dir);
 // not name it) is brought into step with the records: a contact without its line gets one
 // marked repaired, lines beyond the log go, and the file is rewritten whole when it changed or
 // holds lines no longer in force. One that cannot be read at all is made again from the records.
-// The records themselves are never changed.
-RepairReport repairInterruptedSaves(LoggerState& st);
+// The records themselves are never changed. eachSideLog, when given, is handed every log's side
+// lines in force once they are in step (and written), with the log's name, so that start-up
+// reads each side file once; it may keep them.
+using SideLogVisitor = std::function<void(const std::string& log, sidefile::SideLog& lines)>;
+RepairReport repairInterruptedSaves(LoggerState& st, const SideLogVisitor& eachSideLog = {});
 
 // The start's notices of a report: the repair, the records set aside, the repeated entries.
 void tellRepairs(LoggerState& st, const RepairReport& r);

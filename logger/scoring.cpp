@@ -13,19 +13,9 @@ int secondsSince(int then, int now) { return ((now - then) % 86400 + 86400) % 86
 
 }  // namespace
 
-int findDupe(const std::vector<std::string>& callList, int count, std::string_view call) {
-    std::string wanted = logfiles::trimRight(call).substr(0, logfiles::callField.width);
-    if (wanted.empty()) return 0;
-    int last = std::min<int>(count, static_cast<int>(callList.size()) - 1);
-    // Length and last character first: most calls differ there, and a full compare for each
-    // of a thousand calls is most of the search.
-    const size_t length = wanted.size();
-    const char lastChar = wanted.back();
-    for (int n = 1; n <= last; ++n) {
-        const std::string& c = callList[n];
-        if (c.size() == length && c.back() == lastChar && c == wanted) return n;
-    }
-    return 0;
+int findDupe(const CallIndex& calls, int count, std::string_view call) {
+    std::string wanted = logfiles::trimRight(call);
+    return calls.find(wanted, count);
 }
 
 CallAnalysis storedAnalysis(const logfiles::ContactRecord& r) {
@@ -118,7 +108,7 @@ bool withinCarryWindow(const LoggerState& st) {
 
 bool carriedCallIsLogged(const LoggerState& st) {
     if (st.carriedCall.empty() || !withinCarryWindow(st)) return false;
-    return findDupe(st.callList, st.nextContact - 1, st.carriedCall) != 0;
+    return findDupe(st.calls, st.nextContact - 1, st.carriedCall) != 0;
 }
 
 }  // namespace logger

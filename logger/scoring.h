@@ -12,7 +12,8 @@
 namespace logger {
 
 // The first record number 1..count whose call equals call (trailing blanks ignored), else 0.
-int findDupe(const std::vector<std::string>& callList, int count, std::string_view call);
+// The one dupe check of the logger: a lookup in the log's call index, whatever its size.
+int findDupe(const CallIndex& calls, int count, std::string_view call);
 
 struct ScoreOutcome {
     int points = 0;          // the record's points: the increase of the total

@@ -29,6 +29,10 @@ namespace {
 using logfiles::ContactRecord;
 
 constexpr size_t maxSearchText = 6;
+// The search and the edit show a contact's number grouped, in seven places up to 999,999.
+constexpr std::string_view searchNumberMask = "###,###";
+// The field a contact number is typed into for its edit: six digits.
+constexpr int choiceLength = 6;
 constexpr int pageLines = 10;
 constexpr BoxParams listBox{9, 1, 78, 16};
 
@@ -38,7 +42,7 @@ struct Heading {
 };
 
 constexpr std::array<Heading, 6> logListHeadings = {{
-    {6, "Cont.#"}, {13, "  G.M.T."}, {23, "Call Sign"}, {37, "Points"}, {48, "Report/Sec"}, {64, "Frequency"},
+    {5, "Cont.#"}, {13, "  G.M.T."}, {23, "Call Sign"}, {37, "Points"}, {48, "Report/Sec"}, {64, "Frequency"},
 }};
 
 constexpr std::array<Heading, 5> searchHeadings = {{
@@ -94,9 +98,9 @@ void printListLine(const LoggerState& st, int row, int n, const ContactRecord& r
         case rules::ContactClass::unknown: break;
     }
     const PortableSplit report = splitAtPortable(r.report);
-    // Four places, not "####,": a fifth would run the number into the time at column 11.
-    at(s, row, 6, numtext::masked("####", n));
-    at(s, row, 11, r.time);
+    // Six places without a separator: a seventh would run the number into the time.
+    at(s, row, 5, numtext::masked("######", n));
+    at(s, row, 12, r.time);
     at(s, row, 21, r.call + report.portable + std::string(8, ' '));
     at(s, row, 35, setAside(r) ? std::string(setAsideMark) : numtext::masked("##", r.points));
     at(s, row, 49, report.exchange + std::string(6, ' '));
@@ -118,7 +122,7 @@ void drawSearchWindow(const LoggerState& st) {
 void printSearchLine(const LoggerState& st, int row, int n, const ContactRecord& r) {
     text::Screen& s = st.io.screen;
     setColour(st, st.palette.white);
-    at(s, row, 5, numtext::masked("####,", n));
+    at(s, row, 5, numtext::masked(searchNumberMask, n));
     at(s, row, 20, r.time);
     at(s, row, 35, r.call);
     at(s, row, 50, setAside(r) ? std::string(setAsideMark) : numtext::plain(r.points));
@@ -147,7 +151,9 @@ FieldScreen searchScreen() {
 }
 
 // A number or Enter at a page prompt of the search.
-FieldResult askChoice(LoggerState& st, int row, int col) { return editField(st, {row, col, 3, CallSignChars, searchScreen()}); }
+FieldResult askChoice(LoggerState& st, int row, int col) {
+    return editField(st, {row, col, choiceLength, CallSignChars, searchScreen()});
+}
 
 // ---- The edit -------------------------------------------------------------------------------
 
@@ -156,7 +162,7 @@ void drawEditScreen(const LoggerState& st, int n, const ContactRecord& r) {
     risingSweep(st, st.soundFlag);
     drawSearchWindow(st);
     setColour(st, st.palette.white);
-    at(s, 14, 5, numtext::masked("####,", n));
+    at(s, 14, 5, numtext::masked(searchNumberMask, n));
     at(s, 14, 20, r.time);
     text::put(s, 14, 35, visible(st, 0), "<" + r.call + " >");
     text::put(s, 14, 50, st.palette.white, setAside(r) ? std::string(setAsideMark) : numtext::plain(r.points));
@@ -242,8 +248,7 @@ void storeEdit(LoggerState& st, int n, const ContactRecord& old, const CallAnaly
     }
     st.tally = tally;
     st.presband = pb;
-    if (static_cast<int>(st.callList.size()) <= n) st.callList.resize(n + 1);
-    st.callList[n] = call.substr(0, logfiles::callField.width);
+    st.calls.set(n, call);
     const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
     lineReplaced(st, lineBefore, side.entry);
     st.side.put(n, std::move(side.entry));
@@ -260,7 +265,7 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     const std::string& file = st.currentFile;
     // The whole file is rewritten at once, same length and bytes as moving the records one by
     // one would give: one sync, and a crash leaves the old log or the new one, never a mix.
-    Result<std::string> before = logfiles::readFile(dir, file, size_t(logfiles::recordSize) * logfiles::maxRecords);
+    Result<std::string> before = logfiles::readFile(dir, file, logfiles::contactFileLimit);
     const size_t size = logfiles::recordSize;
     if (!before.ok() || before.value.size() < size * last) {
         reportUnsaved(st, "NOT ERASED", ChangeOutcome{before.ok() ? FileError::endedEarly : before.error, file, true});
@@ -294,9 +299,7 @@ void eraseContact(LoggerState& st, int n, const ContactRecord& old) {
     }
     st.tally = tally;
     st.presband = pb;
-    st.callList.resize(std::max(st.callList.size(), static_cast<size_t>(last) + 1));
-    for (int k = n; k < last; ++k) st.callList[k] = st.callList[k + 1];
-    st.callList[last].clear();
+    st.calls.removeShifting(n, last);
     const std::optional<sidefile::Entry> lineBefore = st.side.at(n);
     linesReplaced(st, st.side, side.after);
     st.side = side.after;
@@ -362,7 +365,7 @@ Flow editContact(LoggerState& st, int n) {
         }
         // A part of the old call is a correction of it and needs no dupe check.
         bool partOfOld = old.call.find(call.text) != std::string::npos;
-        if (!partOfOld && findDupe(st.callList, st.nextContact - 1, call.text) != 0) {
+        if (!partOfOld && findDupe(st.calls, st.nextContact - 1, call.text) != 0) {
             text::put(st.io.screen, 17, 35, st.palette.blinkYellow, call.text + " is a dupe");
             if (pressAnyKey(st) == Flow::quit) return Flow::quit;
             continue;
@@ -379,8 +382,8 @@ Flow chooseContact(LoggerState& st, const FieldResult& a) {
 }
 
 Flow runSearch(LoggerState& st, const std::string& wanted) {
-    const int last = std::min<int>(st.nextContact - 1, static_cast<int>(st.callList.size()) - 1);
-    auto matches = [&](int n) { return st.callList[n].find(wanted) != std::string::npos; };
+    const int last = std::min(st.nextContact - 1, st.calls.size());
+    auto matches = [&](int n) { return st.calls.at(n).find(wanted) != std::string_view::npos; };
     auto matchAfter = [&](int n) {
         for (int k = n + 1; k <= last; ++k)
             if (matches(k)) return true;

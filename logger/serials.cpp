@@ -1,7 +1,6 @@
 #include "logger/serials.h"
 
 #include "common/rules.h"
-#include "common/strings.h"
 #include "logger/contactrules.h"
 
 namespace logger {
@@ -12,7 +11,7 @@ int pendingColumn(const LoggerState& st) { return 42 + reportLength(st) + 1; }
 
 void holdAll(serials::Counter& c, const sidefile::SideLog& log, bool hold) {
     for (int n = 1; n < log.end(); ++n) {
-        const int s = serials::serialOf(log.at(n));
+        const int s = serials::serialOf(log, n);
         if (hold)
             c.hold(s);
         else
@@ -34,17 +33,11 @@ void startSerials(LoggerState& st) {
         else
             st.deviceNews.waiting.push_back(v.badNotice("the call decides"));
     }
-    // Every log's numbers, read once: the highest of them all gives the next. The repair has
-    // made again each side file it could not read, and told of one it could not write.
-    std::vector<std::string> logs = st.bandList;
-    logs.push_back(st.currentFile);
-    for (size_t i = 0; i < logs.size(); ++i) {
-        bool seen = false;
-        for (size_t j = 0; j < i && !seen; ++j) seen = strings::equalsIgnoringCase(logs[j], logs[i]);
-        if (seen) continue;
-        holdAll(u.counter, sidefile::read(st.dir, logs[i]).value.log, true);
-    }
 }
+
+// Every log's numbers, read once: the highest of them all gives the next. The repair has made
+// again each side file it could not read, and told of one it could not write.
+void holdSerials(LoggerState& st, const sidefile::SideLog& log) { holdAll(st.sentSerials.counter, log, true); }
 
 bool sendsSerials(const LoggerState& st) { return serials::sendsSerials(st.sentSerials.choice, stationCall(st)); }
 

@@ -14,9 +14,10 @@ namespace logger {
 // The station's own call as signed in (Presband.dat's operator, else the last sign-in).
 std::string stationCall(const LoggerState& st);
 
-// At the start, after the repair: the [exchange] sent setting, and the counter from the side
-// lines of every log.
+// At the start, after the repair: the [exchange] sent setting...
 void startSerials(LoggerState& st);
+// ... and the counter from the side lines of every log, which the repair shows each once.
+void holdSerials(LoggerState& st, const sidefile::SideLog& log);
 // Whether a contact saved now gets a serial number: by the setting, else by stationCall.
 bool sendsSerials(const LoggerState& st);
 // The number the contact being entered is sent; 0 when the station sends its province.

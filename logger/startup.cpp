@@ -1,5 +1,7 @@
 #include "logger/startup.h"
 
+#include <malloc.h>
+
 #include "common/erasure.h"
 #include "common/rules.h"
 #include "logger/bandmode.h"
@@ -74,7 +76,15 @@ ExitStatus startLogger(plat::Platform& io) {
 
     const std::vector<std::string> recounted = recountUnreadablePointFiles(st.dir);
     if (loadBandMode(st) != FileError::none) return fatalExit(st);
-    const RepairReport repair = repairInterruptedSaves(st);
+    // The repair reads every log's side lines: the serial counter is shown them, and the current
+    // log takes its own from there rather than holding a second copy while the repair runs.
+    const std::string current = logfiles::resolve(st.dir, st.currentFile);
+    st.side = sidefile::SideLog{};
+    const auto eachSideLog = [&](const std::string& log, sidefile::SideLog& lines) {
+        holdSerials(st, lines);
+        if (logfiles::resolve(st.dir, log) == current) st.side = std::move(lines);
+    };
+    const RepairReport repair = repairInterruptedSaves(st, eachSideLog);
     if ((repair.rewroteFiles() || repair.error != FileError::none) && loadBandMode(st) != FileError::none)
         return fatalExit(st);
     if (operatorFileUnreadable(st.dir, logfiles::readFirstSignIn(st.dir).error))
@@ -90,6 +100,9 @@ ExitStatus startLogger(plat::Platform& io) {
     tellRepairs(st, repair);
     tellSettingsProblems(st);
     startSerials(st);
+    // The passes over every log are done: what they held goes back to the system, so that the
+    // logger keeps only the current log's calls and side lines.
+    ::malloc_trim(0);
     // The radio's settings may come from Presband.dat, so the radio opens once the log is loaded.
     openRadio(st);
     setUpKeyer(st);

@@ -13,6 +13,7 @@
 #include "common/logfiles.h"
 #include "common/serials.h"
 #include "common/sidefile.h"
+#include "logger/callindex.h"
 #include "logger/palette.h"
 #include "logger/tables.h"
 #include "platform/keys.h"
@@ -157,7 +158,7 @@ struct LoggerState {
     bool phoneLog = false;    // the base name holds "PH"
     std::vector<std::string> bandList;
     logfiles::PointTally tally;
-    std::vector<std::string> callList;  // by contact number; [0] unused
+    CallIndex calls;                    // the calls by contact number, with their dupe index
     sidefile::SideLog side;             // the current log's side lines in force
     int nextContact = 1;                // contacts in the current file + 1
 

@@ -197,16 +197,7 @@ const stationlog::Contact* stationDupe(LoggerState& st, std::string_view call) {
     takeArrivals(st, *link);
     const std::string w = wanted(call);
     if (w.empty()) return nullptr;
-    const stationlog::Contact* found = nullptr;
-    for (const std::string& p : st.station->others.positions()) {
-        for (const stationlog::Contact& c : st.station->others.slotsOf(p)) {
-            if (c.deleted || c.log != st.base || wanted(c.call) != w) continue;
-            found = st.station->others.find(c.position, c.log, c.record);
-            break;
-        }
-        if (found != nullptr) break;
-    }
-    return found;
+    return st.station->others.firstWithCall(st.base, w);
 }
 
 Flow showStationDupe(LoggerState& st, const stationlog::Contact& c, bool slashLayout) {
@@ -214,7 +205,7 @@ Flow showStationDupe(LoggerState& st, const stationlog::Contact& c, bool slashLa
     const int shift = slashLayout ? 3 : 0;
     text::blank(s, 10, 2, 51);
     text::put(s, 10, 2, st.palette.lightCyan, c.position.substr(0, 8));
-    text::put(s, 10, 11 + shift, st.palette.white, c.time + std::string(8 - std::min<size_t>(8, c.time.size()), ' '));
+    text::put(s, 10, slashLayout ? 14 : timeCol, st.palette.white, c.time + std::string(8 - std::min<size_t>(8, c.time.size()), ' '));
     text::put(s, 10, 20 + shift, st.palette.brightWhite, c.call + std::string(9 - std::min<size_t>(9, c.call.size()), ' '));
     text::put(s, 10, 30 + shift, st.palette.lightGreen, c.received.substr(0, 10));
     text::put(s, 10, 41, st.palette.blinkYellow, "<<D U P E ");

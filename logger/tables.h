@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "common/logfiles.h"
+
 namespace logger {
 
 inline constexpr std::array<std::string_view, 2> OnOffTexts = {"OFF", "ON "};
@@ -23,7 +25,15 @@ inline constexpr std::string_view ProvinceCodeText = "NF NS NB PE QU ON MB SK AB
 
 // The sizes the logger is built for.
 inline constexpr int maxBandPositions = 25;
-inline constexpr int maxContacts = 1000;
+// A log holds as many contacts as its record numbers reach (a contact file's limit); the six
+// digits of the contact-number columns show them all.
+inline constexpr int maxContacts = logfiles::maxRecords;
+
+// Where a contact's number and time stand on the entry line (row 11), the last-contact rows and
+// row 10's dupe line: six places for the number, columns 5-10, and the time from column 12.
+inline constexpr int numberCol = 5;
+inline constexpr std::string_view numberMask = "######";
+inline constexpr int timeCol = 12;
 
 // Field character sets.
 inline constexpr std::string_view CallSignChars = "ABCDEFGHIJKLMNOP*QRSTUVWXYZ1234567890";

@@ -36,6 +36,12 @@ std::string masked(std::string_view mask, double value) {
     return std::string(width - body.size(), ' ') + body;
 }
 
+std::string grown(std::string_view mask, double value) {
+    std::string text = masked(mask, value);
+    if (!text.empty() && text.front() == '%') text.erase(0, 1);
+    return text;
+}
+
 std::string plain(double value) {
     if (!std::isfinite(value)) value = 0;
     std::string s = shortest(value);

@@ -11,6 +11,10 @@ namespace numtext {
 // Fractions are rounded half away from zero, as the masks show whole numbers only.
 std::string masked(std::string_view mask, double value);
 
+// masked() in the mask, or where the value would not fit, the value whole in the places it
+// needs (without masked()'s "%"): a figure that is no column widens alone.
+std::string grown(std::string_view mask, double value);
+
 // A number printed without a mask: the sign position (a blank or "-"), the digits, a blank.
 std::string plain(double value);
 

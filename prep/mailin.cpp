@@ -1,6 +1,9 @@
 #include "prep/mailin.h"
 
 #include <cstdio>
+#include <functional>
+#include <future>
+#include <vector>
 
 #include "common/logfiles.h"
 #include "common/serials.h"
@@ -33,9 +36,14 @@ const MailInFormat mailInFormats[4] = {
 };
 
 MailInWrite writeMailInFiles(const std::string& dir, std::string_view base, const MailIn& m) {
-    for (const MailInFormat& f : mailInFormats) {
-        const std::string file = std::string(base) + std::string(f.extension);
-        if (FileError e = logfiles::replaceFile(dir, file, f.text(m)); e != FileError::none) return {e, file};
+    // The texts are functions of the contacts read once: a large log's are made side by side.
+    // Without a thread to spare, a text is made when its file is written. The files are written
+    // in their order, and the first that fails stops the rest.
+    std::vector<std::future<std::string>> texts;
+    for (const MailInFormat& f : mailInFormats) texts.push_back(std::async(std::launch::async | std::launch::deferred, f.text, std::cref(m)));
+    for (size_t i = 0; i < std::size(mailInFormats); ++i) {
+        const std::string file = std::string(base) + std::string(mailInFormats[i].extension);
+        if (FileError e = logfiles::replaceFile(dir, file, texts[i].get()); e != FileError::none) return {e, file};
     }
     return {};
 }

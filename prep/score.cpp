@@ -101,7 +101,7 @@ void logRow(text::Screen& s, int row, const LogFigures& lf) {
     int fg = scored ? Colour::yellow : Colour::lightBlue;
     say(s, row, 1, fg, "  " + lf.name);
     for (int p = 0; p < logfiles::provinceCount; ++p)
-        say(s, row, provinceColumns[p], fg, numtext::masked("####", lf.tally.province[p]));
+        say(s, row, provinceColumns[p], fg, provinceCell(lf.tally.province[p]));
     say(s, row, 77, scored ? Colour::brightWhite : Colour::lightBlue, numtext::plain(lf.tally.multipliers));
 }
 
@@ -110,7 +110,7 @@ void factorLine(text::Screen& s, int row, std::string_view label, double count, 
                 double product) {
     int c = say(s, row, 10, Colour::yellow, label);
     say(s, row, c, Colour::brightWhite,
-        numtext::masked("#,###,###", count) + std::string(factor) + numtext::masked("#,###,###", product));
+        numtext::grown("#,###,###", count) + std::string(factor) + numtext::grown("#,###,###", product));
 }
 
 void factorLine(text::Screen& s, int row, std::string_view label, const FactorLine& l) {
@@ -118,6 +118,12 @@ void factorLine(text::Screen& s, int row, std::string_view label, const FactorLi
 }
 
 }  // namespace
+
+std::string provinceCell(double count) {
+    if (count < 10000) return numtext::masked("####", count);
+    if (count < 1000000) return numtext::masked("###", std::floor(count / 1000)) + "k";
+    return numtext::masked("###", std::floor(count / 1000000)) + "M";
+}
 
 std::optional<std::string> logName(std::string_view entry) {
     if (!logfiles::isPlainName(entry)) return std::nullopt;  // no file of the directory, as for the logger
@@ -325,8 +331,8 @@ void drawScoreScreen(text::Screen& s, const ScoreFigures& f, std::string_view no
     int c = say(s, r, 10, roomy ? Colour::brightWhite : Colour::yellow, "F I N A L  S C O R E : ");
     // The factor the score takes, so that the line adds up: none counts as one.
     c = say(s, r, c, Colour::brightWhite,
-            numtext::masked("#,###,###", f.points) + " X " + numtext::plain(rules::claimedFactor(M)) + " = ");
-    say(s, r, c, Colour::lightGreen, numtext::masked("#,###,###", f.claimed()) + " TOTAL SCORED POINTS");
+            numtext::grown("#,###,###", f.points) + " X " + numtext::plain(rules::claimedFactor(M)) + " = ");
+    say(s, r, c, Colour::lightGreen, numtext::grown("#,###,###", f.claimed()) + " TOTAL SCORED POINTS");
     // The frame takes the colour last used, the light green of the score.
     drawDoubleBox(s, 2, 1, n + 6 + (roomy ? 4 : 0), 78);
     if (!f.stationText.empty()) say(s, 1, 1, Colour::lightCyan, printable(f.stationText).substr(0, text::cols));
@@ -373,22 +379,24 @@ void drawBreakdown(text::Screen& s, const ScoreFigures& f, std::string_view club
         // A log a single-band entry does not claim is shown in grey, outside the totals.
         const int fg = !lf.counted ? Colour::grey : worked ? Colour::yellow : Colour::lightBlue;
         say(s, row, 3, !lf.counted ? Colour::grey : worked ? Colour::brightWhite : Colour::lightBlue, lf.name);
-        say(s, row, 13, fg, numtext::masked("###", t.canadianNoRac));
+        // The contact counts take six places, ending under their headings; the RAC stations and
+        // the multipliers of a log stay in three.
+        say(s, row, 13, fg, numtext::masked("######", t.canadianNoRac));
         say(s, row, 24, fg, numtext::masked("###", t.racStations));
-        say(s, row, 35, fg, numtext::masked("###", t.contacts - (t.racStations + t.canadianNoRac)));
-        say(s, row, 45, fg, numtext::masked("###", t.contacts));
+        say(s, row, 34, fg, numtext::masked("######", t.contacts - (t.racStations + t.canadianNoRac)));
+        say(s, row, 45, fg, numtext::masked("######", t.contacts));
         say(s, row, 59, fg, numtext::masked("###", t.multipliers));
-        say(s, row, 69, !lf.counted ? Colour::grey : worked ? Colour::lightGreen : Colour::lightBlue,
-            numtext::masked("##,###", t.points));
+        say(s, row, 68, !lf.counted ? Colour::grey : worked ? Colour::lightGreen : Colour::lightBlue,
+            numtext::masked("#,###,###", t.points));
     }
     dashedRule(s, 23);
     say(s, 24, 1, Colour::brightWhite, "  TOTALS");
-    say(s, 24, 11, Colour::brightWhite, numtext::masked("#,###", f.canadian));
+    say(s, 24, 10, Colour::brightWhite, numtext::masked("#,###,###", f.canadian));
     say(s, 24, 24, Colour::brightWhite, numtext::masked("###", f.rac));
-    say(s, 24, 33, Colour::brightWhite, numtext::masked("#,###", f.dx()));
-    say(s, 24, 43, Colour::brightWhite, numtext::masked("#,###", f.contacts));
+    say(s, 24, 31, Colour::brightWhite, numtext::masked("#,###,###", f.dx()));
+    say(s, 24, 42, Colour::brightWhite, numtext::masked("#,###,###", f.contacts));
     say(s, 24, 59, Colour::brightWhite, numtext::masked("###", f.multipliers));
-    say(s, 24, 69, Colour::brightWhite, numtext::masked("##,###", f.points));
+    say(s, 24, 67, Colour::brightWhite, numtext::masked("##,###,###", f.points));
     dashedRule(s, 25);
 }
 

@@ -17,6 +17,10 @@ inline constexpr size_t maxLogs = 20;
 inline constexpr size_t shownLogs = 16;
 // Where each of the 13 province counts of a log's row starts, on the score screen and in the
 // summary's multiplier table, so that it ends under its heading.
+// A province's count in its four places of the multiplier tables: as it is up to 9999, then in
+// thousands ("100k") and millions ("2M"), so that six-digit counts keep the thirteen columns
+// of an 80-column line.
+std::string provinceCell(double count);
 inline constexpr int provinceColumns[logfiles::provinceCount] = {8, 13, 18, 23, 28, 33, 38, 43, 48, 53, 58, 63, 68};
 
 // The factor lines of the score screen and the summary explain the contest's point values:

@@ -57,17 +57,30 @@ std::string xmlEscaped(std::string_view s) {
     return out;
 }
 
-// The heading of the table's columns and one row of it, as the screen and the text share them.
-std::string headingLine() {
-    std::string s = "Hour UTC";
-    for (std::string_view b : bands) s += rightAligned(std::string(b), 6);
-    return s + rightAligned("Total", 7);
+// The widths of the table's columns: a band's six places and the total's seven, each wider
+// only where its largest figure (the totals row's) would leave no blank before it.
+struct Widths {
+    size_t band = 6;
+    size_t total = 7;
+};
+Widths widthsOf(const Figures& f) {
+    Widths w;
+    for (int n : f.bandTotals) w.band = std::max(w.band, std::to_string(n).size() + 1);
+    w.total = std::max(w.total, std::to_string(f.contacts).size() + 1);
+    return w;
 }
-std::string rowLine(std::string_view label, const std::array<int, bandCount>& perBand, int total) {
+
+// The heading of the table's columns and one row of it, as the screen and the text share them.
+std::string headingLine(const Widths& w) {
+    std::string s = "Hour UTC";
+    for (std::string_view b : bands) s += rightAligned(std::string(b), w.band);
+    return s + rightAligned("Total", w.total);
+}
+std::string rowLine(const Widths& w, std::string_view label, const std::array<int, bandCount>& perBand, int total) {
     std::string s(label);
     s.resize(8, ' ');
-    for (int n : perBand) s += rightAligned(std::to_string(n), 6);
-    return s + rightAligned(std::to_string(total), 7);
+    for (int n : perBand) s += rightAligned(std::to_string(n), w.band);
+    return s + rightAligned(std::to_string(total), w.total);
 }
 std::string hourLabel(int hour) {
     char buf[8];
@@ -102,16 +115,19 @@ void drawPage(text::Screen& s, const Figures& f, const std::string& heading, int
     text::colours(s, text::brightWhite, text::blue);
     text::clear(s);
     sayCentred(s, 2, text::yellow, heading);  // under the banner every screen keeps
-    say(s, 3, 1, text::yellow, headingLine());
-    say(s, 3, 65, text::yellow, "Per hour");
+    const Widths w = widthsOf(f);
+    // The bars follow the table, fifteen cells after a table of the usual widths.
+    const int barCol = std::max(65, static_cast<int>(headingLine(w).size()) + 2);
+    const int barWidth = 80 - barCol;
+    say(s, 3, 1, text::yellow, headingLine(w));
+    say(s, 3, barCol, text::yellow, std::string("Per hour").substr(0, static_cast<size_t>(barWidth)));
     int most = 1;
     for (const HourRow& h : f.hours) most = std::max(most, h.total);
-    constexpr int barCol = 65, barWidth = 15;
     const size_t from = static_cast<size_t>(page * hoursPerPage);
     for (size_t i = from; i < f.hours.size() && i < from + hoursPerPage; ++i) {
         const HourRow& h = f.hours[i];
         const int row = 4 + static_cast<int>(i - from);
-        say(s, row, 1, text::brightWhite, rowLine(hourLabel(h.hour), h.perBand, h.total));
+        say(s, row, 1, text::brightWhite, rowLine(w, hourLabel(h.hour), h.perBand, h.total));
         // Each band's share of the bar ends where its running total falls on the scale.
         int before = 0, drawn = 0;
         for (int b = 0; b < bandCount; ++b) {
@@ -125,7 +141,7 @@ void drawPage(text::Screen& s, const Figures& f, const std::string& heading, int
             }
         }
     }
-    say(s, 17, 1, text::lightCyan, rowLine("Total", f.bandTotals, f.contacts));
+    say(s, 17, 1, text::lightCyan, rowLine(w, "Total", f.bandTotals, f.contacts));
     int row = 19;
     for (const std::string& line : rateLines(f)) say(s, row++, 1, text::brightWhite, line);
     int col = 1;
@@ -192,9 +208,10 @@ std::string window(const Best& b, int minutes) {
 std::string duration(int minutes) { return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min"; }
 
 std::string tableText(const Figures& f, std::string_view heading) {
-    std::string out = std::string(heading) + "\r\n\r\nContacts per hour, both modes\r\n\r\n" + headingLine() + "\r\n";
-    for (const HourRow& h : f.hours) out += rowLine(hourLabel(h.hour), h.perBand, h.total) + "\r\n";
-    out += rowLine("Total", f.bandTotals, f.contacts) + "\r\n\r\n";
+    const Widths w = widthsOf(f);
+    std::string out = std::string(heading) + "\r\n\r\nContacts per hour, both modes\r\n\r\n" + headingLine(w) + "\r\n";
+    for (const HourRow& h : f.hours) out += rowLine(w, hourLabel(h.hour), h.perBand, h.total) + "\r\n";
+    out += rowLine(w, "Total", f.bandTotals, f.contacts) + "\r\n\r\n";
     for (const std::string& line : rateLines(f)) out += line + "\r\n";
     if (f.untimed > 0) out += std::to_string(f.untimed) + " contacts without a time that can be read are left out.\r\n";
     return out;

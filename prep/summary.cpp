@@ -30,14 +30,14 @@ void tabTo(std::string& line, int col) {
 std::string tableRow(std::string label, const std::array<double, logfiles::provinceCount>& counts, double mult) {
     for (int p = 0; p < logfiles::provinceCount; ++p) {
         tabTo(label, provinceColumns[p]);
-        label += numtext::masked("####", counts[p]);
+        label += provinceCell(counts[p]);
     }
     tabTo(label, 77);
     return label + numtext::plain(mult);
 }
 
 std::string factor(double count, std::string_view op, double product) {
-    return numtext::masked("#,###,###", count) + std::string(op) + numtext::masked("#,###,###", product);
+    return numtext::grown("#,###,###", count) + std::string(op) + numtext::grown("#,###,###", product);
 }
 
 std::string factor(const FactorLine& l) { return factor(l.count, l.times(), l.count * l.value); }
@@ -90,7 +90,7 @@ std::string summaryText(const EntryInfo& e, const ScoreFigures& f, std::string_v
         l.add("Other bands          : " + numtext::masked("#,###,###", f.notCounted) + " QSO's not counted (single band " +
               f.singleBand + " m)");
     l.rule();
-    l.add("C L A I M E D   S C O R E              = " + numtext::masked("#,###,###", f.claimed()) + " Grand Total");
+    l.add("C L A I M E D   S C O R E              = " + numtext::grown("#,###,###", f.claimed()) + " Grand Total");
     l.rule();
     l.at(23, " M U L T I P L I E R    T A B L E S");
     l.rule();

@@ -1,6 +1,7 @@
 // Writes a contest directory for the measurements:
 //   logset DIR [CONTACTS [CURRENT-LOG-CONTACTS [DATABASE-CALLS]]]
-// DATABASE-CALLS: a made-up MASTER.SCP of that many calls beside the logs.
+// (the current log is 40CW). DATABASE-CALLS: a made-up MASTER.SCP of that many calls beside
+// the logs.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,9 +18,9 @@ int main(int argc, char** argv) {
     if (argc > 2) shape.contactsPerLog = shape.currentLogContacts = std::atoi(argv[2]);
     if (argc > 3) shape.currentLogContacts = std::atoi(argv[3]);
     if (argc > 4) shape.databaseCalls = std::atoi(argv[4]);
-    if (shape.contactsPerLog < 0 || shape.contactsPerLog > 1000 || shape.currentLogContacts < 0 ||
-        shape.currentLogContacts > 1000) {
-        std::fprintf(stderr, "%s: a log holds 0 to 1000 contacts\n", argv[0]);
+    if (shape.contactsPerLog < 0 || shape.contactsPerLog > logfiles::maxRecords || shape.currentLogContacts < 0 ||
+        shape.currentLogContacts > logfiles::maxRecords) {
+        std::fprintf(stderr, "%s: a log holds 0 to %d contacts\n", argv[0], logfiles::maxRecords);
         return 2;
     }
     std::error_code ec;

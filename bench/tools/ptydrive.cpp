@@ -10,6 +10,10 @@
 //                          of the pass that follows the last Enter
 //   idle SECONDS           leaves the program in the call field; CPU share of one core
 //   memory                 resident memory (VmRSS, VmHWM) after start-up and a contact
+//   start                  the start: wall time from the program's start to the last byte of
+//                          its first screen (the score box drawn, then quiet), and its CPU time
+//   band ROUNDS            PgUp to the next log and PgDn back to the current one, ROUNDS times;
+//                          CPU and wall time of each change back
 //
 // Every mode ends the program with ALT Q, Y and prints one line per figure:
 //   NAME median=... p10=... p90=... min=... max=... n=... UNIT
@@ -45,6 +49,7 @@ public:
         struct winsize ws {};
         ws.ws_row = 25;
         ws.ws_col = 80;
+        started_ = monotonicNs();
         pid_ = forkpty(&master_, nullptr, nullptr, &ws);
         if (pid_ < 0) return false;
         if (pid_ == 0) {
@@ -81,8 +86,9 @@ public:
     }
 
     // Reads what the program writes: waits up to firstMs for the first byte, then until it
-    // has been quiet for quietMs. Returns the byte count.
-    size_t drain(int firstMs, int quietMs) {
+    // has been quiet for quietMs. Returns the byte count; lastNs, when given, the clock at the
+    // last byte.
+    size_t drain(int firstMs, int quietMs, int64_t* lastNs = nullptr) {
         size_t total = 0;
         int wait = firstMs;
         char buf[8192];
@@ -92,9 +98,31 @@ public:
             ssize_t n = read(master_, buf, sizeof buf);
             if (n <= 0) break;
             total += static_cast<size_t>(n);
+            if (lastNs) *lastNs = monotonicNs();
             wait = quietMs;
         }
         return total;
+    }
+    int64_t startedNs() const { return started_; }
+
+    // Reads until the output holds text (at most timeoutMs), then until it has been quiet for
+    // quietMs; the clock at the last byte. False when the text never came.
+    bool drainPast(const std::string& text, int timeoutMs, int quietMs, int64_t& lastNs) {
+        std::string seen;
+        const int64_t until = monotonicNs() + int64_t(timeoutMs) * 1'000'000;
+        char buf[8192];
+        while (seen.find(text) == std::string::npos) {
+            const int64_t left = (until - monotonicNs()) / 1'000'000;
+            if (left <= 0) return false;
+            struct pollfd p {master_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+            ssize_t n = read(master_, buf, sizeof buf);
+            if (n <= 0) return false;
+            seen.append(buf, static_cast<size_t>(n));
+            lastNs = monotonicNs();
+        }
+        drain(quietMs, quietMs, &lastNs);
+        return true;
     }
 
     // Output that the program makes on its own (the clock) is read and dropped for ms.
@@ -120,6 +148,7 @@ public:
 private:
     pid_t pid_ = -1;
     int master_ = -1;
+    int64_t started_ = 0;
 };
 
 void report(const char* name, std::vector<double> v, const char* unit) {
@@ -228,9 +257,46 @@ int memory(Child& c) {
     return 0;
 }
 
+// The first screen is drawn once its score box is; a start that repairs writes nothing before.
+int start(Child& c) {
+    int64_t last = 0;
+    if (!c.drainPast("TOTAL SCORE", 30000, 300, last)) {
+        std::fprintf(stderr, "the first screen did not come\n");
+        return 1;
+    }
+    std::printf("start_wall median=%.1f n=1 ms\n", static_cast<double>(last - c.startedNs()) / 1e6);
+    std::printf("start_cpu median=%.1f n=1 ms\n", static_cast<double>(c.cpuNs()) / 1e6);
+    return 0;
+}
+
+// One key that changes the log: CPU and wall time from the key to the last byte of the screen.
+void measureChange(Child& c, const std::string& key, std::vector<double>& cpuMs, std::vector<double>& wallMs) {
+    int64_t before = c.cpuNs(), sent = monotonicNs(), last = sent;
+    c.type(key);
+    c.drain(3000, 50, &last);
+    cpuMs.push_back(static_cast<double>(c.cpuNs() - before) / 1e6);
+    wallMs.push_back(static_cast<double>(last - sent) / 1e6);
+}
+
+int band(Child& c, int rounds) {
+    settle(c);
+    std::vector<double> awayCpu, awayWall, backCpu, backWall;
+    for (int r = 0; r < rounds; ++r) {
+        c.rest(200);
+        measureChange(c, "\x1b[5~", awayCpu, awayWall);  // PgUp
+        c.rest(200);
+        measureChange(c, "\x1b[6~", backCpu, backWall);  // PgDn, back to the current log
+    }
+    report("band_change_back_cpu", backCpu, "ms");
+    report("band_change_back_wall", backWall, "ms");
+    report("band_change_away_cpu", awayCpu, "ms");
+    return 0;
+}
+
 int usage() {
     std::fprintf(stderr,
-                 "usage: bench_ptydrive keys ROUNDS PAUSE_MS | contact COUNT | idle SECONDS | memory -- PROGRAM...\n");
+                 "usage: bench_ptydrive keys ROUNDS PAUSE_MS | contact COUNT | idle SECONDS | memory | start | band ROUNDS"
+                 " -- PROGRAM...\n");
     return 2;
 }
 
@@ -256,6 +322,10 @@ int main(int argc, char** argv) {
         rc = idle(c, arg(2));
     else if (mode == "memory")
         rc = memory(c);
+    else if (mode == "start")
+        rc = start(c);
+    else if (mode == "band" && arg(2) > 0)
+        rc = band(c, arg(2));
     else
         rc = usage();
     int status = c.finish();

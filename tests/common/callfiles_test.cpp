@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/callfiles.h"
-#include "common/callindex.h"
+#include "common/callsearch.h"
 #include "common/logfiles.h"
 #include "tests/support/tempdir.h"
 
@@ -196,8 +196,8 @@ TEST(CallFileReading, MissingIsNothingAndWhatIsNoPlainFileIsRefusedInWords) {
     }
 }
 
-TEST(CallIndex, PartialWildcardAndOneAway) {
-    callindex::CallIndex index;
+TEST(CallSet, PartialWildcardAndOneAway) {
+    callsearch::CallSet index;
     for (const char* c : {"VE3ABC", "VE3ABD", "VA3ABC", "VE3XYZ", "K1ABC", "VE3AB", "VE3AAB", "W1AW"}) index.add(c);
     EXPECT_EQ(index.add("VE3ABD"), 1);  // a call added again keeps its number
     EXPECT_EQ(index.size(), 8);
@@ -223,11 +223,11 @@ TEST(CallIndex, PartialWildcardAndOneAway) {
         {"ZZZ", 10, "", false},
         {"AB", 10, "", false},  // fewer than three characters
     };
-    callindex::CallIndex searchable = index;  // the same calls in their frozen tables
+    callsearch::CallSet searchable = index;  // the same calls in their frozen tables
     searchable.freeze();
     for (const Partial& p : partial) {
         SCOPED_TRACE(p.pattern);
-        for (const callindex::CallIndex* in : {&index, &searchable}) {
+        for (const callsearch::CallSet* in : {&index, &searchable}) {
             bool more = false;
             EXPECT_EQ(calls(in->containing(p.pattern, p.limit, &more)), p.calls);
             EXPECT_EQ(more, p.more);
@@ -235,7 +235,7 @@ TEST(CallIndex, PartialWildcardAndOneAway) {
     }
     // The calls one away the same, whether they are looked up one by one, in the dropped forms
     // of a frozen set, or in both (calls added after the freeze).
-    callindex::CallIndex frozen = index, mixed;
+    callsearch::CallSet frozen = index, mixed;
     frozen.freeze();
     for (const char* c : {"VE3ABC", "VE3ABD", "VA3ABC", "VE3XYZ"}) mixed.add(c);
     mixed.freeze();
@@ -255,9 +255,9 @@ TEST(CallIndex, PartialWildcardAndOneAway) {
     };
     for (const Near& n : near) {
         SCOPED_TRACE(n.typed);
-        for (const callindex::CallIndex* in : {&index, &frozen, &mixed}) {
+        for (const callsearch::CallSet* in : {&index, &frozen, &mixed}) {
             std::vector<std::string> found;
-            for (callindex::Neighbour x : in->oneAway(n.typed, 10))
+            for (callsearch::Neighbour x : in->oneAway(n.typed, 10))
                 found.push_back(std::string(in->call(x.id)) + "@" + std::to_string(x.at));
             EXPECT_EQ(joined(found), n.found) << (in == &index ? "looked up" : in == &frozen ? "frozen" : "mixed");
         }

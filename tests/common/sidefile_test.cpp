@@ -2,6 +2,7 @@
 // that a write cut short must not spoil.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -157,4 +158,24 @@ TEST(SideFile, RevisionsOnlyGrow) {
     EXPECT_EQ(gone(line, deleted, higher, 1782929109000).rev, "1782929200001");   // the record number's line
     EXPECT_EQ(saved("K1A", "", false, higher, 5).rev, "1782929200001");
     EXPECT_EQ(saved("K1A", "", false, unreadable, 5).rev, "5");
+}
+
+// A file's lines are checked in one pass as they are read and decoded only when asked for: every
+// line the check takes is one the decoder takes, with the same entry, and every line it passes
+// over is one the decoder refuses. Lines of the bytes that matter, in random order.
+TEST(SideLines, ReadingAsWrittenAgreesWithTheDecoder) {
+    const std::string alphabet = "ab=%% 4F\tc\x80id=rev=";
+    std::mt19937 random(29);
+    for (int i = 0; i < 20000; ++i) {
+        std::string items;
+        const size_t length = random() % 14;
+        for (size_t k = 0; k < length; ++k) items += alphabet[random() % alphabet.size()];
+        const std::optional<Line> decoded = decodeLine("7 " + items);
+        Result<Reading> read = parse(std::string(firstLine) + "\n7 " + items + "\n");
+        ASSERT_TRUE(read.ok());
+        const std::optional<Entry> held = read.value.log.at(7);
+        ASSERT_EQ(held.has_value(), decoded.has_value()) << "\"7" << items << "\"";
+        if (held) EXPECT_EQ(*held, decoded->entry) << "\"7" << items << "\"";
+        EXPECT_EQ(read.value.compact, decoded.has_value()) << "\"7" << items << "\"";
+    }
 }

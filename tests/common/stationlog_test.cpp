@@ -182,6 +182,34 @@ TEST(StationTable, TheNewerRevisionWinsWhateverTheOrder) {
     EXPECT_EQ(t.find("run", "20CW", 12)->call, "VE7AAA");
 }
 
+// The dupe across positions is a lookup by call: it follows every newer revision, a change of
+// call, a deletion and a position cleared, and answers the first position by name.
+TEST(StationTable, FindsALiveContactByItsCall) {
+    stationlog::Table t;
+    Contact a = sample(), other = sample();
+    other.position = "mult";
+    other.record = 3;
+    t.apply(a);
+    EXPECT_EQ(t.firstWithCall("20CW", "VE3XYZ")->position, "run");
+    EXPECT_EQ(t.firstWithCall("20CW", "VE3XYZ   "), t.firstWithCall("20CW", "VE3XYZ"));
+    EXPECT_EQ(t.firstWithCall("20PH", "VE3XYZ"), nullptr);  // another log
+    t.apply(other);
+    EXPECT_EQ(t.firstWithCall("20CW", "VE3XYZ")->position, "mult");
+    Contact edited = other;
+    edited.rev += 1;
+    edited.call = "VE7AAA";
+    t.apply(edited);
+    EXPECT_EQ(t.firstWithCall("20CW", "VE3XYZ")->position, "run");
+    EXPECT_EQ(t.firstWithCall("20CW", "VE7AAA")->record, 3);
+    Contact gone = a;
+    gone.rev += 1;
+    gone.deleted = true;
+    t.apply(gone);
+    EXPECT_EQ(t.firstWithCall("20CW", "VE3XYZ"), nullptr);
+    t.clear("mult");
+    EXPECT_EQ(t.firstWithCall("20CW", "VE7AAA"), nullptr);
+}
+
 TEST(StationCache, KeepsItsPositionsSlotsForThisContestOnly) {
     const stationlog::Tree tree{"VE3ABC", "canada-day-2027"};
     Contact a = sample(), gone = sample();

@@ -362,7 +362,7 @@ std::optional<Pane> settledWith(TmuxLogger& t, const std::string& call, const Bu
 std::vector<Shown> shownContacts(const Pane& p, const std::string& log) {
     std::vector<Shown> out;
     for (int row = 12; row <= 14; ++row) {
-        std::string number = p.cells(row, 6, 4), call = logfiles::trimRight(p.cells(row, 20, 9));
+        std::string number = p.cells(row, 5, 6), call = logfiles::trimRight(p.cells(row, 20, 9));
         if (number.find_first_of("0123456789") == std::string::npos || call.empty()) continue;
         out.push_back({log, std::atoi(number.c_str()), call});
     }

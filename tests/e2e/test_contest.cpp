@@ -74,9 +74,9 @@ protected:
     // The time field of a contact, typed as four digits.
     void time(const std::string& hhmm) {
         ASSERT_TRUE(p.waitAt(10, 10, "Enter Time"));
-        ASSERT_TRUE(p.waitAt(11, 11, emptyTimeField));
+        ASSERT_TRUE(p.waitAt(11, 12, emptyTimeField));
         p.type(hhmm);
-        ASSERT_TRUE(p.waitAt(11, 11, hhmm.substr(0, 2) + ":" + hhmm.substr(2)));
+        ASSERT_TRUE(p.waitAt(11, 12, hhmm.substr(0, 2) + ":" + hhmm.substr(2)));
         p.keys("Enter");
         ASSERT_TRUE(p.waitAt(11, 20, emptyCallField));
     }
@@ -156,9 +156,9 @@ TEST_F(Contest, LoggedPreparedAndMailedIn) {
     p.keys("M-w");
     ASSERT_TRUE(p.waitAt(10, 10, "Enter Time"));
     p.type("2360");
-    ASSERT_TRUE(p.waitAt(11, 11, "23:60"));
+    ASSERT_TRUE(p.waitAt(11, 12, "23:60"));
     p.keys("Enter");  // minutes above 59: asked again
-    ASSERT_TRUE(p.waitAt(11, 11, emptyTimeField));
+    ASSERT_TRUE(p.waitAt(11, 12, emptyTimeField));
 
     // 40 m phone.
     ASSERT_TRUE(p.waitAt(6, 35, " 4 0   P H O N E "));
@@ -270,8 +270,8 @@ TEST_F(Contest, LoggedPreparedAndMailedIn) {
     p.run(KESTREL_PATH, "off", {classicFlow});
     ASSERT_TRUE(p.waitAt(11, 20, emptyCallField));
     EXPECT_TRUE(p.waitAt(6, 35, "    2 0    C W   "));
-    EXPECT_TRUE(p.waitAt(11, 6, "   5"));
-    EXPECT_TRUE(p.waitAt(5, 7, "Total Contacts =     12"));
+    EXPECT_TRUE(p.waitAt(11, 5, "     5"));
+    EXPECT_TRUE(p.waitAt(5, 7, "Total Contacts =       12"));
     EXPECT_TRUE(p.waitGone("Enter YOUR CALL", 200));
     p.type("CLOCKON");
     p.keys("Enter");
@@ -286,7 +286,7 @@ TEST_F(Contest, LoggedPreparedAndMailedIn) {
         ASSERT_NO_FATAL_FAILURE(reports("5997", "599-#7", "20CW", 5));
     }
     ASSERT_NO_FATAL_FAILURE(contact("1511", "ve6xyz", "", "599-ALB", "20CW", 6));  // small letters are taken as capitals
-    EXPECT_TRUE(p.waitAt(8, 6, " TOTAL SCORE  =      944"));
+    EXPECT_TRUE(p.waitAt(8, 6, " TOTAL SCORE =        944"));
     ASSERT_NO_FATAL_FAILURE(quitLogger());
 
     // Everything the logger leaves, compared whole.
@@ -345,8 +345,8 @@ TEST_F(Contest, LoggedPreparedAndMailedIn) {
     EXPECT_TRUE(p.waitShown("F I N A L  S C O R E :       118 X  8  =       944 TOTAL SCORED POINTS", 100));
     p.keys("x");
     ASSERT_TRUE(p.waitAt(3, 25, "S C O R E     B R E A K D O W N"));
-    EXPECT_TRUE(p.waitAt(24, 1, "  TOTALS      9          1          4        14             8          118"));
-    EXPECT_TRUE(p.waitAt(11, 1, "  40PH        5          1          1         7             4           72"));
+    EXPECT_TRUE(p.waitAt(24, 1, "  TOTALS         9       1            4         14          8            118"));
+    EXPECT_TRUE(p.waitAt(11, 1, "  40PH           5       1            1          7          4             72"));
     p.keys("x");
     ASSERT_TRUE(p.waitAt(25, 1, "Upload VE3ABC.log to RAC. Also written: .sum .cbr .adi. Press any Key."));
     const std::string dateAfter = today();

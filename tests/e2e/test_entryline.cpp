@@ -84,7 +84,7 @@ TEST_F(EntryLine, TextsDrawnOverOthersLeaveNothingBehind) {
         ASSERT_TRUE(p.waitAt(10, 12, "> 40PH Contact Data Entry <"));
         p.type("VE2ABC/");
         ASSERT_TRUE(p.waitAt(10, 41, "<<D U P E"));
-        EXPECT_EQ(p.at(10, 2, 12), blanks(8) + "2" + blanks(3)) << p.at(10, 2, 51);
+        EXPECT_EQ(p.at(10, 2, 12), blanks(9) + "2" + blanks(2)) << p.at(10, 2, 51);
         p.keys("x");
         ASSERT_TRUE(p.waitAt(11, 20, emptyCallField));
     }

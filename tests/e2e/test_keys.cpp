@@ -139,7 +139,7 @@ TEST_P(Keys, EveryHotKeyAndCommandWord) {
         ASSERT_TRUE(p.waitAt(10, 12, "Press <ENTER> or ALT W to erase"));
         EXPECT_TRUE(p.waitAt(11, 20, "12:34:56"));
         p.keys("Enter");
-        ASSERT_TRUE(p.waitFor([&] { return p.at(11, 11, 4) == "12:3"; }, "the clock on row 11 at 12:3x"));
+        ASSERT_TRUE(p.waitFor([&] { return p.at(11, 12, 4) == "12:3"; }, "the clock on row 11 at 12:3x"));
         p.keys("M-w");
         ASSERT_TRUE(callFieldEmpty());
     }
@@ -188,7 +188,7 @@ TEST_P(Keys, EveryHotKeyAndCommandWord) {
         ASSERT_NO_FATAL_FAILURE(phoneContact("VE3XYZ", "", "59-ONT", 1));
         ASSERT_TRUE(p.waitAt(10, 10, "Enter Time"));
         p.type("0930");
-        ASSERT_TRUE(p.waitAt(11, 11, "09:30"));
+        ASSERT_TRUE(p.waitAt(11, 12, "09:30"));
         p.keys("Enter");
         ASSERT_TRUE(callFieldEmpty());
         ASSERT_NO_FATAL_FAILURE(phoneContact("W1AW", "597", "59-#7", 2));
@@ -207,7 +207,7 @@ TEST_P(Keys, EveryHotKeyAndCommandWord) {
         p.keys("M-w");  // a fresh contact starts at the call field, with no time field
         ASSERT_TRUE(callFieldEmpty());
         EXPECT_TRUE(p.waitAt(10, 12, "> 40PH Contact Data Entry <"));
-        ASSERT_TRUE(p.waitFor([&] { return std::regex_match(p.at(11, 11, 8), std::regex("12:3[0-9]:[0-5][0-9]")); }, "the running clock on row 11"));
+        ASSERT_TRUE(p.waitFor([&] { return std::regex_match(p.at(11, 12, 8), std::regex("12:3[0-9]:[0-5][0-9]")); }, "the running clock on row 11"));
     }
     {
         SCOPED_TRACE("PRINTLOG: the whole log in the printer file");
@@ -216,13 +216,13 @@ TEST_P(Keys, EveryHotKeyAndCommandWord) {
         ASSERT_TRUE(p.waitFor([&] { return readFile(p.file("kestrel-print.txt")).find("END OF LOG PRINT FOR 40PH\r\n\f\r\n") != std::string::npos; },
                               "the end of the log print"));
         std::string printed = readFile(p.file("kestrel-print.txt"));
-        EXPECT_NE(printed.find("\r\n     2   W1AW           59-#7         09:30         2 \r\n"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("\r\n       2 W1AW           59-#7         09:30         2 \r\n"), std::string::npos) << printed;
         ASSERT_TRUE(callFieldEmpty());
     }
     {
         SCOPED_TRACE("ALT L: the log list");
         p.keys("M-l");
-        ASSERT_TRUE(p.waitAt(10, 6, "Cont.#"));
+        ASSERT_TRUE(p.waitAt(10, 5, "Cont.#"));
         EXPECT_TRUE(p.waitAt(10, 23, "Call Sign"));
         EXPECT_TRUE(p.waitAt(12, 21, "W1AW"));
         EXPECT_TRUE(p.waitAt(13, 21, "VE3XYZ"));

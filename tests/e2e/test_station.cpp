@@ -139,7 +139,7 @@ TEST(StationInTerminal, ThreePositionsShareOneLogThroughTheBroker) {
     // ALT N on a position shows the station's contacts; the title block says so.
     run.pane.keys("M-n");
     EXPECT_TRUE(run.pane.waitAt(4, 35, " STATION figures "));
-    EXPECT_TRUE(run.pane.waitAt(5, 7, "Total Contacts =      2"));
+    EXPECT_TRUE(run.pane.waitAt(5, 7, "Total Contacts =        2"));
 
     // Killed and started again, a position has the station at once; what was logged while it
     // was gone came through the broker.

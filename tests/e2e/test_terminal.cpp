@@ -136,7 +136,7 @@ void scribbleOn(const std::string& tty) {
     close(fd);
 }
 
-std::string clockShown(Pane& p) { return p.at(11, 11, 8); }
+std::string clockShown(Pane& p) { return p.at(11, 12, 8); }
 
 // The logger's entry screen back as it was: the full screen, raw mode, the clock running and
 // the field taking keys where it was left.

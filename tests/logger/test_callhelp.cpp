@@ -37,7 +37,7 @@ std::string listed(const std::vector<logger::ListedCall>& calls) {
 
 // The fixtures' database and history, and two logs: 20CW (position 0) and 40CW (1, current).
 struct Help {
-    callindex::CallIndex database;
+    callsearch::CallSet database;
     callfiles::History history = callfiles::parseHistory(fixture("history.csv"));
     logger::WorkedCalls worked;
     logfiles::PointTally tally;

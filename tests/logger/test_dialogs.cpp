@@ -134,8 +134,8 @@ TEST(ClockDialog, TemplateAndPromptSitOnTheirCells) {
         EXPECT_EQ(io.row(10, 12, 30), "  Zulu     HH:MM:SS");
         EXPECT_EQ(coloursOf(io, 10, 12, 17), sameColours(6, 0, 1));
         EXPECT_EQ(coloursOf(io, 10, 23, 30), sameColours(8, 0, 1));
-        EXPECT_EQ(io.row(11, 11, 49), "18:00:00 00:00:00 <<Enter correct time.");
-        EXPECT_EQ(coloursOf(io, 11, 11, 18), sameColours(8, 15, 1));
+        EXPECT_EQ(io.row(11, 12, 49), "18:00:0000:00:00 <<Enter correct time.");
+        EXPECT_EQ(coloursOf(io, 11, 12, 19), sameColours(8, 15, 1));
         EXPECT_EQ(coloursOf(io, 11, 20, 27), sameColours(8, 31, 1));
         EXPECT_EQ(coloursOf(io, 11, 28, 49), sameColours(22, 0, 1));
     });

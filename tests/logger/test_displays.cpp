@@ -111,14 +111,14 @@ TEST(MainScreen, FreshLogSet) {
     const text::Screen& s = m.shot;
     expectFrame(s);
     EXPECT_EQ(art(s, 18, 54, 78), rep(25));  // the sign-in is no entry line: no call help yet
-    EXPECT_EQ(art(s, 2), "|     VE's (no RAC's)=      0   |   K E S T R E L   | VO1/2 Nfld/Labrador   ~ | ");
-    EXPECT_EQ(art(s, 3), "|     RAC stations   =      0   |   Free program '31| VE1/VY2 PEI             | ");
-    EXPECT_EQ(art(s, 4), "|     DX contacts    =      0   | Kestrel Log Group | VE1/CY9/CY0 Nova Scotia | ");
-    EXPECT_EQ(art(s, 5), "|     Total Contacts =      0   +-------------------+ VE1/VE9 New Brunswick   | ");
-    EXPECT_EQ(art(s, 6), "|     Points         =      0   |  4 0   P H O N E  | VE2/Quebec              | ");
-    EXPECT_EQ(art(s, 7), "|     Multipliers    =      0   +-------------------+ VE3/Ontario             | ");
-    EXPECT_EQ(art(s, 8), "|     TOTAL SCORE  =        0   |  Version 2.03-G   | VE4/Manitoba            |~");
-    EXPECT_EQ(art(s, 11, 1, 9), "|Pnt    1");
+    EXPECT_EQ(art(s, 2), "|     VE's (no RAC's)=        0 |   K E S T R E L   | VO1/2 Nfld/Labrador   ~ | ");
+    EXPECT_EQ(art(s, 3), "|     RAC stations   =        0 |   Free program '31| VE1/VY2 PEI             | ");
+    EXPECT_EQ(art(s, 4), "|     DX contacts    =        0 | Kestrel Log Group | VE1/CY9/CY0 Nova Scotia | ");
+    EXPECT_EQ(art(s, 5), "|     Total Contacts =        0 +-------------------+ VE1/VE9 New Brunswick   | ");
+    EXPECT_EQ(art(s, 6), "|     Points         =        0 |  4 0   P H O N E  | VE2/Quebec              | ");
+    EXPECT_EQ(art(s, 7), "|     Multipliers    =        0 +-------------------+ VE3/Ontario             | ");
+    EXPECT_EQ(art(s, 8), "|     TOTAL SCORE =          0  |  Version 2.03-G   | VE4/Manitoba            |~");
+    EXPECT_EQ(art(s, 11, 1, 10), "|Pnt     1");
     EXPECT_EQ(art(s, 12), "|            No contacts logged for 40PH            | VE8/NWT                 | ");
     EXPECT_EQ(art(s, 13), "|" + rep(51) + "| VY1/Yukon               | ");
     EXPECT_EQ(art(s, 14), "|            F1 or ALT H for HELP                   | VY0/Nunavut        ~    | ");
@@ -158,13 +158,13 @@ TEST(MainScreen, MixedLog) {
     EXPECT_EQ(art(s, 17, 54, 78), " No MASTER.SCP" + rep(11));
     EXPECT_EQ(art(s, 19, 54, 78), " Logs 5 calls" + rep(12));
     EXPECT_EQ(art(s, 24, 54, 78), " Rate   4/h 10:   4/h S&P");
-    EXPECT_EQ(art(s, 2, 1, 33), "|     VE's (no RAC's)=      3   |");
-    EXPECT_EQ(art(s, 3, 1, 33), "|     RAC stations   =      1   |");
-    EXPECT_EQ(art(s, 4, 1, 33), "|     DX contacts    =      1   |");
-    EXPECT_EQ(art(s, 5, 1, 33), "|     Total Contacts =      5   +");
-    EXPECT_EQ(art(s, 6, 1, 33), "|     Points         =     52   |");
-    EXPECT_EQ(art(s, 7, 1, 33), "|     Multipliers    =      4   +");
-    EXPECT_EQ(art(s, 8, 1, 33), "|     TOTAL SCORE  =      208   |");
+    EXPECT_EQ(art(s, 2, 1, 33), "|     VE's (no RAC's)=        3 |");
+    EXPECT_EQ(art(s, 3, 1, 33), "|     RAC stations   =        1 |");
+    EXPECT_EQ(art(s, 4, 1, 33), "|     DX contacts    =        1 |");
+    EXPECT_EQ(art(s, 5, 1, 33), "|     Total Contacts =        5 +");
+    EXPECT_EQ(art(s, 6, 1, 33), "|     Points         =       52 |");
+    EXPECT_EQ(art(s, 7, 1, 33), "|     Multipliers    =        4 +");
+    EXPECT_EQ(art(s, 8, 1, 33), "|     TOTAL SCORE =        208  |");
     EXPECT_EQ(art(s, 6, 34, 52), "  2 0   P H O N E  ");
 
     // Worked provinces of 20 m phone: NS, ON (with its longer text) and NT.
@@ -178,9 +178,9 @@ TEST(MainScreen, MixedLog) {
 
     // The last three contacts, newest first; the portable prefix follows the call with a blank
     // before the report it reaches, the frequency comes after the sent report.
-    EXPECT_EQ(art(s, 12, 1, 53), "| 10    4 18:05    VE3XYZ/VE8 59-NT      59         |");
-    EXPECT_EQ(art(s, 13, 1, 53), "|  2    3 18:03    DL1ABC    59-#001     59  14025k |");
-    EXPECT_EQ(art(s, 14, 1, 53), "| 20    2 18:02    VE1RAC    59-NS       59         |");
+    EXPECT_EQ(art(s, 12, 1, 53), "|10      4 18:05   VE3XYZ/VE8 59-NT      59         |");
+    EXPECT_EQ(art(s, 13, 1, 53), "| 2      3 18:03   DL1ABC    59-#001     59  14025k |");
+    EXPECT_EQ(art(s, 14, 1, 53), "|20      2 18:02   VE1RAC    59-NS       59         |");
     EXPECT_EQ(s.at(12, 3).fg, 10);
     EXPECT_EQ(s.at(13, 3).fg, 3);
     EXPECT_EQ(s.at(14, 3).fg, 30);
@@ -200,7 +200,7 @@ TEST(MainScreen, OneContactFillsOnlyTheFirstRow) {
     auto st = loadState(rig.io);
     logger::refreshMainScreen(*st);
     logger::drawScorePanel(*st);
-    EXPECT_EQ(art(rig.io.screen, 12, 2, 46), " 10    1 17:30    VE3ABC    599-ONT     599  ");
+    EXPECT_EQ(art(rig.io.screen, 12, 2, 46), "10      1 17:30   VE3ABC    599-ONT     599  ");
     EXPECT_EQ(art(rig.io.screen, 13, 2, 52), rep(51));
     EXPECT_EQ(art(rig.io.screen, 14, 2, 52), rep(51));
     EXPECT_EQ(st->totals.totalContacts, 1);  // the entry loop reads the totals from here

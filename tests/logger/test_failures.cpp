@@ -165,13 +165,13 @@ void expectScoreBoxShowsTheFiles(const plat::ScriptedPlatform& io, const TempDir
     auto bands = logfiles::readBandList(dir.path()).value;
     double serial = std::max(1.0, logfiles::readPresentBand(dir.path()).value.dxSerial);
     logger::LogTotals t = logger::computeLogTotals(dir.path(), bands, serial).value;
-    EXPECT_EQ(shownNumber(io, 2, 23, 29), t.veContacts);
-    EXPECT_EQ(shownNumber(io, 3, 23, 29), t.racStations);
-    EXPECT_EQ(shownNumber(io, 4, 23, 29), t.dxContacts);
-    EXPECT_EQ(shownNumber(io, 5, 23, 29), t.totalContacts);
-    EXPECT_EQ(shownNumber(io, 6, 23, 29), t.totalPoints);
-    EXPECT_EQ(shownNumber(io, 7, 23, 29), t.totalMultipliers);
-    EXPECT_EQ(shownNumber(io, 8, 21, 29), t.claimedScore);
+    EXPECT_EQ(shownNumber(io, 2, 23, 31), t.veContacts);
+    EXPECT_EQ(shownNumber(io, 3, 23, 31), t.racStations);
+    EXPECT_EQ(shownNumber(io, 4, 23, 31), t.dxContacts);
+    EXPECT_EQ(shownNumber(io, 5, 23, 31), t.totalContacts);
+    EXPECT_EQ(shownNumber(io, 6, 23, 31), t.totalPoints);
+    EXPECT_EQ(shownNumber(io, 7, 23, 31), t.totalMultipliers);
+    EXPECT_EQ(shownNumber(io, 8, 20, 30), t.claimedScore);
 }
 
 // Every point file against a recount of its records, and the DX counter against the DX records.
@@ -337,7 +337,7 @@ TEST(FailedWrites, AreReportedAndChangeNeitherTheFilesNorMemory) {
             // The whole row is the notice: nothing of the banner or the saving text beside it.
             EXPECT_EQ(screenRow(io, 10, 2, 52), std::string(c.message) + std::string(51 - std::string(c.message).size(), ' '));
             EXPECT_EQ(dataState(r.dir), before);
-            EXPECT_EQ(screenRow(io, 11, 6, 9), numtext::masked("####", next)) << "the next contact number";
+            EXPECT_EQ(screenRow(io, 11, 5, 10), numtext::masked("######", next)) << "the next contact number";
             if (!kept.empty()) {
                 EXPECT_EQ(screenRow(io, 11, 20, 19 + static_cast<int>(kept.size())), kept) << "the contact stays";
                 EXPECT_EQ(screenRow(io, 11, 42, 44), "599");
@@ -540,7 +540,7 @@ TEST(BadFiles, AContactFileOfGarbageLoadsAndDisplays) {
     };
     r.io.check([&](plat::ScriptedPlatform& io) {
         framed(io, 10, 14, {1, 53});
-        EXPECT_EQ(screenRow(io, 11, 6, 9), numtext::masked("####", next));
+        EXPECT_EQ(screenRow(io, 11, 5, 10), numtext::masked("######", next));
         EXPECT_NE(screenRow(io, 10, 2, 52).find("Repaired after an interrupted run"), std::string::npos);
     });
     r.io.press(kb::altL);  // the log list, newest first, ten to a page

@@ -62,7 +62,7 @@ TEST(HotKeyHelp, FewContactsShowsThePromptNote) {
             " Most prompts disappear ", "   after 10 contacts.   ", "ALT V  Record a message ", "F1     Page 2: more keys",
             ">Press any key to exit< "};
         for (int row = 2; row <= 24; ++row) EXPECT_EQ(panel(io, row), expected[row - 2]) << "row " << row;
-        EXPECT_EQ(io.row(11, 11, 18), "18:12:39");  // the entry line's clock runs too
+        EXPECT_EQ(io.row(11, 12, 19), "18:12:39");  // the entry line's clock runs too
         EXPECT_EQ(io.cell(10, 66).fg, 14);
         EXPECT_EQ(io.cell(11, 55).fg, 9);
         EXPECT_EQ(io.cell(12, 67).fg, 14);

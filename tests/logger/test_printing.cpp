@@ -1,6 +1,8 @@
 // The paper log: the whole-log listing, the live contact line and the printer switch.
 #include <gtest/gtest.h>
 
+#include "platform/format.h"
+
 #include "logger/bandmode.h"
 #include "logger/printing.h"
 #include "logger/startup.h"
@@ -25,11 +27,8 @@ logger::ExitStatus runToEnd(LoggerRig& r) {
     return logger::startLogger(r.io);
 }
 
-// The number of contact n as "#,###" with the blank of its tab stop in front.
-std::string number(int n) {
-    std::string s = std::to_string(n);
-    return std::string(6 - s.size(), ' ') + s;
-}
+// The number of contact n as "###,###" with the blank of its tab stop in front.
+std::string number(int n) { return " " + numtext::masked("###,###", n); }
 
 }  // namespace
 
@@ -64,9 +63,9 @@ TEST(WholeLog, HundredTwentyContactsOnPagesOfFifty) {
     ASSERT_EQ(runToEnd(r).code, 0);
 
     auto line = [&](int n) {
-        if (n == 2) return number(2) + "   VE1ABC/VE3     599-ON        17:00         10 ";
-        if (n == 3) return number(3) + "   DL1AA          599-#1        17:01         2 ";
-        return number(n) + "   " + call(n) + "        599-ONT       17:00         10 ";
+        if (n == 2) return number(2) + " VE1ABC/VE3     599-ON        17:00         10 ";
+        if (n == 3) return number(3) + " DL1AA          599-#1        17:01         2 ";
+        return number(n) + " " + call(n) + "        599-ONT       17:00         10 ";
     };
     Lines expected = header();
     for (int n = 1; n <= 120; ++n) {
@@ -96,8 +95,8 @@ TEST(WholeLog, FrequencyEndingsWithARadio) {
     EXPECT_EQ(st->printedLines, 2);  // the count goes on after the listing
     Lines lines = r.io.printedLines();
     ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[3], number(1) + "   VE3AAA         599-ONT       17:00         10       7025 kHz.");
-    EXPECT_EQ(lines[4], number(2) + "   VE3BBB         599-ONT       17:00         10       2 Metres");
+    EXPECT_EQ(lines[3], number(1) + " VE3AAA         599-ONT       17:00         10       7025 kHz.");
+    EXPECT_EQ(lines[4], number(2) + " VE3BBB         599-ONT       17:00         10       2 Metres");
 }
 
 TEST(LiveLine, Layouts) {
@@ -108,12 +107,12 @@ TEST(LiveLine, Layouts) {
         std::string line;
     };
     const Case cases[] = {
-        {"VE3XYZ", "599-ONT", false, 10, "   12    VE3XYZ         599-ONT        18:00     10 "},
-        {"VE3RAC", "599-ONT", false, 20, "   12    VE3RAC         599-ONT        18:00     20 "},
-        {"DL1ABC", "599-#12", true, 2, "   12    DL1ABC         599-#12/0007   18:00      2 "},
-        {"VE1ABC", "599-ON/VE3", false, 10, "   12    VE1ABC/VE3     599-ON         18:00     10 "},
+        {"VE3XYZ", "599-ONT", false, 10, "     12  VE3XYZ         599-ONT        18:00     10 "},
+        {"VE3RAC", "599-ONT", false, 20, "     12  VE3RAC         599-ONT        18:00     20 "},
+        {"DL1ABC", "599-#12", true, 2, "     12  DL1ABC         599-#12/0007   18:00      2 "},
+        {"VE1ABC", "599-ON/VE3", false, 10, "     12  VE1ABC/VE3     599-ON         18:00     10 "},
         // The report and the sent serial run past column 40: one blank, and the line stays whole.
-        {"DL1ABC", "599-#123456", true, 2, "   12    DL1ABC         599-#123456/0007 18:00    2 "},
+        {"DL1ABC", "599-#123456", true, 2, "     12  DL1ABC         599-#123456/0007 18:00    2 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -153,7 +152,7 @@ TEST(LiveLine, CounterWrapsAtFiftyWithBandNotesBetween) {
     EXPECT_EQ(st->printedLines, 1);
     Lines expected = {"\f"};
     append(expected, header());
-    expected.push_back("    1    VE3XYZ         599-ONT        18:00     10 ");
+    expected.push_back("      1  VE3XYZ         599-ONT        18:00     10 ");
     EXPECT_EQ(r.io.printedLines(), expected);
 }
 
@@ -173,7 +172,7 @@ TEST(Printer, SwitchedOnPrintsAHeaderAndTheFirstContactStartsAPage) {
     Lines expected = header();
     expected.push_back("\f");
     append(expected, header());
-    expected.push_back("    1    VE3XYZ         599-ONT        18:00     10 ");
+    expected.push_back("      1  VE3XYZ         599-ONT        18:00     10 ");
     EXPECT_EQ(r.io.printedLines(), expected);
     EXPECT_EQ(logfiles::readContact(r.dir.path(), "40CW.BND", 2).value.call, "VE3ABC");
 }
@@ -225,8 +224,8 @@ TEST(Printer, ControlBytesFromRecordsNeverReachThePaper) {
     Lines lines = r.io.printedLines();
     ASSERT_GE(lines.size(), 10u);
     // One line for the record, its fields in their columns.
-    EXPECT_EQ(lines[3], number(1) + "   VE3??X?        ?]0;T??2J     ??c           0        ?[5i");
+    EXPECT_EQ(lines[3], number(1) + " VE3??X?        ?]0;T??2J     ??c           0        ?[5i");
     EXPECT_EQ(lines[4], "");
-    EXPECT_EQ(lines[7], "    2    VE3?[2J        599-?ON?       18:00     10 ");
+    EXPECT_EQ(lines[7], "      2  VE3?[2J        599-?ON?       18:00     10 ");
     EXPECT_EQ(lines[lines.size() - 2], "Band Changed to 40CW at 18:00:00 by VE3?]0;T?");
 }

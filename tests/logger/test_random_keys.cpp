@@ -82,15 +82,15 @@ double number(std::string text) {
 int scoreChecks = 0;
 
 void expectScoreBoxMatchesFiles(const plat::ScriptedPlatform& io, const TempDir& dir) {
-    if (io.row(2, 7, 22) != "VE's (no RAC's)=" || io.row(8, 6, 20) != " TOTAL SCORE  =") return;
+    if (io.row(2, 7, 22) != "VE's (no RAC's)=" || io.row(8, 6, 19) != " TOTAL SCORE =") return;
     ++scoreChecks;
     auto bands = logfiles::readBandList(dir.path()).value;
     auto pb = logfiles::readPresentBand(dir.path()).value;
     logger::LogTotals t = logger::computeLogTotals(dir.path(), bands, pb.dxSerial).value;
-    EXPECT_EQ(number(io.row(5, 23, 29)), t.totalContacts);
-    EXPECT_EQ(number(io.row(6, 23, 29)), t.totalPoints);
-    EXPECT_EQ(number(io.row(7, 23, 29)), t.totalMultipliers);
-    EXPECT_EQ(number(io.row(8, 21, 29)), t.claimedScore);
+    EXPECT_EQ(number(io.row(5, 23, 31)), t.totalContacts);
+    EXPECT_EQ(number(io.row(6, 23, 31)), t.totalPoints);
+    EXPECT_EQ(number(io.row(7, 23, 31)), t.totalMultipliers);
+    EXPECT_EQ(number(io.row(8, 20, 30)), t.claimedScore);
 }
 
 // Keys with the weights of a busy operator: mostly call signs, reports and Enter.

@@ -242,9 +242,9 @@ TEST(Repair, ALogNamedTwiceInBandListCountsOnce) {
              {record("VE3AAA", "599-ONT", "599", "18:00", 10), record("VE7RAC", "599-BC", "599", "18:01", 20)});
     r.io.check([](plat::ScriptedPlatform& io) {
         EXPECT_EQ(screenRow(io, 10, 2, 49), "BandList.dat names 40cw.bnd again: counted once.") << screenRow(io, 10);
-        EXPECT_EQ(io.row(5, 23, 29), "      2");   // total contacts
-        EXPECT_EQ(io.row(6, 23, 29), "     30");   // total points
-        EXPECT_EQ(io.row(7, 23, 29), "      2");   // multipliers
+        EXPECT_EQ(io.row(5, 23, 31), "        2");   // total contacts
+        EXPECT_EQ(io.row(6, 23, 31), "       30");   // total points
+        EXPECT_EQ(io.row(7, 23, 31), "        2");   // multipliers
     });
     quitAtOnce(r.io);
     ASSERT_EQ(logger::startLogger(r.io).code, 0);

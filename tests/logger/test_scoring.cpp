@@ -95,7 +95,8 @@ TEST(ScoreContact, MultipliersCountOncePerProvinceAndTheFlagFollows) {
 }
 
 TEST(FindDupe, SearchesOnlyTheCountedCalls) {
-    std::vector<std::string> calls = {"", "VE3AAA", "W1AW", "", "VE7XYZ", "K2LOST"};
+    CallIndex calls;
+    calls.assign({"", "VE3AAA", "W1AW", "", "VE7XYZ", "K2LOST"});
     EXPECT_EQ(findDupe(calls, 5, "W1AW"), 2);
     EXPECT_EQ(findDupe(calls, 5, "W1AW   "), 2);
     EXPECT_EQ(findDupe(calls, 5, "VE7XYZ"), 4);

@@ -238,25 +238,25 @@ TEST(Search, PagesOfTenThenNine) {
     s.io.press(kb::f8);
     s.io.check([](plat::ScriptedPlatform& io) {
         EXPECT_EQ(row(io, 10, 6, 11), "Cont.#");
-        EXPECT_EQ(row(io, 12, 5, 9), "    3");
+        EXPECT_EQ(row(io, 12, 5, 11), "      3");
         EXPECT_EQ(row(io, 12, 35, 41), "VE3AB  ");
         EXPECT_EQ(row(io, 12, 50, 53), " 10 ");
-        EXPECT_EQ(row(io, 21, 5, 9), "   12");
+        EXPECT_EQ(row(io, 21, 5, 11), "     12");
         EXPECT_EQ(row(io, 23, 8, 62), "<Enter> for more <VE3's>.   Or, enter contact for edit.");
         EXPECT_EQ(io.cell(23, 26).fg, 30);  // the search text blinks
     });
     s.io.type("\r");
     s.io.check([](plat::ScriptedPlatform& io) {
         EXPECT_EQ(row(io, 12, 2, 78), std::string(77, ' '));
-        EXPECT_EQ(row(io, 13, 5, 9), "   13");
-        EXPECT_EQ(row(io, 21, 5, 9), "   21");
+        EXPECT_EQ(row(io, 13, 5, 11), "     13");
+        EXPECT_EQ(row(io, 21, 5, 11), "     21");
         EXPECT_EQ(row(io, 23, 8, 25), "<Enter> for more <");
     });
     s.io.type("0\r");  // a 0 is Enter too
     s.io.check([](plat::ScriptedPlatform& io) {
-        EXPECT_EQ(row(io, 13, 5, 9), "   22");
-        EXPECT_EQ(row(io, 18, 5, 9), "   27");
-        EXPECT_EQ(row(io, 19, 5, 9), "     ");
+        EXPECT_EQ(row(io, 13, 5, 11), "     22");
+        EXPECT_EQ(row(io, 18, 5, 11), "     27");
+        EXPECT_EQ(row(io, 19, 5, 11), "       ");
         EXPECT_EQ(row(io, 24, 8, 66), " No more <VE3's> found. <ENTER> Or, enter contact for edit.");
     });
     s.io.type("\r");
@@ -291,28 +291,28 @@ TEST(LogList, NewestFirstTenToAPage) {
     Contest s(log);
     s.io.press(kb::altL);
     s.io.check([](plat::ScriptedPlatform& io) {
-        EXPECT_EQ(row(io, 10, 6, 11), "Cont.#");
-        EXPECT_EQ(row(io, 12, 6, 15), "  25 17:00");  // the number stays clear of the time
+        EXPECT_EQ(row(io, 10, 5, 10), "Cont.#");
+        EXPECT_EQ(row(io, 12, 5, 16), "    25 17:00");  // the number stays clear of the time
         EXPECT_EQ(row(io, 12, 21, 27), "VE3AZ  ");
         EXPECT_EQ(row(io, 12, 35, 36), "10");
         EXPECT_EQ(io.cell(12, 21).fg, 10);  // a Canadian contact in light green
-        EXPECT_EQ(row(io, 21, 6, 9), "  16");
+        EXPECT_EQ(row(io, 21, 5, 10), "    16");
         EXPECT_EQ(row(io, 24, 21, 60), "Press any key to continue, <ESC> to quit");
         EXPECT_EQ(row(io, 23, 15, 69), "NOTE: For a Search Filter use F8 and enter search field");
     });
     s.io.type(" ");
     s.io.check([](plat::ScriptedPlatform& io) {
-        EXPECT_EQ(row(io, 12, 6, 9), "  15");
-        EXPECT_EQ(row(io, 21, 6, 9), "   6");
+        EXPECT_EQ(row(io, 12, 5, 10), "    15");
+        EXPECT_EQ(row(io, 21, 5, 10), "     6");
         EXPECT_EQ(row(io, 21, 49, 54), "599-#1");
         EXPECT_EQ(io.cell(21, 21).fg, 12);  // DX in light red
     });
     s.io.type(" ");
     s.io.check([](plat::ScriptedPlatform& io) {
-        EXPECT_EQ(row(io, 12, 6, 9), "   5");
+        EXPECT_EQ(row(io, 12, 5, 10), "     5");
         EXPECT_EQ(row(io, 12, 21, 28), "W1AW/VE3");  // a portable call as the paper log has it
         EXPECT_EQ(row(io, 12, 49, 56), "599-ONT ");
-        EXPECT_EQ(row(io, 16, 6, 9), "   1");
+        EXPECT_EQ(row(io, 16, 5, 10), "     1");
         EXPECT_EQ(row(io, 17, 2, 78), std::string(77, ' '));
         EXPECT_EQ(row(io, 24, 25, 53), "< Press any key to continue >");
     });
@@ -339,7 +339,7 @@ TEST(Erase, FailedPointFileWriteMovesTheRecordsBack) {
     EXPECT_EQ(logger::searchAndEdit(*st, "VE"), logger::Flow::restart);
     EXPECT_EQ(s.dir.read(s.file), records);
     EXPECT_EQ(st->nextContact, 5);
-    EXPECT_EQ(st->callList[2], "VE3BBB");
+    EXPECT_EQ(st->calls.at(2), "VE3BBB");
     EXPECT_EQ(st->tally.contacts, 4);
     EXPECT_EQ(st->notice.text, "NOT ERASED: 40CW.PNT, not a plain file (error 75).");
 }

@@ -192,21 +192,21 @@ TEST(Station, AltNShowsTheStationsFiguresWithACallOfTwoPositionsCountedOnce) {
     run.io.idle(2);
     run.io.check([&](plat::ScriptedPlatform&) {
         EXPECT_EQ(run.row(4, 35, 51), "   OWN figures   ");
-        EXPECT_NE(run.row(5).find("Total Contacts =      1"), std::string::npos) << run.row(5);
+        EXPECT_NE(run.row(5).find("Total Contacts =        1"), std::string::npos) << run.row(5);
     });
     run.io.press(kb::altN);
     run.io.idle(2);
     run.io.check([&](plat::ScriptedPlatform&) {
         EXPECT_EQ(run.row(4, 35, 51), " STATION figures ");
-        EXPECT_NE(run.row(5).find("Total Contacts =      3"), std::string::npos) << run.row(5);
-        EXPECT_NE(run.row(6).find("Points         =     30"), std::string::npos) << run.row(6);
-        EXPECT_NE(run.row(7).find("Multipliers    =      3"), std::string::npos) << run.row(7);
+        EXPECT_NE(run.row(5).find("Total Contacts =        3"), std::string::npos) << run.row(5);
+        EXPECT_NE(run.row(6).find("Points         =       30"), std::string::npos) << run.row(6);
+        EXPECT_NE(run.row(7).find("Multipliers    =        3"), std::string::npos) << run.row(7);
         // The province table of this log: BC and ON worked here, MB on 20CW only.
         EXPECT_NE(run.row(11, 54, 79).find("VE7/British Columbia"), std::string::npos);
     });
     run.io.press(kb::altN);
     run.io.idle(2);
-    run.io.check([&](plat::ScriptedPlatform&) { EXPECT_NE(run.row(5).find("Total Contacts =      1"), std::string::npos); });
+    run.io.check([&](plat::ScriptedPlatform&) { EXPECT_NE(run.row(5).find("Total Contacts =        1"), std::string::npos); });
     ASSERT_EQ(run.run().code, 0);
 }
 

@@ -96,14 +96,14 @@ TEST(ScoreScreen, OneLogAsLaidOut) {
         EXPECT_EQ(p.cell(5, 4).fg, text::yellow);
         for (int r : {4, 6, 23}) EXPECT_EQ(p.row(r), std::string(80, '-')) << r;
         EXPECT_EQ(p.row(25), std::string(79, '-') + " ");  // the screen's last cell left alone
-        EXPECT_EQ(p.row(7, 1, 74), "  20PH       11          1          3        15             7          136");
+        EXPECT_EQ(p.row(7, 1, 76), "  20PH          11       1            3         15          7            136");
         EXPECT_EQ(p.cell(7, 3).fg, text::brightWhite);
-        EXPECT_EQ(p.cell(7, 15).fg, text::yellow);
-        EXPECT_EQ(p.cell(7, 74).fg, text::lightGreen);
-        EXPECT_EQ(p.row(8, 1, 74), "              0          0          0         0             0            0");
-        EXPECT_EQ(p.cell(8, 15).fg, text::lightBlue);
-        EXPECT_EQ(p.row(24, 1, 74), "  TOTALS     11          1          3        15             7          136");
-        EXPECT_EQ(p.cell(24, 74).fg, text::brightWhite);
+        EXPECT_EQ(p.cell(7, 18).fg, text::yellow);
+        EXPECT_EQ(p.cell(7, 76).fg, text::lightGreen);
+        EXPECT_EQ(p.row(8, 1, 76), "                 0       0            0          0          0              0");
+        EXPECT_EQ(p.cell(8, 18).fg, text::lightBlue);
+        EXPECT_EQ(p.row(24, 1, 76), "  TOTALS        11       1            3         15          7            136");
+        EXPECT_EQ(p.cell(24, 76).fg, text::brightWhite);
     });
     c.io.type(" ");
     EXPECT_EQ(c.run(), Outcome::done);
@@ -164,7 +164,7 @@ TEST(ScoreScreen, ColoursFollowPointsOnTheScreenAndContactsOnTheBreakdown) {
         EXPECT_EQ(p.cell(7, 3).fg, text::lightBlue);
         EXPECT_EQ(p.cell(8, 3).fg, text::brightWhite);
         EXPECT_EQ(p.cell(8, 47).fg, text::yellow);
-        EXPECT_EQ(p.cell(8, 74).fg, text::lightGreen);
+        EXPECT_EQ(p.cell(8, 76).fg, text::lightGreen);
     });
     c.io.type(" ");
     EXPECT_EQ(c.run(), Outcome::done);
@@ -180,9 +180,9 @@ TEST(ScoreScreen, EmptyBandListGivesZerosInLightBlue) {
     c.io.type(" ");
     c.io.check([](plat::ScriptedPlatform& p) {
         for (int r = 7; r <= 22; ++r) {
-            EXPECT_EQ(p.row(r, 1, 74), "              0          0          0         0             0            0");
-            EXPECT_EQ(p.cell(r, 15).fg, text::lightBlue);
-            EXPECT_EQ(p.cell(r, 74).fg, text::lightBlue);
+            EXPECT_EQ(p.row(r, 1, 76), "                 0       0            0          0          0              0");
+            EXPECT_EQ(p.cell(r, 18).fg, text::lightBlue);
+            EXPECT_EQ(p.cell(r, 76).fg, text::lightBlue);
         }
     });
     c.io.type(" ");
@@ -241,7 +241,7 @@ TEST(ScoreScreen, TheLogsAreCountedAndWhatDisagreesIsNamed) {
         EXPECT_EQ(logfiles::trimRight(p.row(25)), "40CW.PNT said 20 points, its log 40: recounted. Press any Key.");
     });
     c.io.type(" ");
-    c.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(24, 69, 74), "   176"); });
+    c.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(24, 67, 76), "       176"); });
     c.io.type(" ");
     EXPECT_EQ(c.run(), Outcome::done);
     EXPECT_EQ(c.t.score.points, 176);
@@ -331,6 +331,16 @@ TEST(ScoreScreen, TheFlagIsSetOnlyAfterTheBreakdown) {
 
 }  // namespace
 
+// Six-digit figures in the score's fixed places: a province count in four, in thousands past
+// 9999; a single figure whole where its mask is too narrow.
+TEST(ScoreFigures, SixDigitCountsKeepTheirPlaces) {
+    const std::pair<double, std::string> cells[] = {
+        {0, "   0"}, {9999, "9999"}, {10000, " 10k"}, {123456, "123k"}, {999999, "999k"}, {1600000, "  1M"}};
+    for (const auto& [count, text] : cells) EXPECT_EQ(prep::provinceCell(count), text) << count;
+    EXPECT_EQ(numtext::grown("#,###,###", 1234), "    1,234");
+    EXPECT_EQ(numtext::grown("#,###,###", 520000000), "520,000,000");
+}
+
 namespace {
 
 // A single-band entry on 20 m with contacts on three bands claims 20 m alone: its points times
@@ -359,7 +369,7 @@ TEST(ScoreScreen, ASingleBandEntryClaimsItsBand) {
         EXPECT_EQ(p.row(7, 3, 6), "80CW");
         EXPECT_EQ(p.cell(7, 3).fg, text::grey);  // not counted
         EXPECT_EQ(p.cell(9, 3).fg, text::brightWhite);  // 20PH
-        EXPECT_EQ(p.row(24, 69, 74), "   158");
+        EXPECT_EQ(p.row(24, 67, 76), "       158");
     });
     c.io.type(" ");
     EXPECT_EQ(c.run(), Outcome::done);

@@ -66,6 +66,22 @@ TEST(Statistics, HoursRatesAndOperatingTimeOfAFixture) {
     EXPECT_NE(text.find("1 contacts without a time"), std::string::npos) << text;
 }
 
+// A station of six-digit band totals: the band columns widen to keep a blank before their
+// figures, the hour rows with them; the total's seven places still hold 250000.
+TEST(Statistics, SixDigitTotalsWidenTheColumns) {
+    prep::stats::Figures f;
+    f.hours.push_back({17, {0, 0, 4000, 9000, 0, 0, 0, 0}, 13000});
+    f.bandTotals = {0, 0, 100000, 150000, 0, 0, 0, 0};
+    f.contacts = 250000;
+    const std::string text = prep::stats::tableText(f, "VE3BIG");
+    EXPECT_NE(text.find("\r\nHour UTC    160     80     40     20     15     10      6      2  Total\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\n1700          0      0   4000   9000      0      0      0      0  13000\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\nTotal         0      0 100000 150000      0      0      0      0 250000\r\n"), std::string::npos)
+        << text;
+}
+
 // rsvg-convert (librsvg) refuses a document that is not well-formed; the PNG's header gives
 // the size it drew.
 TEST(Statistics, TheChartIsAnSvgARendererDraws) {

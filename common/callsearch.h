@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace callindex {
+namespace callsearch {
 
 // The wildcard of a pattern: any one character.
 inline constexpr char anyOne = '?';
@@ -24,7 +24,7 @@ struct Neighbour {
     int at = 0;
 };
 
-class CallIndex {
+class CallSet {
 public:
     // The call's number: a new one for a call not yet in the set, else the one it has.
     // Unsearched: the call is found by find at once, by containing only after the next
@@ -88,4 +88,4 @@ private:
 // True when text holds pattern somewhere, '?' in pattern matching any one character.
 bool containsPattern(std::string_view text, std::string_view pattern);
 
-}  // namespace callindex
+}  // namespace callsearch

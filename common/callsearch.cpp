@@ -1,8 +1,8 @@
-#include "common/callindex.h"
+#include "common/callsearch.h"
 
 #include <algorithm>
 
-namespace callindex {
+namespace callsearch {
 namespace {
 
 constexpr uint32_t symbols = 37;
@@ -69,7 +69,7 @@ bool containsPattern(std::string_view text, std::string_view pattern) {
     return false;
 }
 
-int CallIndex::find(std::string_view c) const {
+int CallSet::find(std::string_view c) const {
     if (slots_.empty()) return -1;
     const size_t mask = slots_.size() - 1;
     const uint32_t h = hashOf(c);
@@ -79,7 +79,7 @@ int CallIndex::find(std::string_view c) const {
     return -1;
 }
 
-void CallIndex::place(int id) {
+void CallSet::place(int id) {
     const size_t mask = slots_.size() - 1;
     const uint32_t h = hashOf(call(id));
     size_t i = h & mask;
@@ -89,14 +89,14 @@ void CallIndex::place(int id) {
 }
 
 // Twice the slots, so that at most half of them are ever taken and a search ends soon.
-void CallIndex::grow() {
+void CallSet::grow() {
     const size_t n = std::max<size_t>(64, slots_.size() * 2);
     tags_.assign(n, 0);
     slots_.assign(n, 0);
     for (int id = 0; id < size(); ++id) place(id);
 }
 
-int CallIndex::add(std::string_view c, bool searched) {
+int CallSet::add(std::string_view c, bool searched) {
     if (int id = find(c); id >= 0) return id;
     const int id = size();
     chars_.append(c);
@@ -115,7 +115,7 @@ int CallIndex::add(std::string_view c, bool searched) {
 
 // Counting, then placing: a few milliseconds for the common database. The keys of a bucket of
 // dropped forms need no order, since a bucket holds only a handful.
-void CallIndex::freeze() {
+void CallSet::freeze() {
     if (static_cast<uint32_t>(size()) > idMask) return;  // more calls than a key can name
     // The runs of three by code, counted then placed; each code's calls come in id order, a
     // call that holds a run twice once.
@@ -173,7 +173,7 @@ void CallIndex::freeze() {
     frozen_ = size();
 }
 
-std::vector<int> CallIndex::containing(std::string_view pattern, size_t limit, bool* more) const {
+std::vector<int> CallSet::containing(std::string_view pattern, size_t limit, bool* more) const {
     if (more) *more = false;
     std::vector<int> found;
     if (pattern.size() < 3 || limit == 0) return found;
@@ -232,7 +232,7 @@ std::vector<int> CallIndex::containing(std::string_view pattern, size_t limit, b
 
 // The frozen calls C one away from call: C with a character dropped is call (one added), or
 // is call with the same place dropped (one changed).
-void CallIndex::keyedNeighbours(std::string_view c, std::vector<Neighbour>& found) const {
+void CallSet::keyedNeighbours(std::string_view c, std::vector<Neighbour>& found) const {
     const int shift = 32 - keyBits_;
     auto each = [&](uint32_t h, auto&& take) {
         const size_t b = h >> shift;
@@ -255,7 +255,7 @@ void CallIndex::keyedNeighbours(std::string_view c, std::vector<Neighbour>& foun
 
 // The calls added since the last freeze with one character changed or added, compared one
 // by one: a few hundred at most where the owner freezes again.
-void CallIndex::tailNeighbours(std::string_view c, std::vector<Neighbour>& found) const {
+void CallSet::tailNeighbours(std::string_view c, std::vector<Neighbour>& found) const {
     for (int id = frozen_; id < size(); ++id) {
         const std::string_view other = call(id);
         int at = -1;
@@ -267,7 +267,7 @@ void CallIndex::tailNeighbours(std::string_view c, std::vector<Neighbour>& found
     }
 }
 
-std::vector<Neighbour> CallIndex::oneAway(std::string_view c, size_t limit) const {
+std::vector<Neighbour> CallSet::oneAway(std::string_view c, size_t limit) const {
     std::vector<Neighbour> found;
     if (c.empty() || size() == 0) return found;
     if (frozen_ > 0) keyedNeighbours(c, found);
@@ -288,4 +288,4 @@ std::vector<Neighbour> CallIndex::oneAway(std::string_view c, size_t limit) cons
     return found;
 }
 
-}  // namespace callindex
+}  // namespace callsearch
