@@ -258,12 +258,21 @@ std::string withCount(std::string_view label, int n) {
     return std::string(label) + " " + std::to_string(n) + (n == 1 ? " call" : " calls");
 }
 
-// Of a call from a stored record: the province its report names, unless the station was
-// portable then. (The report's province is the one the record counts for, by the rules; the
-// call's area, where the report names none, is worked out again from the call when asked.)
-int rememberedOf(const logfiles::ContactRecord& r) {
-    if (r.report.find('/') != std::string::npos) return rules::noProvince;
-    return rules::reportedProvince(r.report);
+// Of a call from a stored report: the province it names, unless the station was portable
+// then. (The report's province is the one the record counts for, by the rules; the call's
+// area, where the report names none, is worked out again from the call when asked.)
+int rememberedOf(std::string_view report) {
+    if (report.find('/') != std::string_view::npos) return rules::noProvince;
+    return rules::reportedProvince(report);
+}
+
+std::string_view fieldOf(std::string_view record, logfiles::Field f) {
+    return record.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
+}
+
+std::string_view trimmedView(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+    return s;
 }
 
 // ---- Reading the files aside --------------------------------------------------------------------
@@ -500,14 +509,17 @@ void setUpCallHelp(LoggerState& st) {
     for (size_t i = 0; i < st.bandList.size() && i < 32; ++i) {
         const std::string& name = st.bandList[i];
         if (!logfiles::exists(st.dir, name)) continue;
-        Result<std::vector<logfiles::ContactRecord>> records = logfiles::readAllContacts(st.dir, name);
-        if (!records.ok()) continue;  // the log's own loading says what is wrong with it
-        for (const logfiles::ContactRecord& r : records.value) {
-            if (logfiles::isErased(r)) continue;
-            const std::string call = logfiles::trimRight(r.call);
-            if (call.empty()) continue;
-            h.worked.add(call, static_cast<int>(i), rememberedOf(r), false);
-            if (int m = minuteOf(r.time); m >= 0) minutes.push_back(m);
+        // The file's bytes read once and taken record by record, as the record's layout
+        // places them: a contest of 100 000 contacts a log is read in a blink.
+        Result<std::string> bytes = logfiles::readFile(st.dir, name, logfiles::contactFileLimit);
+        if (!bytes.ok()) continue;  // the log's own loading says what is wrong with it
+        const std::string_view all = bytes.value;
+        for (size_t at = 0; at + logfiles::recordSize <= all.size(); at += logfiles::recordSize) {
+            const std::string_view record = all.substr(at, logfiles::recordSize);
+            const std::string_view call = trimmedView(fieldOf(record, logfiles::callField));
+            if (call.empty()) continue;  // an erased record
+            h.worked.add(call, static_cast<int>(i), rememberedOf(fieldOf(record, logfiles::reportField)), false);
+            if (int m = minuteOf(fieldOf(record, logfiles::timeField)); m >= 0) minutes.push_back(m);
         }
     }
     h.worked.freeze();
@@ -615,7 +627,7 @@ int positionOf(const LoggerState& st, std::string_view log) {
 
 void logged(LoggerState& st, int log, const logfiles::ContactRecord& rec) {
     CallHelp& h = *st.help;
-    h.worked.add(logfiles::trimRight(rec.call), log, rememberedOf(rec));
+    h.worked.add(logfiles::trimRight(rec.call), log, rememberedOf(rec.report));
     h.worked.freezeWhenDue();
     if (int m = minuteOf(rec.time); m >= 0) h.times.add(m);
 }
