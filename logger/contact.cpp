@@ -229,10 +229,13 @@ std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText
         tell(st, Urgency::failure, logFullMessage(st));
         return ContactEnd::restart;
     }
-    if (int dupe = findDupe(st.calls, st.nextContact - 1, st.call.call)) {
+    // A dupe is the call the record keeps: a portable station's own call, not the call area that
+    // took its place (VE7ABC/VE3 is no dupe of VE3ABC).
+    const std::string kept(recordCall(st.call));
+    if (int dupe = findDupe(st.calls, st.nextContact - 1, kept)) {
         return endFor(showDupe(st, dupe, false));
     }
-    if (const stationlog::Contact* other = stationDupe(st, st.call.call)) return endFor(showStationDupe(st, *other, false));
+    if (const stationlog::Contact* other = stationDupe(st, kept)) return endFor(showStationDupe(st, *other, false));
     risingSweep(st, st.soundFlag);
     return std::nullopt;
 }

@@ -342,8 +342,9 @@ TEST(Failures, AHardLinkIsNeverWrittenThrough) {
         ASSERT_EQ(::link(outside.file("notes.txt").c_str(), d.file(c.link).c_str()), 0);
         EXPECT_EQ(c.write(), c.expected);
         EXPECT_EQ(outside.read("notes.txt"), original);
-        if (c.expected != FileError::none)
+        if (c.expected != FileError::none) {
             EXPECT_EQ(describe(dir, c.link, c.expected), std::string(c.link) + ": a hard link (error 75)");
+        }
         fs::remove(d.file(c.link));
     }
 }

@@ -175,7 +175,9 @@ TEST(SideLines, ReadingAsWrittenAgreesWithTheDecoder) {
         ASSERT_TRUE(read.ok());
         const std::optional<Entry> held = read.value.log.at(7);
         ASSERT_EQ(held.has_value(), decoded.has_value()) << "\"7" << items << "\"";
-        if (held) EXPECT_EQ(*held, decoded->entry) << "\"7" << items << "\"";
+        if (held) {
+            EXPECT_EQ(*held, decoded->entry) << "\"7" << items << "\"";
+        }
         EXPECT_EQ(read.value.compact, decoded.has_value()) << "\"7" << items << "\"";
     }
 }

@@ -230,6 +230,25 @@ TEST(ContactEntry, DupeIsShownAndNothingIsWritten) {
     EXPECT_EQ(s.tally().contacts, 1);
 }
 
+// A portable station is its own call: VE7ABC/VE3 is no dupe of VE3ABC, whose call area it took,
+// and a dupe of itself.
+TEST(ContactEntry, APortableStationIsADupeOfItsOwnCallOnly) {
+    Session s("40CW.BND");
+    s.io.type("VE3ABC\r\r\r\r\r");
+    s.io.type("VE7ABC/VE3\r\r\r\r\r");
+    s.io.type("VE7ABC/");
+    s.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(io.row(10, 41, 50), "<<D U P E ");
+        EXPECT_NE(io.row(10).find("VE7ABC"), std::string::npos);
+    });
+    s.io.type("x");
+    s.run();
+    ASSERT_EQ(s.records(), 2);
+    EXPECT_EQ(s.rec(2).call, "VE7ABC");
+    EXPECT_EQ(logfiles::trimRight(s.rec(2).report), "599-ONT/VE3");
+    EXPECT_EQ(s.tally().province[logfiles::ON], 2);
+}
+
 TEST(ContactEntry, TypedTimesWithClockOn) {
     Session s("40CW.BND");
     s.io.type("CLOCKON\r");
