@@ -399,6 +399,7 @@ void pack(std::vector<Row>& rows, const std::vector<ListedCall>& calls, size_t l
             // A character dropped at the end is marked on the blank after the call.
             token.push_back({at < c.call.size() ? c.call.substr(at, 1) : " ", Role::mark});
             if (at + 1 < c.call.size()) token.push_back({c.call.substr(at + 1), role});
+            if (c.dupe) token.push_back({"*", role});
         } else {
             token.push_back({c.call + (c.dupe ? "*" : ""), role});
         }

@@ -201,6 +201,10 @@ TEST(CallHelpBox, FollowsTheTypingAndTheLog) {
         // 17:40 and 18:00: two in the hour, and two over twenty minutes.
         EXPECT_EQ(screenRow(p, 24, 55, 78), "Rate   2/h 10:   6/h S&P");
     });
+    s.io.type("\bX");  // one away from the dupe: it keeps its mark beside the differing character
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_NE((Station::box(p, 17) + Station::box(p, 18)).find("VE3ABD*"), std::string::npos);
+    });
     s.io.press(kb::altW);
     s.io.press(kb::altK);
     s.io.type("Y");
