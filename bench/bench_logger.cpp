@@ -317,7 +317,8 @@ void BM_CallHelpLogLookUp(benchmark::State& state) {
 }
 BENCHMARK(BM_CallHelpLogLookUp)->Apply(benchstats::spread)->Arg(16000)->Arg(100000);
 
-// Start-up's part: the sixteen logs of 1000 contacts read into the help's index and the rate.
+// The work handed aside at start-up: the sixteen logs of 1000 contacts read into the help's
+// index and the rate (the scripted platform runs it at once; no call files here).
 void BM_CallHelpIndexLogs(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();

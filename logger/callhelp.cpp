@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <future>
 
 #include "common/rules.h"
@@ -201,6 +202,11 @@ struct FileState {
 struct Aside {
     std::string contestDir;
     std::string userDir;
+    // The logs by BandList position and the bytes each held at the start: what is appended or
+    // edited after that reaches the help as a change, never twice.
+    std::vector<std::pair<std::string, size_t>> logs;
+    WorkedCalls worked;
+    std::vector<int> minutes;
     callsearch::CallSet database;
     FileState databaseState;
     callfiles::History history;
@@ -234,6 +240,8 @@ struct CallHelp {
 
     std::shared_ptr<Aside> aside;
     std::future<void> reading;
+    // While the logs' index is aside (reading is valid), the changes to the logs wait here.
+    std::vector<ContactChange> pending;
     callsearch::CallSet database;
     callfiles::History history;
     FileState databaseState;
@@ -337,7 +345,28 @@ void readHistory(Aside& a) {
     if (any) a.historyState = {FileState::Kind::read, a.historyState.where, static_cast<int>(a.history.entries.size())};
 }
 
+// Each record's call by its place in the record's layout, without decoding the record: a
+// contest of 100 000 contacts a log is indexed in a blink.
+void indexLogs(Aside& a) {
+    for (size_t i = 0; i < a.logs.size(); ++i) {
+        const auto& [name, size] = a.logs[i];
+        if (size < logfiles::recordSize) continue;
+        Result<std::string> bytes = logfiles::readFileStart(a.contestDir, name, size);
+        if (!bytes.ok()) continue;  // the log's own loading says what is wrong with it
+        const std::string_view all = bytes.value;
+        for (size_t at = 0; at + logfiles::recordSize <= all.size(); at += logfiles::recordSize) {
+            const std::string_view record = all.substr(at, logfiles::recordSize);
+            const std::string_view call = trimmedView(fieldOf(record, logfiles::callField));
+            if (call.empty()) continue;  // an erased record
+            a.worked.add(call, static_cast<int>(i), rememberedOf(fieldOf(record, logfiles::reportField)), false);
+            if (int m = minuteOf(fieldOf(record, logfiles::timeField)); m >= 0) a.minutes.push_back(m);
+        }
+    }
+    a.worked.freeze();
+}
+
 void readAside(Aside& a) {
+    indexLogs(a);
     readDatabase(a);
     readHistory(a);
 }
@@ -348,6 +377,8 @@ void takeUp(LoggerState& st, CallHelp& h) {
     try {
         h.reading.get();
         Aside& a = *h.aside;
+        h.worked = std::move(a.worked);
+        h.times.addAll(std::move(a.minutes));
         h.database = std::move(a.database);
         h.history = std::move(a.history);
         h.databaseState = a.databaseState;
@@ -358,6 +389,8 @@ void takeUp(LoggerState& st, CallHelp& h) {
         st.deviceNews.waiting.push_back("Call help: the call files could not be read");
     }
     h.aside.reset();
+    std::vector<ContactChange> pending = std::move(h.pending);
+    for (const ContactChange& c : pending) callHelpFollowsChange(st, c);
     ++h.generation;
 }
 
@@ -506,28 +539,17 @@ EntryStyle styleOf(LoggerState& st) {
 void setUpCallHelp(LoggerState& st) {
     CallHelp& h = *st.help;
     h.style = styleOf(st);
-    std::vector<int> minutes;
-    for (size_t i = 0; i < st.bandList.size() && i < 32; ++i) {
-        const std::string& name = st.bandList[i];
-        if (!logfiles::exists(st.dir, name)) continue;
-        // The file's bytes read once and taken record by record, as the record's layout
-        // places them: a contest of 100 000 contacts a log is read in a blink.
-        Result<std::string> bytes = logfiles::readFile(st.dir, name, logfiles::contactFileLimit);
-        if (!bytes.ok()) continue;  // the log's own loading says what is wrong with it
-        const std::string_view all = bytes.value;
-        for (size_t at = 0; at + logfiles::recordSize <= all.size(); at += logfiles::recordSize) {
-            const std::string_view record = all.substr(at, logfiles::recordSize);
-            const std::string_view call = trimmedView(fieldOf(record, logfiles::callField));
-            if (call.empty()) continue;  // an erased record
-            h.worked.add(call, static_cast<int>(i), rememberedOf(fieldOf(record, logfiles::reportField)), false);
-            if (int m = minuteOf(fieldOf(record, logfiles::timeField)); m >= 0) minutes.push_back(m);
-        }
-    }
-    h.worked.freeze();
-    h.times.addAll(std::move(minutes));
     h.aside = std::make_shared<Aside>();
     h.aside->contestDir = st.dir;
     h.aside->userDir = st.io.userDataDir();
+    // The logs are indexed aside too: reading every log again would hold up the first screen
+    // of a large contest by tens of milliseconds.
+    for (size_t i = 0; i < st.bandList.size() && i < 32; ++i) {
+        std::error_code ec;
+        const std::string path = logfiles::resolve(st.dir, st.bandList[i]);
+        const uintmax_t size = path.empty() ? 0 : std::filesystem::file_size(path, ec);
+        h.aside->logs.emplace_back(st.bandList[i], ec ? 0 : std::min<uintmax_t>(size, logfiles::contactFileLimit));
+    }
     h.reading = st.io.runAside([a = h.aside] { readAside(*a); });
     ++h.generation;
     h.rows = idleRows(h);
@@ -646,6 +668,10 @@ void unlogged(LoggerState& st, int log, const logfiles::ContactRecord& rec) {
 
 void callHelpFollowsChange(LoggerState& st, const ContactChange& c) {
     CallHelp& h = *st.help;
+    if (h.reading.valid()) {
+        h.pending.push_back(c);
+        return;
+    }
     const int log = positionOf(st, c.log);
     switch (c.kind) {
         case ChangeKind::saved:

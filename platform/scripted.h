@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,9 @@ public:
     std::string stateDir;
     std::string dataHome;  // userDataDir
     int asideRuns = 0;     // calls of runAside
+    // Set: work handed aside waits until releaseAside(), as a slow thread's would.
+    bool holdAside = false;
+    void releaseAside();
 
     std::string row(int r) const { return text::rowText(screen, r); }
     std::string row(int r, int from, int to) const { return text::rowText(screen, r, from, to); }
@@ -117,6 +121,7 @@ public:
     std::future<void> runAside(std::function<void()> work) override;
 
 private:
+    std::vector<std::packaged_task<void()>> heldAside_;
     struct Step {
         enum Kind { key, none, advance, probe } kind;
         kb::Key k{};

@@ -221,6 +221,35 @@ TEST(CallHelpBox, FollowsTheTypingAndTheLog) {
     s.run();
 }
 
+// The logs are indexed aside; a contact saved before the index comes back is in it all the same.
+TEST(CallHelpBox, AContactSavedWhileTheLogsAreIndexedAsideIsKept) {
+    Station s;
+    writeLog(s.dir, "20CW.BND", {record("VE3ABF", "599-ONT", "599", "17:40", 10)});
+    s.io.holdAside = true;
+    s.io.type("VE3XYZ\r\r");
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(Station::box(p, 19), "Logs 0 calls            ");
+        p.releaseAside();
+    });
+    auto boxText = [](const plat::ScriptedPlatform& p) {
+        std::string all;
+        for (int r = 16; r <= 21; ++r) all += Station::box(p, r) + "|";
+        return all;
+    };
+    s.io.type("VE3XYZ");
+    s.io.check([&](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(Station::box(p, 16), "VE3XYZ*                 ");
+        EXPECT_NE(boxText(p).find("Wkd 40CW"), std::string::npos) << boxText(p);
+        EXPECT_EQ(screenRow(p, 24, 55, 78), "Rate   2/h 10:   6/h S&P");
+    });
+    s.io.press(kb::altW);
+    s.io.type("VE3ABF");
+    s.io.check([&](plat::ScriptedPlatform& p) { EXPECT_NE(boxText(p).find("Wkd 20CW"), std::string::npos) << boxText(p); });
+    s.io.press(kb::altW);
+    s.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(Station::box(p, 19), "Logs 2 calls            "); });
+    s.run();
+}
+
 TEST(CallHelpBox, FilesThatCannotBeReadAreNamedAndMissingOnesAreNoError) {
     Station s;
     std::filesystem::remove(s.dir.file("MASTER.SCP"));
