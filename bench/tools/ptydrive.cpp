@@ -258,9 +258,11 @@ int memory(Child& c) {
 }
 
 // The first screen is drawn once its score box is; a start that repairs writes nothing before.
+// Its bytes come in one burst: a short quiet ends it before the clock's next second or the
+// call-sign help's box, filled in a moment later, are counted with it.
 int start(Child& c) {
     int64_t last = 0;
-    if (!c.drainPast("TOTAL SCORE", 30000, 300, last)) {
+    if (!c.drainPast("TOTAL SCORE", 30000, 40, last)) {
         std::fprintf(stderr, "the first screen did not come\n");
         return 1;
     }
