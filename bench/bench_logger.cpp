@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "bench/logset.h"
+#include "common/callfiles.h"
 #include "logger/bandmode.h"
+#include "logger/callhelp.h"
 #include "logger/displays.h"
 #include "logger/repair.h"
 #include "logger/scoring.h"
@@ -232,8 +234,9 @@ void BM_TypedContactSaved(benchmark::State& state, Size size) {
     plat::ScriptedPlatform io(dir.path());
     std::vector<double> samples;
     double last = 0;
+    // The quick flow: the call, Enter (the reports as offered), Enter (the save).
     for (int i = 0; i < room; ++i) {
-        io.type("VE3Z" + benchset::suffix(i) + "\r\r\r\r");
+        io.type("VE3Z" + benchset::suffix(i) + "\r");
         io.check([&](plat::ScriptedPlatform&) { last = wallSeconds(); });
         io.type("\r");
         io.check([&](plat::ScriptedPlatform&) { samples.push_back(wallSeconds() - last); });
@@ -247,5 +250,87 @@ void BM_TypedContactSaved(benchmark::State& state, Size size) {
 }
 BENCHMARK_CAPTURE(BM_TypedContactSaved, small, Size::small)->Apply(benchstats::spread)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TypedContactSaved, large, Size::large)->Apply(benchstats::spread)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// ---- The call-sign help ----------------------------------------------------------------------------
+
+constexpr int commonDatabaseCalls = 50000;
+
+// The call database of the common size read and indexed as the logger does it, on the thread
+// aside from the key loop: the file read, its lines checked, the index built.
+void BM_LoadCallDatabase(benchmark::State& state) {
+    benchset::ScratchDir dir;
+    if (logfiles::replaceFile(dir.path(), "MASTER.SCP", benchset::madeUpDatabase(commonDatabaseCalls)) != FileError::none) {
+        state.SkipWithError("MASTER.SCP could not be written");
+        return;
+    }
+    int calls = 0;
+    for (auto _ : state) {
+        callfiles::FileRead r = callfiles::readFile(dir.path(), callfiles::databaseFileName);
+        logger::DatabaseIndex d = logger::indexDatabase(r.text);
+        calls = d.index.size();
+        benchmark::DoNotOptimize(d.index.find("VE3ABC"));
+    }
+    if (calls != commonDatabaseCalls) state.SkipWithError("the database did not hold 50000 calls");
+}
+BENCHMARK(BM_LoadCallDatabase)->Apply(benchstats::spread)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The help's part of a keystroke in the call field, with 16 logs of 1000 contacts and a database
+// of 50 000 calls: the lookups for the text as typed ("VE3ABC" typed and taken back, one
+// character a key) and the box drawn into the screen model.
+void BM_CallHelpKeystroke(benchmark::State& state) {
+    benchset::SetShape shape;
+    shape.databaseCalls = commonDatabaseCalls;
+    LoadedSet set(shape);
+    if (!set.ok(state)) return;
+    logger::setUpCallHelp(*set.st);
+    static constexpr std::string_view typed[] = {"V", "VE", "VE3", "VE3A", "VE3AB", "VE3ABC",
+                                                 "VE3AB", "VE3A", "VE3", "VE", "V", ""};
+    size_t k = 0;
+    for (auto _ : state) {
+        logger::followCallField(*set.st, typed[k++ % std::size(typed)]);
+        logger::drawCallHelp(*set.st);
+        benchmark::DoNotOptimize(set.io.screen.cells.data());
+    }
+    if (logger::callHelpFileLines(*set.st).front().find("50000 calls") == std::string::npos)
+        state.SkipWithError("the database was not taken up");
+}
+BENCHMARK(BM_CallHelpKeystroke)->Apply(benchstats::spread);
+
+// The logs' side of the lookups alone, with as many calls in the logs as the argument: it does
+// not grow with the log, since no record is read or scanned per keystroke.
+void BM_CallHelpLogLookUp(benchmark::State& state) {
+    logger::WorkedCalls worked;
+    const int calls = static_cast<int>(state.range(0));
+    int dx = 1;
+    for (int i = 0; i < calls; ++i) {
+        logfiles::ContactRecord r = benchset::contact(i % 1000, false, dx);
+        worked.add(r.call.substr(0, 3) + benchset::suffix(i % 17576) + std::to_string(i / 17576), i % 16, -1);
+    }
+    worked.freeze();
+    logfiles::PointTally tally;
+    static constexpr std::string_view typed[] = {"VE3", "VE3A", "VE3AB", "VE3ABC", "VE3AB", "VE3A"};
+    size_t k = 0;
+    for (auto _ : state) {
+        logger::CallFacts f = logger::lookUp({nullptr, nullptr, &worked, 5, &tally}, typed[k++ % std::size(typed)], 24);
+        benchmark::DoNotOptimize(f.partial.data());
+    }
+}
+BENCHMARK(BM_CallHelpLogLookUp)->Apply(benchstats::spread)->Arg(16000)->Arg(100000);
+
+// The work handed aside at start-up: the sixteen logs of 1000 contacts read into the help's
+// index and the rate (the scripted platform runs it at once; no call files here).
+void BM_CallHelpIndexLogs(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto set = std::make_unique<LoadedSet>();
+        state.ResumeTiming();
+        if (!set->ok(state)) return;
+        logger::setUpCallHelp(*set->st);
+        state.PauseTiming();
+        set.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CallHelpIndexLogs)->Apply(benchstats::spread)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "common/logfiles.h"
@@ -30,7 +31,10 @@ struct SetShape {
     // The current log may be kept one short, so that a contact can still be saved to it.
     int currentLogContacts = 1000;
     std::string operatorCall = "VE3OP";
+    // Calls of a made-up call database (MASTER.SCP) written beside the logs; 0: none.
+    int databaseCalls = 0;
 };
+
 
 // Three letters from n (four from 17 576 on), so that every contact of a log has a call of its
 // own up to the 100 000 a log holds.
@@ -39,6 +43,24 @@ inline std::string suffix(int n) {
     std::string s(static_cast<size_t>(letters), 'A');
     for (int i = letters - 1; i >= 0; --i, n /= 26) s[static_cast<size_t>(i)] = static_cast<char>('A' + n % 26);
     return s;
+}
+
+// A made-up call database of n calls in the plain one-call-a-line form, shaped like the common
+// one: most calls North American and Canadian, a few prefixes holding thousands of calls.
+inline std::string madeUpDatabase(int n) {
+    static constexpr std::string_view prefixes[] = {"K", "W", "N", "AA", "KA", "VE3", "VE7", "VA3", "VE2",
+                                                    "VE1", "DL", "G", "JA", "I", "F", "EA", "OK", "SP"};
+    std::string text = "# made up for the benchmarks\n";
+    std::unordered_set<std::string> seen;
+    for (int i = 0; static_cast<int>(seen.size()) < n; ++i) {
+        std::string_view p = prefixes[static_cast<size_t>(i * 7919 % 97) % std::size(prefixes)];
+        std::string call(p);
+        if (p.back() < '0' || p.back() > '9') call += static_cast<char>('0' + i / 7 % 10);
+        call += suffix(i % 17576);
+        if (i % 3 == 0) call.pop_back();  // two-letter suffixes too
+        if (seen.insert(call).second) text += call + "\n";
+    }
+    return text;
 }
 
 struct AreaText {
@@ -116,6 +138,9 @@ inline bool writeContestSet(const std::string& dir, const SetShape& shape = {}) 
     if (FileError e = logfiles::writePresentBand(dir, pb); e != FileError::none) return fail("Presband.dat", e);
     if (FileError e = logfiles::writeFirstSignIn(dir, "17:00:00"); e != FileError::none) return fail("Operator.dat", e);
     if (FileError e = logfiles::ensureBonusFile(dir); e != FileError::none) return fail("Bonus.Dat", e);
+    if (shape.databaseCalls > 0)
+        if (FileError e = logfiles::replaceFile(dir, "MASTER.SCP", madeUpDatabase(shape.databaseCalls)); e != FileError::none)
+            return fail("MASTER.SCP", e);
     return true;
 }
 

@@ -4,7 +4,9 @@
 # Benchmark programs of bench/ with repetitions (each figure of both contests), then the real
 # logger on a pseudo-terminal of its own (keystrokes, the pass after a saved contact, a band
 # change to the current log, the start and the start after a crash, an idle minute, resident
-# memory), each contest in turn.
+# memory), each contest in turn. The keystrokes are typed with the call-sign help shown, a
+# made-up call database of 50 000 calls beside the logs (and again without it), and resident
+# memory is measured without and with that database.
 #
 #   bench/measure.sh [BUILD_DIR]      default BUILD_DIR: build-bench beside this directory
 #
@@ -30,6 +32,8 @@ cmake --build "$build" --target bench_logger bench_tallyup bench_terminal bench_
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-measure-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# The logger measured reads no call files of whoever runs this, and takes contacts in the quick flow.
+export XDG_DATA_HOME="$work/data" KESTREL_ENTRY_FLOW=quick
 
 wants() { [[ " $only " == *" $1 "* ]]; }
 
@@ -57,12 +61,14 @@ summarise() {  # name file [label]
 kestrel="$build/kestrel"
 drive="$build/bench/bench_ptydrive"
 
-# The contest of a size in dir; room: contacts the current log is kept short of its size.
-contest() {  # size dir [room]
+# The contest of a size in dir; room: contacts the current log is kept short of its size;
+# calls: those of a made-up call database beside the logs.
+contest() {  # size dir [room [calls]]
   local per=100 current=100
   [[ $1 == large ]] && per=10000 current=100000
-  rm -rf "$2" && "$build/bench/bench_logset" "$2" "$per" $((current - ${3:-0}))
+  rm -rf "$2" && "$build/bench/bench_logset" "$2" "$per" $((current - ${3:-0})) "${4:-0}"
 }
+database=50000
 
 # What a crash leaves: every point file cut short, the current log's side file without its last
 # lines (a thousand, a tenth of a small log's).
@@ -76,7 +82,9 @@ crash() {  # dir
 for size in $sizes; do
   full="$work/$size-full"
   room="$work/$size-room"
-  contest "$size" "$full"
+  nodb="$work/$size-nodb"
+  contest "$size" "$full" 0 "$database"
+  contest "$size" "$nodb"
   echo
   echo "== the real logger on an 80 x 25 pty, the $size contest ($reps runs each)"
 
@@ -86,6 +94,14 @@ for size in $sizes; do
   done
   for f in keystroke_char_cpu keystroke_char_bytes keystroke_backspace_cpu keystroke_backspace_bytes; do
     summarise "$f" "$work/keys.txt" "$size $f"
+  done
+  # The call-sign help with the logs alone, for the database's share of the figures above.
+  : >"$work/keys-nodb.txt"
+  for ((i = 0; i < reps; i++)); do
+    (cd "$nodb" && "$drive" keys 10 "$key_pause" -- "$kestrel") >>"$work/keys-nodb.txt"
+  done
+  for f in keystroke_char_cpu keystroke_backspace_cpu; do
+    summarise "$f" "$work/keys-nodb.txt" "$size ${f/keystroke_/keystroke_nodb_}"
   done
 
   : >"$work/contact.txt"
@@ -115,14 +131,18 @@ for size in $sizes; do
   summarise start_cpu "$work/crash.txt" "$size start_after_crash_cpu"
   summarise start_wall "$work/crash.txt" "$size start_after_crash_wall"
 
-  : >"$work/memory.txt"
-  for ((i = 0; i < reps; i++)); do
-    contest "$size" "$room" 20
-    (cd "$room" && "$drive" memory -- "$kestrel") >>"$work/memory.txt"
+  for calls in 0 "$database"; do
+    : >"$work/memory.txt"
+    for ((i = 0; i < reps; i++)); do
+      contest "$size" "$room" 20 "$calls"
+      (cd "$room" && "$drive" memory -- "$kestrel") >>"$work/memory.txt"
+    done
+    name="$size resident_memory"
+    [[ $calls != 0 ]] && name="$size resident_memory_database"
+    sed -E 's/.*rss_after_contact=[[:space:]]*([0-9]+) kB.*hwm=[[:space:]]*([0-9]+) kB.*/\1 \2/' "$work/memory.txt" | sort -n |
+      awk -v name="$name" '{r[NR]=$1; if ($2>h) h=$2} END {printf "%-34s median of %d runs %8d kB (%d .. %d kB); highest VmHWM %d kB\n",
+           name, NR, r[int((NR+1)/2)], r[1], r[NR], h}'
   done
-  sed -E 's/.*rss_after_contact=[[:space:]]*([0-9]+) kB.*hwm=[[:space:]]*([0-9]+) kB.*/\1 \2/' "$work/memory.txt" | sort -n |
-    awk -v name="$size resident_memory" '{r[NR]=$1; if ($2>h) h=$2} END {printf "%-34s median of %d runs %8d kB (%d .. %d kB); highest VmHWM %d kB\n",
-         name, NR, r[int((NR+1)/2)], r[1], r[NR], h}'
   du -k --apparent-size -c "$full"/*.BND | tail -1 | awk -v name="$size contact_files" '{printf "%-34s %8d kB\n", name, $1}'
 
   echo "   idle: $idle_runs loggers side by side, $idle_seconds s each"

@@ -142,6 +142,13 @@ CallAreaChoice callAreaChoice(int choice) {
     return areaChoices[choice - 1];
 }
 
+int callAreaChoiceOf(int province) {
+    for (int choice = 1; choice <= callAreaChoices; ++choice)
+        for (const AreaRule& r : areaRules)
+            if (r.province == province && strings::oneOf(areaChoices[choice - 1].prefix, r.prefixes)) return choice;
+    return 0;
+}
+
 std::string_view insertedProvinceText(std::string_view call) {
     std::string_view p = prefix3(call);
     const AreaRule* found = nullptr;

@@ -119,6 +119,9 @@ struct CallAreaChoice {
 inline constexpr int callAreaChoices = 12;
 // The choice's call area; an empty prefix for a number outside 1 to 12.
 CallAreaChoice callAreaChoice(int choice);
+// The first choice whose call area counts for the province (VE1 for the three Maritimes);
+// 0 for a province no choice covers.
+int callAreaChoiceOf(int province);
 
 // The call with the usual misspellings of its first three characters corrected: "V01" and
 // the like to "VO1", "VEO" and "CYO" to "VE0" and "CY0", "VEI" and "VYI" to "VE1" and "VY1",

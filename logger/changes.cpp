@@ -1,5 +1,6 @@
 #include "logger/changes.h"
 
+#include "logger/callhelp.h"
 #include "logger/outward.h"
 #include "logger/station.h"
 
@@ -32,6 +33,7 @@ void feedChange(LoggerState& st, const ContactChange& c) {
 void contactChanged(LoggerState& st, const ContactChange& change) {
     feedChange(st, change);
     stationContactChanged(st, change);
+    callHelpFollowsChange(st, change);
 }
 
 }  // namespace logger

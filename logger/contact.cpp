@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/rules.h"
+#include "logger/callhelp.h"
 #include "logger/callsign.h"
 #include "logger/changes.h"
 #include "logger/contactrules.h"
@@ -128,13 +129,22 @@ KeyOutcome askPortablePrefix(LoggerState& st, Field& f, const FieldScreen& line)
     return KeyOutcome::endField;
 }
 
+bool hasWildcard(std::string_view call) { return call.find(callsearch::anyOne) != std::string_view::npos; }
+
 // The call-sign field's rules: the cross-mode alert may fill it, and the first character typed
-// then replaces the carried call; "/" asks the portable prefix. Between keys the devices' news
-// come up on row 10, and while the field is empty the log follows the radio; a call begun
-// stops a CQ being sent.
+// then replaces the carried call; "/" asks the portable prefix; the call-sign help follows what
+// is typed. Between keys the devices' news come up on row 10, and while the field is empty the
+// log follows the radio; a call begun stops a CQ being sent. A call with the help's "?" in it
+// is no call: Enter and Tab refuse it.
 class CallRules : public FieldRules {
 public:
     explicit CallRules(const FieldScreen& line) : line_(line) {}
+    // The help follows each key before the terminal is brought up to date and the next key
+    // awaited, so that it never lags a key behind.
+    void beforeKey(LoggerState& st, Field& f) override {
+        followCallField(st, f.text);
+        drawCallHelp(st);
+    }
     void afterKey(LoggerState& st, Field& f) override {
         if (crossModeAlert(st, f)) carried_ = true;
     }
@@ -155,11 +165,23 @@ public:
             }
             carried_ = false;
         }
+        if (k == kb::tab && f.position > 0) {
+            if (!enter(st, f)) return KeyOutcome::stay;
+            text::locate(st.io.screen, f.row, f.col + f.position);
+            text::printChar(st.io.screen, ' ');  // the marker, as Enter leaves the field
+            return KeyOutcome::endField;
+        }
         if (!slash || f.position == 0) return std::nullopt;
+        if (hasWildcard(f.text)) return KeyOutcome::notHot;
         return askPortablePrefix(st, f, line_);
     }
     void typed(LoggerState& st, Field& f) override {
         if (f.position == 1) stopCallingCq(st);
+    }
+    bool enter(LoggerState& st, Field& f) override {
+        if (!hasWildcard(f.text)) return true;
+        errorTone(st);
+        return false;
     }
 
 private:
@@ -218,16 +240,22 @@ std::optional<ContactEnd> checkCall(LoggerState& st, const std::string& callText
     return std::nullopt;
 }
 
-enum class Step { done, again, restart, quit };
+enum class Step { done, again, back, restart, quit };
 
 Step stepFor(Flow f) { return f == Flow::quit ? Step::quit : Step::restart; }
 
-// Canadian or DX, and the special prefix (again after a wipe of the received report).
+// Canadian or DX, and the special prefix (again after a wipe of the received report). A call
+// the logs or the call history remember the province of needs no question: its call area is
+// the province's.
 Step classify(LoggerState& st, const FieldScreen& line) {
     st.call.typedProvinceRequired = rules::provinceMustBeTyped(st.call.call, st.call.dx);
     if (st.call.dx) return Step::done;
     classifyCall(st.call);
-    if (st.call.dx) {
+    if (st.call.dx && needsSpecialPrefix(st.call)) {
+        if (int choice = rules::callAreaChoiceOf(rememberedProvince(st, st.call.call)); choice != 0) {
+            applySpecialPrefix(st.call, choice);
+            return Step::done;
+        }
         Flow f = askSpecialPrefix(st, st.call, line);
         if (f != Flow::done) return stepFor(f);
     }
@@ -246,8 +274,21 @@ public:
     }
 };
 
-// The received report. again: classification and the report once more.
-Step receivedReport(LoggerState& st, const FieldScreen& line) {
+// The report the quick flow takes at the call's Enter, shown where the field would have shown it.
+FieldResult takeOffered(LoggerState& st, const std::string& report, const ReportSetup& setup, const FieldPolicy& at) {
+    text::Screen& s = st.io.screen;
+    setColour(st, st.palette.brightWhite);
+    text::blank(s, at.row, at.col, at.maxLength + 1);
+    const size_t rst = static_cast<size_t>(setup.reportLength);
+    text::put(s, at.row, at.col, 15, report.substr(0, rst));
+    text::put(s, at.row, at.col + setup.reportLength, st.palette.lightGreen, report.substr(rst));
+    setColour(st, st.palette.brightWhite);
+    return FieldResult{Flow::done, report, kb::enter};
+}
+
+// The received report. again: classification and the report once more. offered: the report
+// the default Enter would give is taken without the field, where nothing is left to type.
+Step receivedReport(LoggerState& st, const FieldScreen& line, bool offered) {
     text::Screen& s = st.io.screen;
     while (true) {
         setColour(st, st.palette.white);
@@ -258,14 +299,26 @@ Step receivedReport(LoggerState& st, const FieldScreen& line) {
             text::print(s, serial + std::string(serial.size() < 6 ? 6 - serial.size() : 0, ' '));
             setColour(st, st.palette.brightWhite);
         }
-        if (promptsShown(st)) {
-            prompt(st, "RCVD RST:<ENTER> for ");
-            text::print(s, ".");
-        }
         ReportSetup setup = receivedReportSetup(st, st.call);
+        offerRememberedProvince(st, st.call, setup);
         setup.underHint = [](LoggerState& st) { drawLastContactRow(st, 12); };
+        setup.oneEnter = entryStyle(st).quick;
+        setup.tab = ReportSetup::Tab::next;
         PendingSerialRules rules(setup);
-        FieldResult rep = editField(st, receivedPolicy(st.call, line, &rules));
+        const FieldPolicy policy = receivedPolicy(st.call, line, &rules);
+        std::string given = offered ? offeredReport(setup) : std::string();
+        if (static_cast<int>(given.size()) > policy.maxLength) given.clear();
+        offered = false;
+        FieldResult rep;
+        if (!given.empty()) {
+            rep = takeOffered(st, given, setup, policy);
+        } else {
+            if (promptsShown(st)) {
+                prompt(st, "RCVD RST:<ENTER> for ");
+                text::print(s, ".");
+            }
+            rep = editField(st, policy);
+        }
         if (rep.flow != Flow::done) return stepFor(rep.flow);
         if (endsWithSerialMarker(rep.text)) {
             // A wipe left "#" behind: the field is asked again, and the report typed next is
@@ -297,6 +350,7 @@ Step receivedReport(LoggerState& st, const FieldScreen& line) {
 
 // The sent report: no serial marker and no province in it. kept: the report of a contact that
 // could not be saved, in the field again (Enter saves it again) with no prompt over the notice.
+// back: Tab, to the received report.
 Step sentReport(LoggerState& st, const FieldScreen& line, std::string_view kept = {}) {
     while (true) {
         const bool again = !kept.empty();
@@ -304,6 +358,8 @@ Step sentReport(LoggerState& st, const FieldScreen& line, std::string_view kept 
         setColour(st, st.palette.white);
         ReportSetup setup = sentReportSetup(st);
         setup.prompts = !again;
+        setup.oneEnter = entryStyle(st).quick;
+        setup.tab = ReportSetup::Tab::back;
         PendingSerialRules rules(setup);
         FieldPolicy policy{11, sentColumn, reportLength(st), ReportChars, line, &rules};
         policy.blanksAfter = blanksToLineEnd(sentColumn, policy.maxLength);
@@ -311,6 +367,7 @@ Step sentReport(LoggerState& st, const FieldScreen& line, std::string_view kept 
         kept = {};
         FieldResult sent = editField(st, policy);
         if (sent.flow != Flow::done) return stepFor(sent.flow);
+        if (sent.key == kb::tab) return Step::back;
         if (isWipeKey(sent.key)) continue;
         st.contact.sent = sent.text;
         entryClick(st);
@@ -429,7 +486,7 @@ Flow askContactTime(LoggerState& st, const FieldScreen& line) {
 
 FieldResult askCallSign(LoggerState& st, const FieldScreen& line) {
     CallRules rules(line);
-    FieldPolicy policy{11, callColumn, callLength, CallSignChars, line, &rules};
+    FieldPolicy policy{11, callColumn, callLength, CallFieldChars, line, &rules};
     policy.blanksAfter = blanksToLineEnd(callColumn, callLength);
     st.inCallField = true;
     FieldResult r = editField(st, policy);
@@ -437,31 +494,43 @@ FieldResult askCallSign(LoggerState& st, const FieldScreen& line) {
     return r;
 }
 
-ContactEnd takeContact(LoggerState& st, const std::string& callText, const FieldScreen& line) {
+ContactEnd takeContact(LoggerState& st, const std::string& callText, kb::Key endedBy, const FieldScreen& line) {
     if (auto end = checkCall(st, callText)) return *end;
     drawPendingSerial(st);
-    while (true) {
-        Step s = classify(st, line);
-        if (s == Step::done) s = receivedReport(st, line);
-        if (s == Step::again) continue;
-        if (s == Step::restart) return ContactEnd::restart;
-        if (s == Step::quit) return ContactEnd::quit;
-        break;
-    }
-    Step s = sentReport(st, line);
-    while (true) {
-        if (s == Step::restart) return ContactEnd::restart;
-        if (s == Step::quit) return ContactEnd::quit;
-        switch (save(st)) {
-            case Saved::yes: return ContactEnd::saved;
-            case Saved::logFull: return ContactEnd::restart;
-            case Saved::no: break;
+    // A portable station's call ends with the Enter of its prefix's question.
+    const bool byEnter = endedBy == kb::enter || endedBy == kb::character('/');
+    if (byEnter) sendPrepared(st, prepareEnterMessage(st, EnterPoint::call));
+    bool offered = byEnter && entryStyle(st).quick;
+    Step s = Step::back;
+    while (s == Step::back) {
+        while (true) {
+            s = classify(st, line);
+            if (s == Step::done) s = receivedReport(st, line, offered);
+            offered = false;
+            if (s == Step::again) continue;
+            if (s == Step::restart) return ContactEnd::restart;
+            if (s == Step::quit) return ContactEnd::quit;
+            break;
         }
-        // Not on disk: the contact stays on the entry line under row 10's reason, and Enter in
-        // its sent report tries again once the operator has seen to the cause.
-        showNotice(st);
-        s = sentReport(st, line, st.contact.sent);
+        s = sentReport(st, line);
+        while (s != Step::back) {
+            if (s == Step::restart) return ContactEnd::restart;
+            if (s == Step::quit) return ContactEnd::quit;
+            // The save's message is filled in from the contact the save clears, and sent once
+            // the contact is on disk.
+            const PreparedMessage afterSave = prepareEnterMessage(st, EnterPoint::save);
+            switch (save(st)) {
+                case Saved::yes: sendPrepared(st, afterSave); return ContactEnd::saved;
+                case Saved::logFull: return ContactEnd::restart;
+                case Saved::no: break;
+            }
+            // Not on disk: the contact stays on the entry line under row 10's reason, and Enter
+            // in its sent report tries again once the operator has seen to the cause.
+            showNotice(st);
+            s = sentReport(st, line, st.contact.sent);
+        }
     }
+    return ContactEnd::restart;
 }
 
 }  // namespace logger

@@ -25,7 +25,9 @@ Flow askContactTime(LoggerState& st, const FieldScreen& line);
 // prefix a portable station is in, which ends the field.
 FieldResult askCallSign(LoggerState& st, const FieldScreen& line);
 
-// Takes the contact on from the call-sign field's text.
-ContactEnd takeContact(LoggerState& st, const std::string& callText, const FieldScreen& line);
+// Takes the contact on from the call-sign field's text and the key that ended it: Enter (in
+// the quick flow the received report is then taken as offered, where nothing is left to type)
+// or Tab (the received report to be typed).
+ContactEnd takeContact(LoggerState& st, const std::string& callText, kb::Key endedBy, const FieldScreen& line);
 
 }  // namespace logger

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "common/rules.h"
+#include "logger/callhelp.h"
 #include "logger/help.h"
 #include "logger/input.h"
 #include "logger/screen.h"
+#include "logger/scoring.h"
 
 namespace logger {
 namespace {
@@ -18,6 +20,12 @@ std::string defaultReport(int length) { return length == 2 ? "59" : "599"; }
 // The report prompt comes once the text is longer than its signal report: past position 4 of
 // the received report, 2 of a CW sent report, 1 of a phone one.
 constexpr int receivedPromptPast = 4;
+
+// The field's marker erased, as the end of a field by Enter erases it.
+void eraseMarker(LoggerState& st, const Field& f) {
+    text::locate(st.io.screen, f.row, f.col + f.position);
+    text::printChar(st.io.screen, ' ');
+}
 
 }  // namespace
 
@@ -53,6 +61,24 @@ ReportSetup receivedReportSetup(const LoggerState& st, const CallAnalysis& call)
     r.provinceText = std::string(rules::insertedProvinceText(call.call, static_cast<size_t>(std::max(room, 0))));
     r.provinceTyped = call.typedProvinceRequired;
     return r;
+}
+
+void offerRememberedProvince(const LoggerState& st, const CallAnalysis& call, ReportSetup& r) {
+    if (!call.canadian || !call.portablePrefix.empty()) return;
+    const int p = rememberedProvince(st, recordCall(call));
+    if (p == rules::noProvince) return;
+    const rules::ProvinceTexts& texts = rules::provinceTexts[static_cast<size_t>(p)];
+    const size_t room = static_cast<size_t>(logfiles::reportField.width - r.reportLength - 1);
+    std::string text(texts.inserted.size() <= room ? texts.inserted : texts.current);
+    if (r.provinceTyped && !rules::typedProvinceGiven(defaultReport(r.reportLength) + "-" + text)) return;
+    r.provinceText = std::move(text);
+    r.provinceTyped = false;
+}
+
+std::string offeredReport(const ReportSetup& setup) {
+    if (!setup.canadian || setup.serialNumber || setup.provinceTyped || setup.provinceText.empty()) return {};
+    std::string text = defaultReport(setup.reportLength) + "-" + setup.provinceText;
+    return text.size() <= static_cast<size_t>(receivedLength) ? text : std::string();
 }
 
 void ReportRules::started(LoggerState&, Field&) { serialMarker_ = false; }
@@ -100,6 +126,12 @@ void ReportRules::afterKey(LoggerState& st, Field& f) {
 // Ctrl-W in an empty report abandons the contact; otherwise the wipe keys end the field, and
 // the caller, seeing which key ended it, asks the report again.
 std::optional<KeyOutcome> ReportRules::key(LoggerState& st, Field& f, kb::Key k) {
+    if (k == kb::tab && setup_.tab != ReportSetup::Tab::none) {
+        if (setup_.tab == ReportSetup::Tab::back) return KeyOutcome::endField;
+        if (!accept(st, f, true)) return KeyOutcome::stay;
+        eraseMarker(st, f);
+        return KeyOutcome::endField;
+    }
     if (!isWipeKey(k)) return std::nullopt;
     takeHintAway(st, f);
     if (k == kb::ctrlW && f.position == 0) return KeyOutcome::restart;
@@ -138,7 +170,11 @@ void ReportRules::automaticProvince(LoggerState& st, Field& f) {
     text::colour(s, st.palette.brightWhite);
 }
 
-bool ReportRules::enter(LoggerState& st, Field& f) {
+bool ReportRules::enter(LoggerState& st, Field& f) { return accept(st, f, setup_.oneEnter); }
+
+// Enter's checks: an unfinished report rings; an empty one takes the default, and with oneKey
+// is taken at once when nothing is left to type.
+bool ReportRules::accept(LoggerState& st, Field& f, bool oneKey) {
     const int length = setup_.reportLength;
     if ((f.position > 0 && f.position < length) || endsWithSerialMarker(f.text)) {
         bell(st);
@@ -149,7 +185,8 @@ bool ReportRules::enter(LoggerState& st, Field& f) {
         appendToField(st, f, defaultReport(length));
         showFieldMarker(st, f);
         automaticProvince(st, f);
-        return false;
+        const bool complete = !setup_.serialNumber && !(setup_.provinceTyped && !rules::typedProvinceGiven(f.text));
+        return oneKey && complete;
     }
     if (f.position <= 2) errorTone(st);
     return true;

@@ -42,11 +42,22 @@ struct ReportSetup {
     // after one is taken.
     int messageRow = 10;        // where the VE1 message goes (row 13 in the edit)
     bool prompts = true;        // the report prompt on row 10 (none while a notice stands there)
+    // Enter in the empty field takes the default report (and the province) and goes on in one
+    // key, where nothing is left to type; otherwise the first Enter only fills it in.
+    bool oneEnter = false;
+    // Tab: to the next field, the report taken as Enter would take it in one key (next), or
+    // back to the field before (back); without it Tab is a key without meaning.
+    enum class Tab { none, next, back };
+    Tab tab = Tab::none;
     int promptPast = -1;        // the prompt comes once the text is longer than this; -1: never
     // Draws again what "Need Serial Nbr" covered on the row below the field, once a number
     // follows the marker; none: the hint is blanked.
     std::function<void(LoggerState&)> underHint;
 };
+
+// The report the default Enter gives this field, complete: the default signal report and
+// the province after it; empty where something is left to type (a serial number, a province).
+std::string offeredReport(const ReportSetup& setup);
 
 // The sent report's setup: the signal report only.
 ReportSetup sentReportSetup(const LoggerState& st);
@@ -54,6 +65,10 @@ ReportSetup sentReportSetup(const LoggerState& st);
 // The received report's setup for the call analysed: the serial number of a DX contact, the
 // province of a Canadian one, the VE1 message of a station that must type its province.
 ReportSetup receivedReportSetup(const LoggerState& st, const CallAnalysis& call);
+// Contact entry's: the province the logs or the call history remember for the call stands in
+// for the call area's, unless the station is portable now or the typed-province rule would
+// refuse it (the VE1 message is then not shown).
+void offerRememberedProvince(const LoggerState& st, const CallAnalysis& call, ReportSetup& setup);
 
 class ReportRules : public FieldRules {
 public:
@@ -68,6 +83,7 @@ public:
 
 private:
     void automaticProvince(LoggerState& st, Field& f);
+    bool accept(LoggerState& st, Field& f, bool oneKey);
     void takeHintAway(LoggerState& st, const Field& f);
     ReportSetup setup_;
     bool serialMarker_ = false;  // "-#" is in the field

@@ -4,6 +4,8 @@
 // on while a message is sent, and it never touches the log.
 #pragma once
 
+#include <string>
+
 #include "logger/fieldedit.h"
 #include "logger/state.h"
 
@@ -29,5 +31,22 @@ void stopCallingCq(LoggerState& st);
 // On every pass of the entry line: a key paddled on the keyer while a message went out
 // (break-in) ends the message, as Esc does.
 void followKeyer(LoggerState& st);
+
+// The Enters of contact entry that send a message of the keyer, with the setting on: in Run,
+// F2 (CQ) on an empty call field, F3 (the exchange) after a call, F4 (thanks) at the save; in
+// S&P, F6 (our call) after a call and F3 at the save. In a CW log the CW keyer sends the key's
+// text; in a phone log the voice keyer plays the key's recording, where there is one.
+enum class EnterPoint { emptyCall, call, save };
+int enterKey(bool run, EnterPoint at);  // 0: that Enter sends nothing
+// A message filled in with the contact as it stands, to be sent by sendPrepared: the save's is
+// made before the save, which clears the contact. No key when the Enter sends nothing; a
+// macro without a value is told on row 10 and nothing is sent.
+struct PreparedMessage {
+    int fkey = 0;
+    std::string text;
+    bool voice = false;  // the voice keyer's recording of the key
+};
+PreparedMessage prepareEnterMessage(LoggerState& st, EnterPoint at);
+void sendPrepared(LoggerState& st, const PreparedMessage& m);
 
 }  // namespace logger

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "logger/bandmode.h"
+#include "logger/callhelp.h"
 #include "logger/contact.h"
 #include "logger/crossmode.h"
 #include "logger/cwkeys.h"
@@ -44,7 +45,17 @@ KeyOutcome loadAndRestart(LoggerState& st) {
     return KeyOutcome::restart;
 }
 
-KeyOutcome help(LoggerState& st, Field&) { return fromFlow(showHotKeyHelp(st), KeyOutcome::stay); }
+// A panel over the lower right box gives it back with what the entry line's pass draws there,
+// before the next key is waited for.
+KeyOutcome afterPanel(LoggerState& st, Flow f) {
+    if (f == Flow::done) {
+        drawDeviceStatus(st);
+        drawCallHelp(st);
+    }
+    return fromFlow(f, KeyOutcome::stay);
+}
+
+KeyOutcome help(LoggerState& st, Field&) { return afterPanel(st, showHotKeyHelp(st)); }
 
 KeyOutcome nextColour(LoggerState& st, Field&) {
     applyColourPalette(st.palette);
@@ -112,7 +123,7 @@ KeyOutcome otherMode(LoggerState& st, Field&) {
 // Ctrl-W, Ctrl-X and Del abandon the contact; a report field's rules make them wipe the report.
 KeyOutcome abandon(LoggerState&, Field&) { return KeyOutcome::restart; }
 
-KeyOutcome interfaces(LoggerState& st, Field&) { return fromFlow(showDevices(st), KeyOutcome::stay); }
+KeyOutcome interfaces(LoggerState& st, Field&) { return afterPanel(st, showDevices(st)); }
 
 // ALT N: this position's figures or the station's; a key without meaning when no station is set.
 KeyOutcome stationFigures(LoggerState& st, Field&) {
@@ -127,10 +138,15 @@ KeyOutcome message(LoggerState& st, Field& f) {
 
 KeyOutcome stopCw(LoggerState& st, Field&) { return st.phoneLog ? stopVoice(st) : stopSending(st); }
 KeyOutcome record(LoggerState& st, Field&) { return recordVoice(st); }
+
+KeyOutcome runOrSp(LoggerState& st, Field&) {
+    switchRunMode(st);
+    return KeyOutcome::stay;
+}
 KeyOutcome slower(LoggerState& st, Field&) { return changeSpeed(st, -1); }
 KeyOutcome faster(LoggerState& st, Field&) { return changeSpeed(st, +1); }
 
-constexpr std::array<HotKey, 32> entryKeys = {{
+constexpr std::array<HotKey, 33> entryKeys = {{
     {kb::f1, help},       {kb::altH, help},     {kb::altC, nextColour}, {kb::altM, mono},
     {kb::altO, signIn},   {kb::altP, printer},  {kb::altS, sound},      {kb::altT, clock},
     {kb::altK, killLast}, {kb::altL, listLog},  {kb::altQ, quit},       {kb::altW, wipe},
@@ -139,18 +155,19 @@ constexpr std::array<HotKey, 32> entryKeys = {{
     {kb::altI, interfaces}, {kb::altN, stationFigures},
     {kb::f2, message<2>}, {kb::f3, message<3>}, {kb::f4, message<4>},   {kb::f5, message<5>},
     {kb::f6, message<6>}, {kb::f7, message<7>}, {kb::esc, stopCw},      {kb::f9, slower},
-    {kb::f10, faster},    {kb::altV, record},
+    {kb::f10, faster},    {kb::altV, record},      {kb::altR, runOrSp},
 }};
 
 // The entry line as its fields see it: every command key of the hot-key help, and on each pass
-// the clock, the band title, the half-hour reminder (which beeps once per field) and the state
-// of the radio and the keyer.
+// the clock, the band title, the half-hour reminder (which beeps once per field), the state
+// of the radio and the keyer, the call-sign help and the rate.
 FieldScreen entryLineScreen() {
     return FieldScreen{entryKeys, [reminded = false](LoggerState& st, const Field&) mutable {
                            drawEntryLinePass(st, reminded);
                            followKeyer(st);
                            followVoice(st);
                            drawDeviceStatus(st);
+                           drawCallHelp(st);
                            outwardPass(st);
                        }};
 }
@@ -251,6 +268,12 @@ void entryLoop(LoggerState& st) {
             continue;
         }
         if (field.text.empty()) {
+            // In Run, Enter on the empty call field calls CQ, and the field waits for the answer.
+            if (PreparedMessage cq = prepareEnterMessage(st, EnterPoint::emptyCall); cq.fkey != 0) {
+                sendPrepared(st, cq);
+                at = Point::callField;
+                continue;
+            }
             twoToneAlert(st);
             st.contact.received.clear();
             at = Point::restart;
@@ -279,7 +302,7 @@ void entryLoop(LoggerState& st) {
                 continue;
             case Command::none: break;
         }
-        switch (takeContact(st, field.text, line)) {
+        switch (takeContact(st, field.text, field.key, line)) {
             case ContactEnd::saved: at = Point::nextContact; break;
             case ContactEnd::restart: at = Point::restart; break;
             case ContactEnd::askCallAgain: at = Point::callField; break;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/version.h"
+#include "logger/callhelp.h"
 #include "logger/cwkeys.h"
 #include "logger/devices.h"
 #include "logger/displays.h"
@@ -113,6 +114,7 @@ void drawHotKeyPanel(const LoggerState& st) {
     panelLine(st, 17, "ALT P  Printer. Now ");
     panelPrint(st, yellow, onOff(st.printerFlag));
     drawKeyerLines(st);
+    panelLine(st, 23, "F1     Page 2: more keys");
     setColour(st, p.white);
     if (promptsShown(st)) {
         text::put(st.io.screen, 20, 56, yellow, "Most prompts disappear");
@@ -122,16 +124,54 @@ void drawHotKeyPanel(const LoggerState& st) {
     setColour(st, p.white);
 }
 
-// The clocks run while the panel is open; a typed contact time on row 11 is left alone.
-bool waitWithClock(LoggerState& st) {
+// The second page: the keys of the quick flow and of the call-sign help, and its files.
+void drawSecondPage(const LoggerState& st) {
+    const ScreenPalette& p = st.palette;
+    const EntryStyle& style = entryStyle(st);
+    auto valueLine = [&](int row, std::string_view label, std::string_view value) {
+        panelLine(st, row, label);
+        panelPrint(st, yellow, value);
+    };
+    text::put(st.io.screen, 2, 59, yellow, "KEYS PER CONTACT");
+    valueLine(3, "Flow.. ", style.quick ? "QUICK" : "CLASSIC");
+    panelLine(st, 4, style.quick ? "ENTER  Call & reports" : "ENTER  Twice a report:");
+    panelLine(st, 5, style.quick ? "       as offered, save" : "       fill in, accept");
+    panelLine(st, 6, "TAB    Other report");
+    valueLine(7, "ALT R  Run/S&P.. Now ", style.run ? "RUN" : "S&P");
+    valueLine(8, "ENTER sends.. ", !style.enterSends ? "OFF" : st.phoneLog ? "recordings" : keyerInUse(st) ? "ON" : "no keyer");
+    panelLine(st, 9, " Run: empty F2 (CQ),");
+    panelLine(st, 10, "  call F3, save F4");
+    panelLine(st, 11, " S&P: call F6, save F3");
+    text::put(st.io.screen, 13, 60, yellow, "CALL-SIGN HELP");
+    panelLine(st, 14, "From 3 chars: the calls");
+    panelLine(st, 15, " that hold them, logs'");
+    panelLine(st, 16, " first, then MASTER.SCP");
+    panelLine(st, 17, "?      Any one char");
+    panelLine(st, 18, "CALL*  A dupe here");
+    panelLine(st, 19, "VE3AB");
+    text::colours(st.io.screen, static_cast<uint8_t>(p.background), static_cast<uint8_t>(p.brightWhite));
+    panelPrint(st, p.background, "C");
+    setColour(st, p.white);
+    panelPrint(st, p.white, " One char away");
+    int row = 21;
+    for (const std::string& line : callHelpFileLines(st)) {
+        panelLine(st, row++, "");
+        panelPrint(st, p.cyan, line);
+    }
+    setColour(st, p.white);
+}
+
+// The clocks run while the panel is open (the first page's own on row 10); a typed contact
+// time on row 11 is left alone. The key that closed it, or nothing when the program is stopping.
+std::optional<kb::Key> waitWithClock(LoggerState& st, bool firstPage) {
     while (!st.io.stopping()) {
         std::string now = plat::timeOfDay(st.io);
-        text::put(st.io.screen, 10, 66, yellow, now);
+        if (firstPage) text::put(st.io.screen, 10, 66, yellow, now);
         if (st.timeEntryFlag != 1) text::put(st.io.screen, 11, timeCol, st.palette.brightWhite, now);
         setColour(st, st.palette.white);
-        if (readTypedKey(st)) return true;
+        if (std::optional<kb::Key> k = readTypedKey(st)) return k;
     }
-    return false;
+    return std::nullopt;
 }
 
 // ---- The title screen ---------------------------------------------------------------------
@@ -200,7 +240,15 @@ Flow showHotKeyHelp(LoggerState& st) {
     clearRightColumn(st);
     drawBox(st, BoxParams{1, 53, 26, 24});
     drawHotKeyPanel(st);
-    if (!waitWithClock(st)) return Flow::quit;
+    std::optional<kb::Key> key = waitWithClock(st, true);
+    if (key == kb::f1) {
+        clearBoxInterior(st, BoxParams{1, 54, 25, 23});
+        drawSecondPage(st);
+        text::put(st.io.screen, 24, panelCol, st.palette.blinkYellow, ">Press any key to exit<");
+        setColour(st, st.palette.white);
+        key = waitWithClock(st, false);
+    }
+    if (!key) return Flow::quit;
 
     fallingSweep(st);
     setColour(st, st.palette.white);

@@ -41,7 +41,10 @@ constexpr std::string_view summary =
 
     "  KESTREL_STATION=mqtt[s]://[USER@]HOST[:PORT]/STATION  the station's broker, shared by\n"
     "      its positions (unset: this position logs alone)\n"
-    "  KESTREL_POSITION=NAME  this position's name in the station (run, mult, pos3)\n";
+    "  KESTREL_POSITION=NAME  this position's name in the station (run, mult, pos3)\n"
+    "  KESTREL_ENTRY_FLOW=quick|classic  a contact in the call and two Enters, or two Enters a\n"
+    "      report (quick)\n"
+    "  KESTREL_ENTER_SENDS=on|off  whether Enter sends the keyer's messages (on)\n";
 
 // A variable of the environment that names no radio or keyer ends the program before it takes
 // the terminal, saying which: nothing is guessed. A bad line of kestrel.conf is told on row 10

@@ -113,10 +113,8 @@ void drawFrameJunctions(const LoggerState& st) {
         putChar(s, row, 33, teeRight);
         putChar(s, row, 53, teeLeft);
     }
+    // The lower right box is the call-sign help's, drawn by the entry line's pass.
     clearBoxInterior(st, BoxParams{15, 54, 25, 10});
-    text::put(s, 18, 58, st.palette.brightWhite, "Kestrel is kept by");
-    text::put(s, 19, 56, st.palette.brightWhite, "the Kestrel Log Group");
-    text::put(s, 20, 57, st.palette.brightWhite, "kestrel@example.org");
 }
 
 void toggleSound(LoggerState& st) {

@@ -26,7 +26,7 @@ void clearBoxInterior(const LoggerState& st, const BoxParams& b);
 // rising sweep, the text window of those rows cleared, and its box.
 void openLowerPanel(const LoggerState& st);
 void clearRightColumn(const LoggerState& st);
-// The junctions of the main frame, then the credit panel.
+// The junctions of the main frame, and the lower right box cleared.
 void drawFrameJunctions(const LoggerState& st);
 // Sets the screen colours to fg on the palette's background.
 void setColour(const LoggerState& st, int fg);

@@ -5,6 +5,7 @@
 #include "common/erasure.h"
 #include "common/rules.h"
 #include "logger/bandmode.h"
+#include "logger/callhelp.h"
 #include "logger/cwkeys.h"
 #include "logger/entry.h"
 #include "logger/notice.h"
@@ -106,6 +107,7 @@ ExitStatus startLogger(plat::Platform& io) {
     openRadio(st);
     setUpKeyer(st);
     openStation(st);
+    setUpCallHelp(st);
     entryLoop(st);
     if (st.fatal != FileError::none) return fatalExit(st);
     if (!st.io.stopping()) outwardQuit(st);

@@ -141,9 +141,12 @@ struct DeviceNews {
 
 // The station of several positions (logger/station.h), kept there.
 struct StationView;
+// The call-sign help's own state (logger/callhelp.h).
+struct CallHelp;
 
 struct LoggerState {
-    explicit LoggerState(plat::Platform& platform) : io(platform), dir(platform.dataDir()) {}
+    explicit LoggerState(plat::Platform& platform);
+    ~LoggerState();
 
     plat::Platform& io;
     std::string dir;  // the data directory
@@ -204,6 +207,7 @@ struct LoggerState {
     DeviceNews deviceNews;
     // Null while no station is set.
     std::shared_ptr<StationView> station;
+    std::unique_ptr<CallHelp> help;  // never null
     // A loading failure that ends the program ("Error" and its code), and its words naming the
     // file ("20CW.PNT is missing (error 53)").
     FileError fatal = FileError::none;

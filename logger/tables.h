@@ -37,6 +37,8 @@ inline constexpr int timeCol = 12;
 
 // Field character sets.
 inline constexpr std::string_view CallSignChars = "ABCDEFGHIJKLMNOP*QRSTUVWXYZ1234567890";
+// The call field's: "?" stands for any one character in the call-sign help.
+inline constexpr std::string_view CallFieldChars = "ABCDEFGHIJKLMNOP*QRSTUVWXYZ1234567890?";
 inline constexpr std::string_view LetterDigitChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890";
 inline constexpr std::string_view DigitChars = "1234567890";
 inline constexpr std::string_view ReportChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890- ";

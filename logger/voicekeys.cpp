@@ -96,6 +96,10 @@ KeyOutcome playVoice(LoggerState& st, int fkey) {
     return KeyOutcome::stay;
 }
 
+bool voiceRecorded(const LoggerState& st, int fkey) {
+    return st.phoneLog && !st.keyer.messages.voiceFile(fkey).empty() && !pathOf(st, fkey).empty();
+}
+
 KeyOutcome stopVoice(LoggerState& st) {
     if (!st.phoneLog) return KeyOutcome::notHot;
     if (st.voice.playingKey == 0 && !st.voice.repeating) return KeyOutcome::notHot;

@@ -15,6 +15,9 @@ namespace logger {
 void prepareVoice(LoggerState& st);
 // F2..F7 in a phone log: the key's recording plays, in place of what played.
 KeyOutcome playVoice(LoggerState& st, int fkey);
+// The key has a recording to play (for the Enters of contact entry, which play nothing and say
+// nothing where there is none).
+bool voiceRecorded(const LoggerState& st, int fkey);
 // Esc in a phone log: the message stops at once, and the auto-CQ with it.
 KeyOutcome stopVoice(LoggerState& st);
 // ALT V in a phone log: asks for the key, records until a key is pressed, showing the level on

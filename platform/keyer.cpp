@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 
 #include "platform/cwdaemon.h"
@@ -158,6 +159,18 @@ std::string ScriptedKeyer::takeNotice() { return std::exchange(notice_, {}); }
 }  // namespace cw
 
 namespace plat {
+
+std::future<void> Platform::runAside(std::function<void()> work) {
+    try {
+        return std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        // No thread to be had: the work is done now, late but not lost.
+        work();
+        std::promise<void> done;
+        done.set_value();
+        return done.get_future();
+    }
+}
 
 cw::Keyer& Platform::keyer() {
     static cw::NoKeyer none;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,6 +99,15 @@ public:
     // empty when there are none.
     virtual std::string userConfigDir() const { return {}; }
     virtual std::string userStateDir() const { return {}; }
+    // The user's directory of files other programs make for this one (a call database);
+    // empty when there is none.
+    virtual std::string userDataDir() const { return {}; }
+
+    // Starts work that may take a while (reading a large file) so that typing never waits for
+    // it, and returns at once; the future is ready when the work is done. The real platform
+    // runs it on a thread of its own; the scripted one before returning, so that a test sees
+    // its result at the first key.
+    virtual std::future<void> runAside(std::function<void()> work);
 
     // Set by the clock dialog: the program's clock runs this far ahead of the machine's.
     int64_t clockOffsetMs = 0;

@@ -203,6 +203,7 @@ public:
     station::StationLink* station() override { return station_.get(); }
     std::string userConfigDir() const override { return userdirs::configDir(); }
     std::string userStateDir() const override { return userdirs::stateDir(); }
+    std::string userDataDir() const override { return userdirs::dataDir(); }
 
     void discardTypeahead() override;
 

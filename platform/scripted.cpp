@@ -118,6 +118,23 @@ bool ScriptedPlatform::print(std::string_view bytes) {
     return true;
 }
 
+std::future<void> ScriptedPlatform::runAside(std::function<void()> work) {
+    ++asideRuns;
+    if (holdAside) {
+        heldAside_.emplace_back(std::move(work));
+        return heldAside_.back().get_future();
+    }
+    work();
+    std::promise<void> done;
+    done.set_value();
+    return done.get_future();
+}
+
+void ScriptedPlatform::releaseAside() {
+    holdAside = false;
+    for (std::packaged_task<void()>& t : std::exchange(heldAside_, {})) t();
+}
+
 bool ScriptedPlatform::openRig(const radio::RadioChoice& choice, std::string& error) {
     if (!rigRefusal.empty()) {
         error = rigRefusal;

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,11 @@ public:
     // The user's directories; empty: none.
     std::string configDir;
     std::string stateDir;
+    std::string dataHome;  // userDataDir
+    int asideRuns = 0;     // calls of runAside
+    // Set: work handed aside waits until releaseAside(), as a slow thread's would.
+    bool holdAside = false;
+    void releaseAside();
 
     std::string row(int r) const { return text::rowText(screen, r); }
     std::string row(int r, int from, int to) const { return text::rowText(screen, r, from, to); }
@@ -111,8 +117,11 @@ public:
     station::StationLink* station() override { return stationLink.get(); }
     std::string userConfigDir() const override { return configDir; }
     std::string userStateDir() const override { return stateDir; }
+    std::string userDataDir() const override { return dataHome; }
+    std::future<void> runAside(std::function<void()> work) override;
 
 private:
+    std::vector<std::packaged_task<void()>> heldAside_;
     struct Step {
         enum Kind { key, none, advance, probe } kind;
         kb::Key k{};

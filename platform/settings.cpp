@@ -46,6 +46,10 @@ const std::vector<Known> known = {
     {"station.password_file", "", "none", "the file that holds the broker's password (mode 0600)", true},
     {"station.ca_file", "", "the system's authorities (mqtts)", "the authority that signed the broker's certificate; TLS on"},
     {"station.contest", "", "canada-day-YYYY or winter-YYYY by the date", "the contest's name in the topics"},
+    {"entry.flow", "KESTREL_ENTRY_FLOW", "quick",
+     "the keys per contact: quick (the call, Enter, Enter) or classic (two Enters per report)"},
+    {"entry.enter_sends", "KESTREL_ENTER_SENDS", "on",
+     "whether Enter sends the keyer's F-key messages (Run: F2 F3 F4, S&P: F6 F3): on or off"},
 };
 
 namespace {

@@ -14,5 +14,6 @@ std::string kestrelDir(const char* xdgValue, const char* home, std::string_view 
 
 std::string configDir() { return kestrelDir(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config"); }
 std::string stateDir() { return kestrelDir(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"), ".local/state"); }
+std::string dataDir() { return kestrelDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ".local/share"); }
 
 }  // namespace userdirs

@@ -1,6 +1,7 @@
 // Where a user's own files live, after the XDG base directory rules: settings under
 // $XDG_CONFIG_HOME (default ~/.config), what is remembered between runs under $XDG_STATE_HOME
-// (default ~/.local/state), each in a "kestrel" directory of its own.
+// (default ~/.local/state), the files it reads but other programs make (a call database)
+// under $XDG_DATA_HOME (default ~/.local/share), each in a "kestrel" directory of its own.
 #pragma once
 
 #include <string>
@@ -15,5 +16,6 @@ std::string kestrelDir(const char* xdgValue, const char* home, std::string_view 
 // From the environment.
 std::string configDir();
 std::string stateDir();
+std::string dataDir();
 
 }  // namespace userdirs

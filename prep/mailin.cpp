@@ -12,6 +12,7 @@
 #include "prep/cabrillo3.h"
 #include "prep/display.h"
 #include "prep/entryinfo.h"
+#include "prep/history.h"
 #include "prep/score.h"
 #include "prep/strings.h"
 #include "prep/summary.h"
@@ -112,6 +113,8 @@ Outcome createMailInFiles(Tallyup& t) {
     const MailIn m{entry, t.score, list.contacts, plat::dateText(t.io), adifTimestamp(t.io)};
     MailInWrite w = writeMailInFiles(dir, *base, m);
     if (w.error != FileError::none) return Outcome::failed(fileFailureMessage(dir, "NOT WRITTEN: ", w.file, w.error, "."));
+    if (std::string problem = mergeIntoHistory(t.io.userDataDir(), list.contacts); !problem.empty())
+        return Outcome::failed(problem);
     return Outcome(Outcome::done, mailInDoneMessage(*base, withoutSerial));
 }
 

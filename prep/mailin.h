@@ -53,7 +53,8 @@ std::optional<std::string> outputBase(std::string_view call);
 
 // Menu item 3: calculates the score first when no calculation has been completed, asks for the
 // entry information while it is incomplete or was not checked by the entry screens in this run, then reads every log once and writes base.sum,
-// .cbr, .log and .adi. Ends with the message for row 25: the files written, or what failed.
+// .cbr, .log and .adi, and merges the contest's calls into the user's call history. Ends with
+// the message for row 25: the files written, or what failed.
 Outcome createMailInFiles(Tallyup& t);
 
 }  // namespace prep

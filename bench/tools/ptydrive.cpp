@@ -204,18 +204,16 @@ std::string letters(int n) {
     return s;
 }
 
-// A Canadian contact on a CW log takes the call and five Enters (report and province filled
-// in, sent report); the pass after the last one redraws the main screen.
+// A Canadian contact on a CW log takes the call and two Enters in the quick flow (the reports
+// as offered, then the save); the pass after the last one redraws the main screen.
 void typeContact(Child& c, int i, std::vector<double>* us, std::vector<double>* bytes) {
     std::string call = "VE3Y" + letters(i);
     for (char ch : call) {
         c.type(std::string(1, ch));
         c.drain(1000, 3);
     }
-    for (int k = 0; k < 4; ++k) {
-        c.type("\r");
-        c.drain(1000, 20);
-    }
+    c.type("\r");
+    c.drain(1000, 20);
     int64_t before = c.cpuNs();
     c.type("\r");
     size_t n = c.drain(2000, 50);
@@ -260,9 +258,11 @@ int memory(Child& c) {
 }
 
 // The first screen is drawn once its score box is; a start that repairs writes nothing before.
+// Its bytes come in one burst: a short quiet ends it before the clock's next second or the
+// call-sign help's box, filled in a moment later, are counted with it.
 int start(Child& c) {
     int64_t last = 0;
-    if (!c.drainPast("TOTAL SCORE", 30000, 300, last)) {
+    if (!c.drainPast("TOTAL SCORE", 30000, 40, last)) {
         std::fprintf(stderr, "the first screen did not come\n");
         return 1;
     }

@@ -35,7 +35,7 @@ std::string listing(const fs::path& dir) {
 // A pane's environment: its sound setting, and its own user directories (configDir, stateDir).
 std::vector<std::string> Pane::privateEnvironment(std::string sound) const {
     return {std::move(sound), "XDG_CONFIG_HOME=" + (server_.dir() / "config").string(),
-            "XDG_STATE_HOME=" + (server_.dir() / "state").string()};
+            "XDG_STATE_HOME=" + (server_.dir() / "state").string(), "XDG_DATA_HOME=" + (server_.dir() / "data").string()};
 }
 
 namespace {

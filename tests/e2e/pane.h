@@ -22,6 +22,9 @@ void writeFile(const fs::path& p, const std::string& bytes);
 // The names in a directory, sorted, one per line.
 std::string listing(const fs::path& dir);
 
+// The setting of the tests that type a contact field by field, as the classic flow takes it.
+inline const std::string classicFlow = "KESTREL_ENTRY_FLOW=classic";
+
 class Pane {
 public:
     // The server's own temporary directory holds the tmux socket, its configuration and
@@ -32,11 +35,12 @@ public:
 
     const fs::path& work() const { return work_; }
     fs::path file(const std::string& name) const { return work_ / name; }
-    // The user's own directories of the programs run here ($XDG_CONFIG_HOME/kestrel and
-    // $XDG_STATE_HOME/kestrel), private to the server, so that no test reads or writes the
-    // settings of whoever runs it.
+    // The user's own directories of the programs run here ($XDG_CONFIG_HOME/kestrel,
+    // $XDG_STATE_HOME/kestrel and $XDG_DATA_HOME/kestrel), private to the server, so that no
+    // test reads or writes the settings or the call history of whoever runs it.
     fs::path configDir() const { return server_.dir() / "config" / "kestrel"; }
     fs::path stateDir() const { return server_.dir() / "state" / "kestrel"; }
+    fs::path dataDir() const { return server_.dir() / "data" / "kestrel"; }
 
     // Starts a program in a new pane (ending the one before); a shell stays behind it and
     // prints "exit=<status>" when it ends. sound: its KESTREL_SOUND; more: NAME=value settings.

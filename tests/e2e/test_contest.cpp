@@ -136,7 +136,7 @@ TEST_F(Contest, LoggedPreparedAndMailedIn) {
     const std::string dateBefore = today();
 
     // First start in an empty directory: title screen, file set, sign-in.
-    p.run(KESTREL_PATH);
+    p.run(KESTREL_PATH, "off", {classicFlow});
     ASSERT_TRUE(p.waitAt(12, 15, "Press SPACE BAR for latest Version update news"));
     p.keys("x");
     ASSERT_TRUE(p.waitAt(3, 34, "K E S T R E L"));
@@ -267,7 +267,7 @@ TEST_F(Contest, LoggedPreparedAndMailedIn) {
     EXPECT_EQ(listing(p.work()), readFile(expected / "files-logger.txt"));
 
     // The restart resumes: same log, no title, no sign-in, the DX serial counting on.
-    p.run(KESTREL_PATH);
+    p.run(KESTREL_PATH, "off", {classicFlow});
     ASSERT_TRUE(p.waitAt(11, 20, emptyCallField));
     EXPECT_TRUE(p.waitAt(6, 35, "    2 0    C W   "));
     EXPECT_TRUE(p.waitAt(11, 5, "     5"));
@@ -383,7 +383,7 @@ TEST_F(Contest, LoggedPreparedAndMailedIn) {
 // reads the log he is typing into from it.
 TEST(CrossMode, TitleFollowsTheReturnToPhone) {
     Pane p("tmux-256color");
-    p.run(KESTREL_PATH);
+    p.run(KESTREL_PATH, "off", {classicFlow});
     ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
     ASSERT_TRUE(p.passFirstStart("VE3KES"));
     ASSERT_TRUE(p.waitAt(11, 20, emptyCallField));

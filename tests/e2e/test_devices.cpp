@@ -198,7 +198,7 @@ TEST(RadioInTerminal, FollowedLoggedAndLostWithoutHoldingAnythingUp) {
     ASSERT_EQ(radio.command("F 14025000"), "RPRT 0");
     ASSERT_EQ(radio.command("M CW 500"), "RPRT 0");
     Pane p("tmux-256color");
-    p.run(KESTREL_PATH, "off", {"KESTREL_RIG=rigctld:" + radio.address()});
+    p.run(KESTREL_PATH, "off", {"KESTREL_RIG=rigctld:" + radio.address(), classicFlow});
     ASSERT_TRUE(p.passFirstStart("VE3OP"));
     // The fresh file set starts on 40 m phone; the radio is on 20 m CW.
     ASSERT_TRUE(p.waitAt(6, 35, "    2 0    C W   "));
@@ -249,7 +249,7 @@ TEST(RadioInTerminal, AnIcomInTransceiveIsFollowedThroughTheDial) {
     serialradio::Ic735 ic735;
     ASSERT_TRUE(ic735.ok()) << ic735.why();
     Pane p("tmux-256color");
-    p.run(KESTREL_PATH, "off", {serialRig(3019, ic735)});
+    p.run(KESTREL_PATH, "off", {serialRig(3019, ic735), classicFlow});
     ASSERT_TRUE(p.passFirstStart("VE3OP"));
     ASSERT_TRUE(p.waitAt(22, 55, "Radio 7025.0 kHz CW", 20000));
     ASSERT_TRUE(p.waitAt(6, 35, "    4 0    C W   "));
@@ -285,7 +285,7 @@ TEST(RadioInTerminal, AKenwoodOnVfoBIsReadOnVfoB) {
     ts850.tune(21'200'000);
     ts850.setMode("USB");
     Pane p("tmux-256color");
-    p.run(KESTREL_PATH, "off", {serialRig(2009, ts850)});
+    p.run(KESTREL_PATH, "off", {serialRig(2009, ts850), classicFlow});
     ASSERT_TRUE(p.passFirstStart("VE3OP"));
     ASSERT_TRUE(p.waitAt(22, 55, "Radio 21200.0 kHz USB", 20000));
     ASSERT_TRUE(p.waitAt(6, 35, " 1 5   P H O N E "));
@@ -307,7 +307,7 @@ TEST(KeyerInTerminal, TheExpandedMessageGoesOutTheAbortComesWithTheKeyAndTypingG
     const std::string home = p.work().string() + "/home";
     p.run(KESTREL_PATH, "off",
           {"KESTREL_CW=cwdaemon:127.0.0.1:" + std::to_string(cwdaemon.port()), "XDG_CONFIG_HOME=" + home + "/config",
-           "XDG_STATE_HOME=" + home + "/state"});
+           "XDG_STATE_HOME=" + home + "/state", classicFlow, "KESTREL_ENTER_SENDS=off"});
     ASSERT_TRUE(p.passFirstStart("VE3OP"));
     p.keys("PPage");  // 40 m CW
     ASSERT_TRUE(p.waitAt(6, 35, "    4 0    C W   "));
@@ -373,6 +373,52 @@ TEST(KeyerInTerminal, TheRealCwdaemonKeysTheMessageAndStops) {
     EXPECT_TRUE(p.waitFor([&] { return daemon.log().find("requested aborting", keyed) != std::string::npos; },
                           "cwdaemon told to stop"));
     EXPECT_TRUE(p.waitAt(23, 55, "CW 25 WPM               "));
+    quit(p);
+}
+
+// With a keyer the Enters of contact entry send the messages of the F-keys: in Run the CQ, the
+// exchange and the thanks, in S&P our call and the exchange.
+TEST(KeyerInTerminal, TheEntersSendTheirMessagesThroughTheRealCwdaemon) {
+    if (!haveProgram("cwdaemon")) GTEST_SKIP() << "cwdaemon is not installed (Debian's cwdaemon package)";
+    Pane p("tmux-256color");
+    Cwdaemon daemon(p.work() / "cwdaemon.log");
+    if (std::string why = daemon.ready(); !why.empty()) GTEST_SKIP() << why;
+    p.run(KESTREL_PATH, "off", {"KESTREL_CW=cwdaemon:127.0.0.1:" + std::to_string(daemon.port())});
+    ASSERT_TRUE(p.passFirstStart("VE3OP"));
+    p.keys("PPage");
+    ASSERT_TRUE(p.waitAt(6, 35, "    4 0    C W   "));
+    ASSERT_TRUE(p.waitFor([&] { return daemon.log().find("escaped request: \"<ESC>h") != std::string::npos; },
+                          "the keyer's first question at cwdaemon", 15000));
+    auto keyed = [&](const std::string& text, size_t from) {
+        return p.waitFor([&] { return daemon.log().find("request: \"" + text + "\"", from) != std::string::npos; },
+                         "\"" + text + "\" keyed by cwdaemon");
+    };
+    p.keys("M-r");
+    ASSERT_TRUE(p.waitAt(24, 76, "RUN"));
+    size_t from = daemon.log().size();
+    p.keys("Enter");
+    EXPECT_TRUE(keyed(cq, from));
+    p.type("VE3ABC");
+    ASSERT_TRUE(p.waitAt(11, 20, "VE3ABC", typingMs));
+    from = daemon.log().size();
+    p.keys("Enter");
+    EXPECT_TRUE(keyed("VE3ABC 5NN ON", from));
+    from = daemon.log().size();
+    p.keys("Enter");
+    EXPECT_TRUE(keyed("TU VE3OP", from));
+    ASSERT_TRUE(p.waitFor([&] { return fileSize(p.file("40CW.BND")) == 41; }, "the contact saved"));
+
+    p.keys("M-r");
+    ASSERT_TRUE(p.waitAt(24, 76, "S&P"));
+    p.type("VE3XYZ");
+    ASSERT_TRUE(p.waitAt(11, 20, "VE3XYZ", typingMs));
+    from = daemon.log().size();
+    p.keys("Enter");
+    EXPECT_TRUE(keyed("VE3OP", from));
+    from = daemon.log().size();
+    p.keys("Enter");
+    EXPECT_TRUE(keyed("VE3XYZ 5NN ON", from));
+    ASSERT_TRUE(p.waitFor([&] { return fileSize(p.file("40CW.BND")) == 82; }, "the second contact saved"));
     quit(p);
 }
 

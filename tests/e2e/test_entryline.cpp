@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(EntryLine, TextsDrawnOverOthersLeaveNothingBehind) {
-    p.run(KESTREL_PATH);
+    p.run(KESTREL_PATH, "off", {classicFlow});
     ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
     ASSERT_TRUE(p.passFirstStart("VE3KEY"));
     ASSERT_TRUE(p.waitAt(11, 20, emptyCallField));

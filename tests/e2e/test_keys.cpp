@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_P(Keys, EveryHotKeyAndCommandWord) {
-    p.run(KESTREL_PATH);
+    p.run(KESTREL_PATH, "off", {classicFlow});
     ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
     ASSERT_TRUE(p.passFirstStart("VE3KEY"));
     ASSERT_TRUE(callFieldEmpty());
@@ -292,7 +292,7 @@ TEST_P(Keys, EveryHotKeyAndCommandWord) {
 // After the province the received report takes no more letters: "59-ALB" and then "VE1" typed
 // is saved as "59-ALB", and counts Alberta.
 TEST_P(Keys, TheReportTakesNothingAfterTheProvince) {
-    p.run(KESTREL_PATH);
+    p.run(KESTREL_PATH, "off", {classicFlow});
     ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
     ASSERT_TRUE(p.passFirstStart("VE3KEY"));
     ASSERT_TRUE(callFieldEmpty());

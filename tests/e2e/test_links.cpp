@@ -31,7 +31,7 @@ Planted plantLink(Pane& p, const std::string& name) {
 // The logger started on a contest whose name is a link to a file outside.
 ::testing::AssertionResult startWithLink(Pane& p, const std::string& name, Planted& planted) {
     planted = plantLink(p, name);
-    p.run(KESTREL_PATH);
+    p.run(KESTREL_PATH, "off", {classicFlow});
     return p.waitShown("TOTAL SCORE");
 }
 
@@ -53,7 +53,7 @@ void expectUntouched(Pane& p, const std::string& name, const Planted& planted) {
 
 TEST_F(Links, ALinkInADataFilesPlaceIsNeverFollowed) {
     Pane p("tmux-256color");
-    p.run(KESTREL_PATH);
+    p.run(KESTREL_PATH, "off", {classicFlow});
     ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
     ASSERT_TRUE(p.passFirstStart("VE3ABC"));
     ASSERT_TRUE(quit(p));

@@ -47,7 +47,7 @@ TEST(Outward, AContactGoesOutOnTheFeedAndQuitPostsTheScore) {
     testing_support::HttpServer board;
     Pane p("tmux-256color");
     p.run(KESTREL_PATH, "off",
-          {"KESTREL_UDP_FEED=127.0.0.1:" + std::to_string(feed.port), "KESTREL_SCOREBOARD=" + board.url()});
+          {"KESTREL_UDP_FEED=127.0.0.1:" + std::to_string(feed.port), "KESTREL_SCOREBOARD=" + board.url(), classicFlow});
     ASSERT_TRUE(p.passFirstStart("VE3OP"));
     ASSERT_TRUE(p.waitAt(11, 20, "►"));
     p.type("VE3ABC");

@@ -106,7 +106,7 @@ protected:
 };
 
 TEST_F(Serials, AStationOutsideCanadaNumbersItsContactsThroughDeleteKillRestartAndEdit) {
-    p.run(KESTREL_PATH);
+    p.run(KESTREL_PATH, "off", {classicFlow});
     ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
     ASSERT_TRUE(p.passFirstStart("W1AW"));
     ASSERT_NO_FATAL_FAILURE(contact("VE3XYZ", "001", 1));
@@ -128,7 +128,7 @@ TEST_F(Serials, AStationOutsideCanadaNumbersItsContactsThroughDeleteKillRestartA
         ASSERT_GT(pid, 0);
         ASSERT_EQ(kill(pid, SIGKILL), 0);
         ASSERT_TRUE(p.waitFor([&] { return kill(pid, 0) != 0; }, "the killed logger to be gone"));
-        p.run(KESTREL_PATH);
+        p.run(KESTREL_PATH, "off", {classicFlow});
         ASSERT_NO_FATAL_FAILURE(contact("VE3GHI", "003", 3));
     }
     {
@@ -187,7 +187,7 @@ TEST_F(Serials, AStationOutsideCanadaNumbersItsContactsThroughDeleteKillRestartA
 }
 
 TEST_F(Serials, AMaritimeMobileStationSendsThemToo) {
-    p.run(KESTREL_PATH);
+    p.run(KESTREL_PATH, "off", {classicFlow});
     ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
     ASSERT_TRUE(p.passFirstStart("VE0ABC"));
     ASSERT_NO_FATAL_FAILURE(contact("VE3XYZ", "001", 1));

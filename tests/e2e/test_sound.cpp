@@ -88,7 +88,7 @@ protected:
         EXPECT_EQ(w.fileSize, 44 + static_cast<size_t>(w.dataSize));
     }
     void startLogger() {
-        p.run(KESTREL_PATH, "wav:" + wavPath());
+        p.run(KESTREL_PATH, "wav:" + wavPath(), {classicFlow});
         ASSERT_TRUE(p.waitShown("Press SPACE BAR"));
         ASSERT_TRUE(p.passFirstStart("VE3KEY"));
         ASSERT_TRUE(p.waitAt(11, 20, "►......."));

@@ -106,7 +106,7 @@ struct Position {
 
     void start(bool first) {
         pane.run(KESTREL_PATH, "off",
-                 {"KESTREL_STATION=" + broker.url() + "/VE3ABC", "KESTREL_POSITION=" + name});
+                 {"KESTREL_STATION=" + broker.url() + "/VE3ABC", "KESTREL_POSITION=" + name, classicFlow});
         if (first) {
             ASSERT_TRUE(pane.passFirstStart("VE3OP"));
             pane.keys("Home");  // to 40 m CW

@@ -34,7 +34,7 @@ void expectCleanTerminal(Pane& p, const std::string& shellSays) {
 
 TEST_P(Terminal, TooSmallThenResizedAndQuit) {
     Pane p(GetParam(), 60, 20);
-    p.run(KESTREL_PATH);
+    p.run(KESTREL_PATH, "off", {classicFlow});
     ASSERT_TRUE(p.waitShown("at least 80 x 25"));
     auto rows = p.screen();
     for (size_t r = 1; r < rows.size(); ++r) EXPECT_EQ(rows[r].find_first_not_of(' '), std::string::npos) << "row " << r + 1;

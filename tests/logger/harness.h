@@ -36,8 +36,11 @@ double dxSerialOf(const std::vector<logfiles::ContactRecord>& records);
 // Start-up without the entry loop: tables, state and the current band/mode loaded.
 std::unique_ptr<logger::LoggerState> loadState(plat::ScriptedPlatform& io);
 
-// A scripted platform whose clock reads 2026-07-01 18:00:00 UTC.
+// A scripted platform whose clock reads 2026-07-01 18:00:00 UTC. Its logger takes contacts
+// field by field (the classic flow), the keys most tests were written in; the quick flow's
+// tests set entry.flow themselves.
 struct LoggerRig {
+    LoggerRig() { io.settings.set("entry.flow", "classic"); }
     TempDir dir;
     plat::ScriptedPlatform io{dir.path()};
 };

@@ -19,6 +19,7 @@ struct Operator : LoggerRig {
         writeFreshFileSet(dir, current, call);
         io.configDir = home.path() + "/config";
         io.stateDir = home.path() + "/state";
+        io.settings.set("entry.enter_sends", "off");  // the F-keys alone; Enter's messages are tested apart
     }
     logger::ExitStatus run() {
         io.press(kb::altQ);

@@ -99,7 +99,6 @@ void expectFrame(const text::Screen& s) {
     EXPECT_EQ(art(s, 16, 1, 52), "|PH/CW NF NS NB PE QU ON MB SK AB BC NT YU NU" + rep(7));
     const char* bands[] = {"  2", "  6", " 10", " 15", " 20", " 40", " 80", "160"};
     for (int r = 0; r < 8; ++r) EXPECT_EQ(art(s, 17 + r, 2, 4), bands[r]) << "grid row " << 17 + r;
-    EXPECT_EQ(art(s, 18, 54, 78), "    Kestrel is kept by   ");
 }
 
 }  // namespace
@@ -111,6 +110,7 @@ TEST(MainScreen, FreshLogSet) {
     m.run();
     const text::Screen& s = m.shot;
     expectFrame(s);
+    EXPECT_EQ(art(s, 18, 54, 78), rep(25));  // the sign-in is no entry line: no call help yet
     EXPECT_EQ(art(s, 2), "|     VE's (no RAC's)=        0 |   K E S T R E L   | VO1/2 Nfld/Labrador   ~ | ");
     EXPECT_EQ(art(s, 3), "|     RAC stations   =        0 |   Free program '31| VE1/VY2 PEI             | ");
     EXPECT_EQ(art(s, 4), "|     DX contacts    =        0 | Kestrel Log Group | VE1/CY9/CY0 Nova Scotia | ");
@@ -152,6 +152,12 @@ TEST(MainScreen, MixedLog) {
     m.run();
     const text::Screen& s = m.shot;
     expectFrame(s);
+    // The lower right box with nothing typed: the call files and the logs' calls; the rate at
+    // 18:12 counts the four contacts since 17:12, and the five of the log over the 71 minutes
+    // since the oldest.
+    EXPECT_EQ(art(s, 17, 54, 78), " No MASTER.SCP" + rep(11));
+    EXPECT_EQ(art(s, 19, 54, 78), " Logs 5 calls" + rep(12));
+    EXPECT_EQ(art(s, 24, 54, 78), " Rate   4/h 10:   4/h S&P");
     EXPECT_EQ(art(s, 2, 1, 33), "|     VE's (no RAC's)=        3 |");
     EXPECT_EQ(art(s, 3, 1, 33), "|     RAC stations   =        1 |");
     EXPECT_EQ(art(s, 4, 1, 33), "|     DX contacts    =        1 |");

@@ -59,7 +59,7 @@ TEST(HotKeyHelp, FewContactsShowsThePromptNote) {
             "ALT I  HF interfaces    ", "ALT L  List 20PH LOG    ", "ALT S  Sound.. Now OFF  ",
             "ALT Q  Exit to the shell", "ALT K  Kills VE3AD      ", "ALT O  Chief OP VE3OP   ",
             "ALT P  Printer. Now OFF ", "F2-F7  Voice messages   ", "ESC    Stop the message ",
-            " Most prompts disappear ", "   after 10 contacts.   ", "ALT V  Record a message ", blank,
+            " Most prompts disappear ", "   after 10 contacts.   ", "ALT V  Record a message ", "F1     Page 2: more keys",
             ">Press any key to exit< "};
         for (int row = 2; row <= 24; ++row) EXPECT_EQ(panel(io, row), expected[row - 2]) << "row " << row;
         EXPECT_EQ(io.row(11, 12, 19), "18:12:39");  // the entry line's clock runs too
@@ -77,6 +77,39 @@ TEST(HotKeyHelp, FewContactsShowsThePromptNote) {
     rig.io.check([&](plat::ScriptedPlatform& io) {
         EXPECT_TRUE(rightColumn(io.screen) == before) << "the right column is not restored";
         EXPECT_EQ(io.row(11, 20, 20), "\x10");  // back in the empty call-sign field
+    });
+    logger::startLogger(rig.io);
+}
+
+// F1 again: the second page, with the entry style in force and the call files, then any key
+// closes the panel.
+TEST(HotKeyHelp, SecondPageHasTheKeysPerContactAndTheCallHelp) {
+    LoggerRig rig;
+    writeFreshFileSet(rig.dir, "40CW.BND", "VE3OP");
+    rig.dir.write("MASTER.SCP", "VE3ABC\nW1AW\n");
+    rig.io.press(kb::altR);
+    rig.io.press(kb::f1);
+    rig.io.press(kb::f1);
+    rig.io.check([](plat::ScriptedPlatform& io) {
+        const std::string blank = rep(24);
+        const std::string expected[] = {
+            "    KEYS PER CONTACT    ", "Flow.. CLASSIC          ", "ENTER  Twice a report:  ",
+            "       fill in, accept  ", "TAB    Other report     ", "ALT R  Run/S&P.. Now RUN",
+            "ENTER sends.. ON        ", " Run: empty F2 (CQ),    ", "  call F3, save F4      ",
+            " S&P: call F6, save F3  ", blank,                      "     CALL-SIGN HELP     ",
+            "From 3 chars: the calls ", " that hold them, logs'  ", " first, then MASTER.SCP ",
+            "?      Any one char     ", "CALL*  A dupe here      ", "VE3ABC One char away    ",
+            blank,                      "MASTER.SCP 2 calls      ", "No history.csv          ",
+            blank,                      ">Press any key to exit< "};
+        for (int row = 2; row <= 24; ++row) EXPECT_EQ(panel(io, row), expected[row - 2]) << "row " << row;
+        EXPECT_EQ(io.cell(19, 60).bg, 15);  // the marked character, in reverse
+    });
+    rig.io.type("x");
+    rig.io.idle(1);
+    rig.io.check([](plat::ScriptedPlatform& io) {
+        EXPECT_EQ(panel(io, 2), "VO1/2 Nfld/Labrador     ");
+        EXPECT_EQ(panel(io, 17), "MASTER.SCP 2 calls      ");
+        EXPECT_EQ(io.row(11, 20, 20), "\x10");
     });
     logger::startLogger(rig.io);
 }
@@ -184,7 +217,7 @@ TEST(ReportHelp, CoversTheGridAndGivesItBack) {
     EXPECT_EQ(rig.io.row(14), top);
     EXPECT_EQ(screenRow(rig.io, 16, 2, 6), "PH/CW");
     EXPECT_EQ(screenRow(rig.io, 21, 2, 9), " 20*  X_");
-    EXPECT_EQ(screenRow(rig.io, 18, 58, 75), "Kestrel is kept by");
+    EXPECT_EQ(screenRow(rig.io, 19, 54, 78), rep(25));  // the box is the call help's again
 }
 
 namespace {

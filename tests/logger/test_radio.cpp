@@ -275,7 +275,7 @@ TEST(RadioScreens, AltIShowsTheRadioItsLinkAndItsLastReading) {
     s.io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(19, 15, 42), "not answering (trying again)"); });
     s.io.type("x");
     s.io.check([](plat::ScriptedPlatform& p) {
-        EXPECT_EQ(p.row(18, 54, 78), "    Kestrel is kept by   ");  // the main screen is back
+        EXPECT_EQ(p.row(18, 54, 78), " No history.csv          ");  // the main screen is back
         EXPECT_EQ(p.row(11, 20, 20), "\x10");                      // and the call field waits
     });
     s.io.press(kb::f1);

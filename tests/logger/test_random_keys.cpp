@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "common/sidefile.h"
@@ -96,8 +98,8 @@ kb::Key randomKey(std::mt19937& rng) {
     static const kb::Key hot[] = {kb::f1, kb::altH, kb::altC, kb::altM, kb::altO, kb::altP, kb::altS,
                                   kb::altT, kb::altK, kb::altL, kb::altW, kb::f8, kb::pgUp, kb::pgDn,
                                   kb::home, kb::end, kb::ctrlW, kb::ctrlX, kb::del, kb::esc,
-                                  kb::backspace, kb::f5, kb::up, kb::Key{0, 0}, kb::tab};
-    static const std::string calls = "VE3VE7VA2VO1VY2K1DL1ABCXYZ/0123456789";
+                                  kb::backspace, kb::f5, kb::up, kb::Key{0, 0}, kb::tab, kb::altR};
+    static const std::string calls = "VE3VE7VA2VO1VY2K1DL1ABCXYZ/0123456789?";
     int roll = static_cast<int>(rng() % 100);
     if (roll < 45) return kb::character(calls[rng() % calls.size()]);
     if (roll < 75) return kb::enter;
@@ -108,12 +110,22 @@ kb::Key randomKey(std::mt19937& rng) {
 
 }  // namespace
 
-TEST(RandomKeys, FilesStayInStepAndMemoryStaysFlat) {
-    const long keys = keysFromEnvironment(20000);
+// Half the keys in each flow, with the call-sign help's files in the directory.
+class RandomKeys : public ::testing::TestWithParam<const char*> {};
+INSTANTIATE_TEST_SUITE_P(Flows, RandomKeys, ::testing::Values("quick", "classic"));
+
+TEST_P(RandomKeys, FilesStayInStepAndMemoryStaysFlat) {
+    const long keys = keysFromEnvironment(20000) / 2;
+    scoreChecks = 0;
     const long checkEvery = std::max(500L, keys / 40);
     LoggerRig rig;
     writeFreshFileSet(rig.dir, "40CW.BND");
+    for (const char* name : {"MASTER.SCP", "history.csv"}) {
+        std::ifstream in(std::string(KESTREL_SOURCE_DIR) + "/tests/logger/fixtures/" + name, std::ios::binary);
+        rig.dir.write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     plat::ScriptedPlatform& io = rig.io;
+    io.settings.set("entry.flow", GetParam());
     io.setClock(2026, 7, 1, 18, 12, 0);
     io.millisPerPoll = 37;  // the clock moves, so carries expire and the reminder comes and goes
     const char* seed = std::getenv("KESTREL_SOAK_SEED");

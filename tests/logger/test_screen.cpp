@@ -121,7 +121,7 @@ TEST(ScreenBoxes, BoxesAndFrameJunctionsSitOnTheirCells) {
     EXPECT_EQ(r.io.row(4, 5, 9), "\xB3   \xB3");
     EXPECT_EQ(r.io.row(5, 5, 9), "\xC0\xC4\xC4\xC4\xD9");
 
-    // The main frame's junctions, and the credit panel blanked inside rows 16 to 24.
+    // The main frame's junctions, and the lower right box blanked inside rows 16 to 24.
     logger::setColour(st, 0);
     text::clear(s);
     text::put(s, 16, 54, 14, "X");
@@ -144,12 +144,8 @@ TEST(ScreenBoxes, BoxesAndFrameJunctionsSitOnTheirCells) {
     EXPECT_EQ(r.io.cell(16, 54).ch, ' ');
     EXPECT_EQ(r.io.cell(24, 78).ch, ' ');
     EXPECT_EQ(r.io.cell(25, 54).ch, 'Z');
-    for (int row : {18, 19, 20}) {
-        int first = 54;
-        while (first <= 78 && r.io.cell(row, first).ch == ' ') ++first;
-        EXPECT_EQ(first, row == 18 ? 58 : row == 19 ? 56 : 57) << row;
-        EXPECT_EQ(r.io.cell(row, first).fg, 15) << row;
-    }
+    // The lower right box is left clear for the call-sign help.
+    for (int row = 16; row <= 24; ++row) EXPECT_EQ(r.io.row(row, 54, 78), std::string(25, ' ')) << row;
 }
 
 TEST(SoundKey, AltSChimesOnceTurningTheSoundOnAndIsSilentTurningItOff) {

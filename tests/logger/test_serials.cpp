@@ -26,6 +26,7 @@ struct Station {
         plat::ScriptedPlatform io(dir.path());
         io.configDir = home.path() + "/config";
         io.stateDir = home.path() + "/state";
+        io.settings.set("entry.flow", "classic");  // the reports typed field by field
         return io;
     }
     static void run(plat::ScriptedPlatform& io) {
@@ -195,6 +196,7 @@ TEST(SentSerials, SignedInAgainTheOtherCallDecides) {
 TEST(SentSerials, TheKeyerSendsTheNumberOfTheContactBeingEntered) {
     Station s("W1AW");
     plat::ScriptedPlatform io = s.start();
+    io.settings.set("entry.enter_sends", "off");  // F3 alone
     io.type("VE3ABC\r");
     io.press(kb::f3);  // the default exchange: the serial number in place of a province
     io.type("\r\r\r\r");

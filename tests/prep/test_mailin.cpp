@@ -421,3 +421,38 @@ TEST(MailInFiles, ACallWithoutAFileNameIsTold) {
 }
 
 }  // namespace
+
+// Item 3 also gives the user's call history this contest's calls, each with its newest
+// province: lines of calls worked get it, new calls a line of their own, the rest stays. A
+// portable station's province is not its call's, and a DX contact names none.
+TEST(MailInFiles, TheContestsProvincesGoIntoTheUsersCallHistory) {
+    TempDir tmp, share;
+    singleOpLogs(tmp);
+    share.write("history.csv", "# mine\n!!Order!!,Call,Name,State,UserText\nVE3XYZ,Xavier,BC,moved\nVE1AAA,Anne,NS,\n");
+    plat::ScriptedPlatform io(tmp.path());
+    io.dataHome = share.path();
+    io.setClock(2026, 7, 2, 9, 30, 0);
+    typeEntry(io, singleOp());
+    io.type("3  ");
+    io.check([](plat::ScriptedPlatform& p) { EXPECT_EQ(p.row(25, 1, 6), "Upload"); });
+    io.type(" 5");
+    EXPECT_EQ(prep::runTallyup(io), 0);
+    EXPECT_EQ(share.read("history.csv"),
+              "# mine\n!!Order!!,Call,Name,State,UserText\nVE3XYZ,Xavier,ON,moved\nVE1AAA,Anne,NS,\n"
+              "VE2AAA,,QC,\n");  // VE5/W1ABC and VE3AB/VE3 were portable
+
+    // A history that cannot be replaced is said, after the mail-in files are written.
+    TempDir tmp2, blocked;
+    singleOpLogs(tmp2);
+    std::filesystem::create_directory(blocked.file("history.csv"));
+    plat::ScriptedPlatform io2(tmp2.path());
+    io2.dataHome = blocked.path();
+    typeEntry(io2, singleOp());
+    io2.type("3  ");
+    io2.check([](plat::ScriptedPlatform& p) {
+        EXPECT_EQ(p.row(25, 1, 48), "history.csv not merged: a directory, not a file ");
+    });
+    io2.type(" 5");
+    EXPECT_EQ(prep::runTallyup(io2), 0);
+    EXPECT_TRUE(tmp2.has("VE3ABC.log"));
+}
