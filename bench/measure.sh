@@ -128,6 +128,7 @@ for size in $sizes; do
   done
   summarise start_cpu "$work/start.txt" "$size start_cpu"
   summarise start_wall "$work/start.txt" "$size start_wall"
+  summarise start_cpu_all "$work/start.txt" "$size start_cpu_all_threads"
   summarise start_cpu "$work/crash.txt" "$size start_after_crash_cpu"
   summarise start_wall "$work/crash.txt" "$size start_after_crash_wall"
 

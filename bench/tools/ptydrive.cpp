@@ -11,7 +11,8 @@
 //   idle SECONDS           leaves the program in the call field; CPU share of one core
 //   memory                 resident memory (VmRSS, VmHWM) after start-up and a contact
 //   start                  the start: wall time from the program's start to the last byte of
-//                          its first screen (the score box drawn, then quiet), and its CPU time
+//                          its first screen (the score box drawn, then quiet), and its CPU time:
+//                          the key loop's thread's, and every thread's (to 10 ms)
 //   band ROUNDS            PgUp to the next log and PgDn back to the current one, ROUNDS times;
 //                          CPU and wall time of each change back
 //
@@ -65,12 +66,28 @@ public:
         return true;
     }
 
-    // The process's time on a CPU so far.
+    // The main thread's time on a CPU so far (to the nanosecond: the key loop's thread).
     int64_t cpuNs() const {
         std::ifstream f("/proc/" + std::to_string(pid_) + "/schedstat");
         int64_t ns = -1;
         f >> ns;
         return ns;
+    }
+    // Every thread's, those that have ended too, in the clock ticks of /proc (10 ms each).
+    int64_t allThreadsCpuNs() const {
+        std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
+        std::string line;
+        std::getline(f, line);
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) return -1;
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        long long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::atoll(field.c_str());
+            if (i == 15) stime = std::atoll(field.c_str());
+        }
+        return (utime + stime) * (1'000'000'000 / sysconf(_SC_CLK_TCK));
     }
 
     std::string status(const std::string& field) const {
@@ -268,6 +285,7 @@ int start(Child& c) {
     }
     std::printf("start_wall median=%.1f n=1 ms\n", static_cast<double>(last - c.startedNs()) / 1e6);
     std::printf("start_cpu median=%.1f n=1 ms\n", static_cast<double>(c.cpuNs()) / 1e6);
+    std::printf("start_cpu_all median=%.1f n=1 ms\n", static_cast<double>(c.allThreadsCpuNs()) / 1e6);
     return 0;
 }
 
