@@ -1,12 +1,6 @@
 #include "common/callfiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -289,53 +283,24 @@ FileRead readFile(const std::string& dir, std::string_view name) {
     FileRead r;
     std::string entry;
     if (!fsio::findEntry(dir, name, entry)) return r;
-    const std::string path = fsio::join(dir, entry);
+    const fsio::FollowedRead f = fsio::readFollowing(fsio::join(dir, entry), maxFileBytes);
+    using Refusal = fsio::FollowedRead::Refusal;
     auto refuse = [&](std::string why) {
         r.status = FileRead::Status::refused;
         r.why = std::move(why);
-        r.text.clear();
         return r;
     };
-    // O_NONBLOCK: a FIFO opens at once and is refused below, instead of waiting for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return refuse("a link to a file that is not there");
-        if (errno == EACCES) return refuse("permission denied");
-        return refuse(std::strerror(errno));
+    switch (f.refusal) {
+        case Refusal::none: break;
+        case Refusal::missing: return refuse("a link to a file that is not there");
+        case Refusal::denied: return refuse("permission denied");
+        case Refusal::directory: return refuse("a directory, not a file");
+        case Refusal::fifo: return refuse("a FIFO, not a file");
+        case Refusal::notPlain: return refuse("not a plain file");
+        case Refusal::tooLarge: return refuse("larger than " + std::to_string(maxFileBytes >> 20) + " MiB");
+        case Refusal::failed: return refuse(f.error);
     }
-    struct stat st {};
-    const bool statted = ::fstat(fd, &st) == 0;
-    const std::string tooLarge = "larger than " + std::to_string(maxFileBytes >> 20) + " MiB";
-    std::string why;
-    if (!statted)
-        why = std::strerror(errno);
-    else if (S_ISDIR(st.st_mode))
-        why = "a directory, not a file";
-    else if (S_ISFIFO(st.st_mode))
-        why = "a FIFO, not a file";
-    else if (!S_ISREG(st.st_mode))
-        why = "not a plain file";
-    else if (static_cast<uint64_t>(st.st_size) > maxFileBytes)
-        why = tooLarge;
-    if (why.empty()) {
-        char buf[65536];
-        for (;;) {
-            ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                why = std::strerror(errno);
-                break;
-            }
-            if (n == 0) break;
-            r.text.append(buf, static_cast<size_t>(n));
-            if (r.text.size() > maxFileBytes) {
-                why = tooLarge;  // it grew while being read
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    if (!why.empty()) return refuse(why);
+    r.text = f.text;
     r.status = FileRead::Status::read;
     return r;
 }

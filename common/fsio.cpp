@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,40 @@ FileError errorOf(int err) {
         default:
             return FileError::ioError;
     }
+}
+
+FollowedRead readFollowing(const std::string& path, size_t maxBytes) {
+    FollowedRead r;
+    auto refuse = [&r](FollowedRead::Refusal why, int err = 0) {
+        r.refusal = why;
+        r.text.clear();
+        if (err != 0) r.error = std::strerror(err);
+        return r;
+    };
+    Fd fd(openRetry(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) {
+        if (errno == ENOENT) return refuse(FollowedRead::Refusal::missing);
+        if (errno == EACCES) return refuse(FollowedRead::Refusal::denied);
+        return refuse(FollowedRead::Refusal::failed, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return refuse(FollowedRead::Refusal::failed, errno);
+    r.mode = st.st_mode;
+    r.owner = st.st_uid;
+    if (S_ISDIR(st.st_mode)) return refuse(FollowedRead::Refusal::directory);
+    if (S_ISFIFO(st.st_mode)) return refuse(FollowedRead::Refusal::fifo);
+    if (!S_ISREG(st.st_mode)) return refuse(FollowedRead::Refusal::notPlain);
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) return refuse(FollowedRead::Refusal::tooLarge);
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refuse(FollowedRead::Refusal::failed, errno);
+        if (n == 0) break;
+        r.text.append(buf, static_cast<size_t>(n));
+        if (r.text.size() > maxBytes) return refuse(FollowedRead::Refusal::tooLarge);  // it grew while read
+    }
+    return r;
 }
 
 std::string join(std::string_view dir, std::string_view name) {

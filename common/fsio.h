@@ -32,6 +32,19 @@ bool findEntry(const std::string& dir, std::string_view name, std::string& found
 // The path that name stands for in dir: an existing entry in any letter case, else name as given.
 std::string existingPath(const std::string& dir, std::string_view name);
 
+// A file that is the user's or another program's, not a data file: read whole through any
+// symbolic link, refused when it is no plain file or holds more than maxBytes. A FIFO or a
+// device is refused at once instead of holding the program up. The caller words the refusal.
+struct FollowedRead {
+    enum class Refusal { none, missing, denied, directory, fifo, notPlain, tooLarge, failed };
+    Refusal refusal = Refusal::none;
+    std::string text;   // empty when refused
+    std::string error;  // the system's words, for failed
+    uint32_t mode = 0;  // of the file opened (st_mode)
+    uint32_t owner = 0;
+};
+FollowedRead readFollowing(const std::string& path, size_t maxBytes);
+
 // The whole file, refused with overflow when longer than maxBytes. A missing file is notFound,
 // unless createMissing: then an empty file is created and the result is empty.
 FileError readWhole(const std::string& dir, std::string_view name, size_t maxBytes,

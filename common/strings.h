@@ -34,4 +34,21 @@ inline std::string_view leadingDigits(std::string_view s) {
     return s.substr(0, n);
 }
 
+// Text as XML character data or an attribute value: the five specials escaped, anything but
+// printable ASCII as "?" (the feed, the scoreboard and the rate chart read none of it).
+inline std::string xmlText(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += (c >= 0x20 && c < 0x7f) ? c : '?';
+        }
+    }
+    return out;
+}
+
 }  // namespace strings

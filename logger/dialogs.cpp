@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "logger/callhelp.h"
+#include "logger/devices.h"
 #include "logger/displays.h"
 #include "logger/fieldedit.h"
 #include "logger/input.h"
@@ -16,9 +18,18 @@ namespace {
 
 // The sign-in can be left or the program ended, nothing else. Its field stands on the entry
 // line, whose clock, band title and reminder run on.
+// The sign-in takes the entry line's place, so the lower right box stays as the entry line
+// keeps it: the help with nothing typed, the rate, the devices.
+void drawLowerRightBox(LoggerState& st) {
+    drawDeviceStatus(st);
+    followCallField(st, "");
+    drawCallHelp(st);
+}
+
 FieldScreen signInScreen() {
     return FieldScreen{leaveOrQuitKeys(), [reminded = false](LoggerState& st, const Field&) mutable {
                            drawEntryLinePass(st, reminded);
+                           drawLowerRightBox(st);
                        }};
 }
 
@@ -91,6 +102,7 @@ Flow signInOperator(LoggerState& st) {
     setColour(st, st.palette.brightWhite);
     text::blank(s, 11, 20, 33);
 
+    drawLowerRightBox(st);
     FieldResult call = editField(st, {11, 23, logfiles::callField.width, LetterDigitChars, signInScreen()});
     if (call.flow != Flow::done) return call.flow;
     if (!call.text.empty()) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "common/strings.h"
+
 namespace feed {
 namespace {
 
@@ -10,27 +12,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> bands = {
     {"160", "1.8"}, {"80", "3.5"}, {"40", "7"}, {"20", "14"}, {"15", "21"}, {"10", "28"}, {"6", "50"}, {"2", "144"},
 }};
 
-// Character data: the specials escaped, nothing but printable ASCII.
-std::string esc(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += (c >= 0x20 && c < 0x7f) ? c : '?';
-        }
-    }
-    return out;
-}
-
 struct Doc {
     std::string out;
     explicit Doc(std::string_view root) : out("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<" + std::string(root) + ">\n") {}
     Doc& tag(std::string_view name, std::string_view value) {
-        out += "\t<" + std::string(name) + ">" + esc(value) + "</" + std::string(name) + ">\n";
+        out += "\t<" + std::string(name) + ">" + strings::xmlText(value) + "</" + std::string(name) + ">\n";
         return *this;
     }
     Doc& tag(std::string_view name, int64_t value) { return tag(name, std::to_string(value)); }

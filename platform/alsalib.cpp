@@ -1,6 +1,6 @@
 #include "platform/alsalib.h"
 
-#include <dlfcn.h>
+#include "platform/dynlib.h"
 
 namespace snd {
 namespace {
@@ -8,12 +8,6 @@ namespace {
 // ALSA reports its troubles on stderr, which is the terminal the programs draw on; they come
 // back to us as error codes anyway.
 void quiet(const char*, int, const char*, int, const char*, ...) {}
-
-template <typename F>
-bool symbol(void* library, const char* name, F& out) {
-    out = reinterpret_cast<F>(dlsym(library, name));
-    return out != nullptr;
-}
 
 }  // namespace
 
@@ -27,14 +21,14 @@ const Alsa* alsa(std::string& error) {
             return nullptr;
         }
         static Alsa a;
-        bool ok = symbol(lib, "snd_pcm_open", a.pcmOpen) && symbol(lib, "snd_pcm_close", a.pcmClose) &&
-                  symbol(lib, "snd_pcm_set_params", a.setParams) && symbol(lib, "snd_pcm_hw_free", a.hwFree) &&
-                  symbol(lib, "snd_pcm_writei", a.writei) && symbol(lib, "snd_pcm_readi", a.readi) &&
-                  symbol(lib, "snd_pcm_wait", a.wait) && symbol(lib, "snd_pcm_recover", a.recover) &&
-                  symbol(lib, "snd_pcm_state", a.state) && symbol(lib, "snd_pcm_start", a.start) &&
-                  symbol(lib, "snd_pcm_drop", a.drop) && symbol(lib, "snd_pcm_prepare", a.prepare) &&
-                  symbol(lib, "snd_pcm_delay", a.delay) && symbol(lib, "snd_strerror", a.strerror) &&
-                  symbol(lib, "snd_lib_error_set_handler", a.setErrorHandler);
+        bool ok = dynlib::symbol(lib, "snd_pcm_open", a.pcmOpen) && dynlib::symbol(lib, "snd_pcm_close", a.pcmClose) &&
+                  dynlib::symbol(lib, "snd_pcm_set_params", a.setParams) && dynlib::symbol(lib, "snd_pcm_hw_free", a.hwFree) &&
+                  dynlib::symbol(lib, "snd_pcm_writei", a.writei) && dynlib::symbol(lib, "snd_pcm_readi", a.readi) &&
+                  dynlib::symbol(lib, "snd_pcm_wait", a.wait) && dynlib::symbol(lib, "snd_pcm_recover", a.recover) &&
+                  dynlib::symbol(lib, "snd_pcm_state", a.state) && dynlib::symbol(lib, "snd_pcm_start", a.start) &&
+                  dynlib::symbol(lib, "snd_pcm_drop", a.drop) && dynlib::symbol(lib, "snd_pcm_prepare", a.prepare) &&
+                  dynlib::symbol(lib, "snd_pcm_delay", a.delay) && dynlib::symbol(lib, "snd_strerror", a.strerror) &&
+                  dynlib::symbol(lib, "snd_lib_error_set_handler", a.setErrorHandler);
         if (!ok) {
             failure = "the ALSA found (" KESTREL_ALSA_SONAME ") lacks a function the programs need";
             return nullptr;

@@ -1,6 +1,5 @@
 #include "platform/hamlibrig.h"
 
-#include <dlfcn.h>
 #include <hamlib/rig.h>
 #include <pthread.h>
 #include <signal.h>
@@ -12,6 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include "platform/dynlib.h"
 
 namespace radio {
 namespace {
@@ -48,12 +49,6 @@ struct Hamlib {
     decltype(&::rig_set_ptt) setPtt;
 };
 
-template <typename F>
-bool symbol(void* library, const char* name, F& out) {
-    out = reinterpret_cast<F>(dlsym(library, name));
-    return out != nullptr;
-}
-
 // The library the headers were built against, or null with error saying why.
 const Hamlib* hamlib(std::string& error) {
     static std::string failure;
@@ -65,16 +60,16 @@ const Hamlib* hamlib(std::string& error) {
             return nullptr;
         }
         static Hamlib h;
-        bool ok = symbol(lib, "rig_init", h.init) && symbol(lib, "rig_cleanup", h.cleanup) &&
-                  symbol(lib, "rig_open", h.open) && symbol(lib, "rig_close", h.close) &&
-                  symbol(lib, "rig_get_freq", h.getFreq) && symbol(lib, "rig_get_mode", h.getMode) &&
-                  symbol(lib, "rig_get_vfo", h.getVfo) &&
-                  symbol(lib, "rig_strrmode", h.strrmode) && symbol(lib, "rig_set_debug", h.setDebug) &&
-                  symbol(lib, "rig_set_debug_callback", h.setDebugCallback) &&
-                  symbol(lib, "rig_token_lookup", h.tokenLookup) && symbol(lib, "rig_set_conf", h.setConf) &&
-                  symbol(lib, "rig_set_cache_timeout_ms", h.setCacheTimeout) &&
-                  symbol(lib, "rig_send_morse", h.sendMorse) && symbol(lib, "rig_stop_morse", h.stopMorse) &&
-                  symbol(lib, "rig_set_level", h.setLevel) && symbol(lib, "rig_set_ptt", h.setPtt);
+        bool ok = dynlib::symbol(lib, "rig_init", h.init) && dynlib::symbol(lib, "rig_cleanup", h.cleanup) &&
+                  dynlib::symbol(lib, "rig_open", h.open) && dynlib::symbol(lib, "rig_close", h.close) &&
+                  dynlib::symbol(lib, "rig_get_freq", h.getFreq) && dynlib::symbol(lib, "rig_get_mode", h.getMode) &&
+                  dynlib::symbol(lib, "rig_get_vfo", h.getVfo) &&
+                  dynlib::symbol(lib, "rig_strrmode", h.strrmode) && dynlib::symbol(lib, "rig_set_debug", h.setDebug) &&
+                  dynlib::symbol(lib, "rig_set_debug_callback", h.setDebugCallback) &&
+                  dynlib::symbol(lib, "rig_token_lookup", h.tokenLookup) && dynlib::symbol(lib, "rig_set_conf", h.setConf) &&
+                  dynlib::symbol(lib, "rig_set_cache_timeout_ms", h.setCacheTimeout) &&
+                  dynlib::symbol(lib, "rig_send_morse", h.sendMorse) && dynlib::symbol(lib, "rig_stop_morse", h.stopMorse) &&
+                  dynlib::symbol(lib, "rig_set_level", h.setLevel) && dynlib::symbol(lib, "rig_set_ptt", h.setPtt);
         if (!ok) {
             failure = "the hamlib found (" KESTREL_HAMLIB_SONAME ") lacks a function the logger needs";
             return nullptr;

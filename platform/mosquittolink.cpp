@@ -1,6 +1,5 @@
 #include "platform/mosquittolink.h"
 
-#include <dlfcn.h>
 #include <mosquitto.h>
 #include <poll.h>
 #include <pthread.h>
@@ -13,6 +12,8 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include "platform/dynlib.h"
 
 namespace station {
 namespace {
@@ -57,12 +58,6 @@ struct Mosquitto {
     decltype(&::mosquitto_connack_string) connackString;
 };
 
-template <typename F>
-bool symbol(void* library, const char* name, F& out) {
-    out = reinterpret_cast<F>(dlsym(library, name));
-    return out != nullptr;
-}
-
 const Mosquitto* library(std::string& error) {
     static std::string failure;
     static const Mosquitto* loaded = []() -> const Mosquitto* {
@@ -73,25 +68,25 @@ const Mosquitto* library(std::string& error) {
             return nullptr;
         }
         static Mosquitto m;
-        bool ok = symbol(lib, "mosquitto_lib_init", m.libInit) && symbol(lib, "mosquitto_new", m.create) &&
-                  symbol(lib, "mosquitto_destroy", m.destroy) &&
-                  symbol(lib, "mosquitto_username_pw_set", m.usernamePw) &&
-                  symbol(lib, "mosquitto_tls_set", m.tlsSet) && symbol(lib, "mosquitto_int_option", m.intOption) &&
-                  symbol(lib, "mosquitto_will_set", m.willSet) &&
-                  symbol(lib, "mosquitto_max_inflight_messages_set", m.maxInflight) &&
-                  symbol(lib, "mosquitto_connect_async", m.connectAsync) &&
-                  symbol(lib, "mosquitto_disconnect", m.disconnect) && symbol(lib, "mosquitto_publish", m.publish) &&
-                  symbol(lib, "mosquitto_subscribe_multiple", m.subscribeMultiple) &&
-                  symbol(lib, "mosquitto_loop_read", m.loopRead) && symbol(lib, "mosquitto_loop_write", m.loopWrite) &&
-                  symbol(lib, "mosquitto_loop_misc", m.loopMisc) && symbol(lib, "mosquitto_socket", m.socket) &&
-                  symbol(lib, "mosquitto_want_write", m.wantWrite) &&
-                  symbol(lib, "mosquitto_connect_callback_set", m.onConnect) &&
-                  symbol(lib, "mosquitto_disconnect_callback_set", m.onDisconnect) &&
-                  symbol(lib, "mosquitto_publish_callback_set", m.onPublish) &&
-                  symbol(lib, "mosquitto_message_callback_set", m.onMessage) &&
-                  symbol(lib, "mosquitto_subscribe_callback_set", m.onSubscribe) &&
-                  symbol(lib, "mosquitto_strerror", m.strerror) &&
-                  symbol(lib, "mosquitto_connack_string", m.connackString);
+        bool ok = dynlib::symbol(lib, "mosquitto_lib_init", m.libInit) && dynlib::symbol(lib, "mosquitto_new", m.create) &&
+                  dynlib::symbol(lib, "mosquitto_destroy", m.destroy) &&
+                  dynlib::symbol(lib, "mosquitto_username_pw_set", m.usernamePw) &&
+                  dynlib::symbol(lib, "mosquitto_tls_set", m.tlsSet) && dynlib::symbol(lib, "mosquitto_int_option", m.intOption) &&
+                  dynlib::symbol(lib, "mosquitto_will_set", m.willSet) &&
+                  dynlib::symbol(lib, "mosquitto_max_inflight_messages_set", m.maxInflight) &&
+                  dynlib::symbol(lib, "mosquitto_connect_async", m.connectAsync) &&
+                  dynlib::symbol(lib, "mosquitto_disconnect", m.disconnect) && dynlib::symbol(lib, "mosquitto_publish", m.publish) &&
+                  dynlib::symbol(lib, "mosquitto_subscribe_multiple", m.subscribeMultiple) &&
+                  dynlib::symbol(lib, "mosquitto_loop_read", m.loopRead) && dynlib::symbol(lib, "mosquitto_loop_write", m.loopWrite) &&
+                  dynlib::symbol(lib, "mosquitto_loop_misc", m.loopMisc) && dynlib::symbol(lib, "mosquitto_socket", m.socket) &&
+                  dynlib::symbol(lib, "mosquitto_want_write", m.wantWrite) &&
+                  dynlib::symbol(lib, "mosquitto_connect_callback_set", m.onConnect) &&
+                  dynlib::symbol(lib, "mosquitto_disconnect_callback_set", m.onDisconnect) &&
+                  dynlib::symbol(lib, "mosquitto_publish_callback_set", m.onPublish) &&
+                  dynlib::symbol(lib, "mosquitto_message_callback_set", m.onMessage) &&
+                  dynlib::symbol(lib, "mosquitto_subscribe_callback_set", m.onSubscribe) &&
+                  dynlib::symbol(lib, "mosquitto_strerror", m.strerror) &&
+                  dynlib::symbol(lib, "mosquitto_connack_string", m.connackString);
         if (!ok) {
             failure = "the libmosquitto found (" KESTREL_MOSQUITTO_SONAME ") lacks a function the logger needs";
             return nullptr;

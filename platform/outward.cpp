@@ -1,7 +1,6 @@
 #include "platform/outward.h"
 
 #include <arpa/inet.h>
-#include <dlfcn.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <pthread.h>
@@ -17,6 +16,8 @@
 #include <thread>
 
 #include <curl/curl.h>
+
+#include "platform/dynlib.h"
 
 namespace net {
 namespace {
@@ -180,12 +181,6 @@ struct Curl {
     decltype(&::curl_slist_free_all) slistFree;
 };
 
-template <typename F>
-bool symbol(void* library, const char* name, F& out) {
-    out = reinterpret_cast<F>(dlsym(library, name));
-    return out != nullptr;
-}
-
 const Curl* curl(std::string& error) {
     static std::string failure;
     static const Curl* loaded = []() -> const Curl* {
@@ -195,11 +190,11 @@ const Curl* curl(std::string& error) {
             return nullptr;
         }
         static Curl c;
-        bool ok = symbol(lib, "curl_global_init", c.globalInit) && symbol(lib, "curl_easy_init", c.init) &&
-                  symbol(lib, "curl_easy_setopt", c.setopt) && symbol(lib, "curl_easy_perform", c.perform) &&
-                  symbol(lib, "curl_easy_getinfo", c.getinfo) && symbol(lib, "curl_easy_cleanup", c.cleanup) &&
-                  symbol(lib, "curl_easy_strerror", c.strerror) && symbol(lib, "curl_slist_append", c.slistAppend) &&
-                  symbol(lib, "curl_slist_free_all", c.slistFree);
+        bool ok = dynlib::symbol(lib, "curl_global_init", c.globalInit) && dynlib::symbol(lib, "curl_easy_init", c.init) &&
+                  dynlib::symbol(lib, "curl_easy_setopt", c.setopt) && dynlib::symbol(lib, "curl_easy_perform", c.perform) &&
+                  dynlib::symbol(lib, "curl_easy_getinfo", c.getinfo) && dynlib::symbol(lib, "curl_easy_cleanup", c.cleanup) &&
+                  dynlib::symbol(lib, "curl_easy_strerror", c.strerror) && dynlib::symbol(lib, "curl_slist_append", c.slistAppend) &&
+                  dynlib::symbol(lib, "curl_slist_free_all", c.slistFree);
         if (!ok) {
             failure = "the libcurl found lacks a function the logger needs";
             return nullptr;

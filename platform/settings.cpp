@@ -1,7 +1,5 @@
 #include "platform/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/fsio.h"
 #include "platform/userdirs.h"
 
 namespace conf {
@@ -88,46 +87,23 @@ bool hasControlByte(std::string_view s) {
 
 // A plain file of at most maxBytes, read whole; a FIFO or a device never holds the program up.
 bool readSmallFile(const std::string& path, size_t maxBytes, std::string& out, std::string& why, bool& missing,
-                   struct stat* info = nullptr) {
-    missing = false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        missing = errno == ENOENT;
-        why = errno == EACCES ? "permission denied" : std::strerror(errno);
-        return false;
+                   fsio::FollowedRead* info = nullptr) {
+    fsio::FollowedRead f = fsio::readFollowing(path, maxBytes);
+    using Refusal = fsio::FollowedRead::Refusal;
+    missing = f.refusal == Refusal::missing;
+    switch (f.refusal) {
+        case Refusal::none: break;
+        case Refusal::missing: why = std::strerror(ENOENT); break;
+        case Refusal::denied: why = "permission denied"; break;
+        case Refusal::directory: why = "a directory, not a file"; break;
+        case Refusal::fifo:
+        case Refusal::notPlain: why = "not a plain file"; break;
+        case Refusal::tooLarge: why = "larger than " + std::to_string(maxBytes / 1024) + " KiB"; break;
+        case Refusal::failed: why = f.error; break;
     }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        why = S_ISDIR(st.st_mode) ? "a directory, not a file" : "not a plain file";
-        ok = false;
-    } else if (ok && static_cast<uint64_t>(st.st_size) > maxBytes) {
-        why = "larger than " + std::to_string(maxBytes / 1024) + " KiB";
-        ok = false;
-    }
-    if (ok) {
-        out.clear();
-        char buf[4096];
-        for (;;) {
-            ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                why = std::strerror(errno);
-                ok = false;
-                break;
-            }
-            if (n == 0) break;
-            out.append(buf, static_cast<size_t>(n));
-            if (out.size() > maxBytes) {
-                why = "larger than " + std::to_string(maxBytes / 1024) + " KiB";
-                ok = false;
-                break;
-            }
-        }
-    }
-    if (info != nullptr) *info = st;
-    ::close(fd);
-    return ok;
+    out = std::move(f.text);
+    if (info != nullptr) *info = std::move(f);
+    return why.empty();
 }
 
 std::string joinPath(const std::string& dir, std::string_view name) {
@@ -314,12 +290,12 @@ std::string readSecret(const Value& v, std::string& problem) {
     }
     std::string text, why;
     bool missing = false;
-    struct stat st {};
+    fsio::FollowedRead st;
     if (!readSmallFile(v.text, 4096, text, why, missing, &st)) {
         problem = v.label() + ": " + shown(v.text, 48) + ": " + (missing ? "no such file" : why);
         return {};
     }
-    if ((st.st_mode & 077) != 0 || st.st_uid != ::geteuid()) {
+    if ((st.mode & 077) != 0 || st.owner != ::geteuid()) {
         problem = v.label() + ": " + shown(v.text, 48) + " must be yours and readable by you alone (chmod 600)";
         return {};
     }

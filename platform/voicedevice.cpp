@@ -156,12 +156,7 @@ public:
     }
     bool write(std::span<const int16_t> samples, std::string& error) override {
         std::string bytes;
-        bytes.reserve(samples.size() * 2);
-        for (int16_t s : samples) {
-            auto u = static_cast<uint16_t>(s);
-            bytes += static_cast<char>(u & 0xff);
-            bytes += static_cast<char>(u >> 8);
-        }
+        wav::appendSamples(bytes, samples);
         if (::pwrite(fd_, bytes.data(), bytes.size(), 44 + dataBytes_) != static_cast<ssize_t>(bytes.size())) {
             error = name_ + ": " + std::strerror(errno);
             return false;

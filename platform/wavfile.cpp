@@ -154,10 +154,14 @@ std::string header(int rate, int channels, uint32_t dataBytes) {
     return h;
 }
 
+void appendSamples(std::string& out, std::span<const int16_t> samples) {
+    out.reserve(out.size() + samples.size() * 2);
+    for (int16_t s : samples) put16(out, static_cast<uint16_t>(s));
+}
+
 bool writeWhole(const std::string& path, const Clip& clip, std::string& error) {
     std::string bytes = header(clip.rate, clip.channels, static_cast<uint32_t>(clip.samples.size() * 2));
-    bytes.reserve(bytes.size() + clip.samples.size() * 2);
-    for (int16_t s : clip.samples) put16(bytes, static_cast<uint16_t>(s));
+    appendSamples(bytes, clip.samples);
     const std::string temp = path + ".tmp-" + std::to_string(getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
     if (fd < 0) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ Read readFile(const std::string& path, int maxSeconds);
 
 // The 44-byte header of a 16-bit PCM file holding dataBytes of samples.
 std::string header(int rate, int channels, uint32_t dataBytes);
+
+// The samples as a 16-bit PCM file holds them (little-endian), after what out holds.
+void appendSamples(std::string& out, std::span<const int16_t> samples);
 
 // Writes the clip as a 16-bit PCM file: into a temporary file beside path, synced, then renamed
 // over it, so that path holds the old recording or the new one, never part of one.

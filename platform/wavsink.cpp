@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/wavfile.h"
+
 namespace snd {
 namespace {
 
@@ -16,32 +18,7 @@ namespace {
 constexpr int leadMs = 20;
 constexpr uint32_t maxDataBytes = 0xffffffffu - 36;
 
-void put16(std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xff);
-    s += static_cast<char>((v >> 8) & 0xff);
-}
-void put32(std::string& s, uint32_t v) {
-    put16(s, v & 0xffff);
-    put16(s, v >> 16);
-}
-
 }  // namespace
-
-std::string wavHeader(int rate, uint32_t dataBytes) {
-    std::string h = "RIFF";
-    put32(h, 36 + dataBytes);
-    h += "WAVEfmt ";
-    put32(h, 16);  // the size of the format chunk
-    put16(h, 1);   // PCM
-    put16(h, 1);   // mono
-    put32(h, static_cast<uint32_t>(rate));
-    put32(h, static_cast<uint32_t>(rate) * 2);  // bytes a second
-    put16(h, 2);                                 // bytes a frame
-    put16(h, 16);                                // bits a sample
-    h += "data";
-    put32(h, dataBytes);
-    return h;
-}
 
 std::unique_ptr<WavSink> WavSink::create(const std::string& path, std::string& error) {
     // O_NONBLOCK: a pipe no program reads would hold the start here; it is refused instead.
@@ -53,7 +30,7 @@ std::unique_ptr<WavSink> WavSink::create(const std::string& path, std::string& e
     // A program reading the pipe takes the tones at its pace, on the sound thread.
     if (int flags = fcntl(fd, F_GETFL); flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::unique_ptr<WavSink> sink(new WavSink(fd));
-    std::string header = wavHeader(sampleRate, 0);
+    std::string header = wav::header(sampleRate, 1, 0);
     if (!sink->write(header.data(), header.size())) {
         error = path + ": " + sink->error_;
         return nullptr;
@@ -82,7 +59,7 @@ bool WavSink::write(const void* bytes, size_t n) {
 }
 
 bool WavSink::updateHeader() {
-    std::string h = wavHeader(sampleRate, dataBytes_);
+    std::string h = wav::header(sampleRate, 1, dataBytes_);
     // Only the two sizes change: the RIFF size at byte 4 and the data size at byte 40.
     if (pwrite(fd_, h.data() + 4, 4, 4) != 4 || pwrite(fd_, h.data() + 40, 4, 40) != 4) {
         error_ = std::strerror(errno);
@@ -117,12 +94,7 @@ bool WavSink::play(std::span<const int16_t> samples) {
         return false;
     }
     std::string bytes;
-    bytes.reserve(samples.size() * 2);
-    for (int16_t s : samples) {
-        auto u = static_cast<uint16_t>(s);
-        bytes += static_cast<char>(u & 0xff);
-        bytes += static_cast<char>(u >> 8);
-    }
+    wav::appendSamples(bytes, samples);
     if (!write(bytes.data(), bytes.size())) return false;
     dataBytes_ += static_cast<uint32_t>(bytes.size());
     if (!updateHeader()) return false;

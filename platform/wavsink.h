@@ -42,7 +42,4 @@ private:
     std::string error_;
 };
 
-// The canonical 44-byte header of a PCM WAV file holding dataBytes of samples.
-std::string wavHeader(int rate, uint32_t dataBytes);
-
 }  // namespace snd

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "common/strings.h"
 #include "prep/cabrillo3.h"
 #include "prep/exportdata.h"
 
@@ -44,21 +45,6 @@ std::string_view scoreboardBand(std::string_view metres) {
     return {};
 }
 
-std::string xmlText(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += (c >= 0x20 && c < 0x7f) ? c : '?';
-        }
-    }
-    return out;
-}
-
 std::string dynamicResultsXml(const ScoreboardPost& p) {
     const EntryInfo& e = p.entry;
     bool cw = false, phone = false;
@@ -69,16 +55,16 @@ std::string dynamicResultsXml(const ScoreboardPost& p) {
     const std::string mode = cw && phone ? "MIXED" : cw ? "CW" : phone ? "SSB" : "MIXED";
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dynamicresults>\n";
     out += "  <contest>" + std::string(cabrillo3Contest(e)) + "</contest>\n";
-    out += "  <call>" + xmlText(p.call) + "</call>\n";
-    out += "  <ops>" + xmlText(operators(e)) + "</ops>\n";
+    out += "  <call>" + strings::xmlText(p.call) + "</call>\n";
+    out += "  <ops>" + strings::xmlText(operators(e)) + "</ops>\n";
     out += "  <class ops=\"" + std::string(e.multiOperator() ? "MULTI-OP" : "SINGLE-OP") + "\" mode=\"" + mode +
-           "\" power=\"" + std::string(categoryPower(e)) + "\" bands=\"" + xmlText(categoryBand(e)) +
+           "\" power=\"" + std::string(categoryPower(e)) + "\" bands=\"" + strings::xmlText(categoryBand(e)) +
            "\" transmitter=\"" + (e.categoryCode == multiMultiAny ? "UNLIMITED" : "ONE") +
            "\" assisted=\"NON-ASSISTED\"/>\n";
-    out += "  <club>" + xmlText(e.clubName) + "</club>\n";
-    out += "  <soft>" + xmlText(p.software) + "</soft>\n";
-    out += "  <version>" + xmlText(p.version) + "</version>\n";
-    out += "  <qth>\n    <stprvoth>" + xmlText(ownProvince(e)) + "</stprvoth>\n  </qth>\n";
+    out += "  <club>" + strings::xmlText(e.clubName) + "</club>\n";
+    out += "  <soft>" + strings::xmlText(p.software) + "</soft>\n";
+    out += "  <version>" + strings::xmlText(p.version) + "</version>\n";
+    out += "  <qth>\n    <stprvoth>" + strings::xmlText(ownProvince(e)) + "</stprvoth>\n  </qth>\n";
     out += "  <breakdown>\n";
     Sums all, byMode[2];
     for (const auto& [metres, name] : bandNames) {
@@ -102,7 +88,7 @@ std::string dynamicResultsXml(const ScoreboardPost& p) {
     breakdownLines(out, "total", "ALL", all);
     out += "  </breakdown>\n";
     out += "  <score>" + number(p.score) + "</score>\n";
-    out += "  <timestamp>" + xmlText(p.timestamp) + "</timestamp>\n";
+    out += "  <timestamp>" + strings::xmlText(p.timestamp) + "</timestamp>\n";
     out += "</dynamicresults>\n";
     return out;
 }

@@ -35,8 +35,4 @@ std::string_view scoreboardBand(std::string_view metres);
 
 std::string dynamicResultsXml(const ScoreboardPost& p);
 
-// Text as XML character data or an attribute value: the five specials escaped, anything but
-// printable ASCII as "?".
-std::string xmlText(std::string_view s);
-
 }  // namespace prep

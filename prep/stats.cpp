@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/logfiles.h"
+#include "common/strings.h"
 #include "prep/display.h"
 #include "prep/mailin.h"
 
@@ -39,22 +40,6 @@ std::string clock(int minute) {
 
 std::string rightAligned(const std::string& s, size_t width) {
     return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
-std::string xmlEscaped(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default:
-                // Nothing but printable ASCII goes into the document.
-                out += (c >= 0x20 && c < 0x7f) ? c : '?';
-        }
-    }
-    return out;
 }
 
 // The widths of the table's columns: a band's six places and the total's seven, each wider
@@ -237,7 +222,7 @@ std::string rateSvg(const Figures& f, std::string_view heading) {
                       std::to_string(height) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     svg += "<text x=\"" + std::to_string(width / 2) + "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">" +
-           xmlEscaped(heading) + ": contacts per hour (UTC)</text>\n";
+           strings::xmlText(heading) + ": contacts per hour (UTC)</text>\n";
     for (int n = 0; n <= axisMax; n += step) {
         svg += "<line x1=\"" + std::to_string(left) + "\" x2=\"" + std::to_string(left + plotW) + "\" y1=\"" +
                std::to_string(y(n)) + "\" y2=\"" + std::to_string(y(n)) + "\" stroke=\"#dddddd\"/>\n";

@@ -250,6 +250,21 @@ TEST(CallHelpBox, AContactSavedWhileTheLogsAreIndexedAsideIsKept) {
     s.run();
 }
 
+// The first start asks the operator's call on the entry line: the box is the entry line's already.
+TEST(CallHelpBox, IsShownWhileTheOperatorSignsIn) {
+    Station s;
+    writeFreshFileSet(s.dir, "40CW.BND", "");
+    s.dir.write("Operator.dat", "");
+    s.io.check([](plat::ScriptedPlatform& p) {
+        EXPECT_NE(p.row(10).find("Enter YOUR CALL for log."), std::string::npos) << p.row(10);
+        EXPECT_EQ(Station::box(p, 17), "MASTER.SCP 14 calls     ");
+        EXPECT_EQ(Station::box(p, 18), "history.csv 5 calls     ");
+        EXPECT_EQ(screenRow(p, 24, 55, 78), "Rate   0/h 10:   0/h S&P");
+    });
+    s.io.type("VE3OP\r");
+    s.run();
+}
+
 TEST(CallHelpBox, FilesThatCannotBeReadAreNamedAndMissingOnesAreNoError) {
     Station s;
     std::filesystem::remove(s.dir.file("MASTER.SCP"));

@@ -110,7 +110,7 @@ TEST(MainScreen, FreshLogSet) {
     m.run();
     const text::Screen& s = m.shot;
     expectFrame(s);
-    EXPECT_EQ(art(s, 18, 54, 78), rep(25));  // the sign-in is no entry line: no call help yet
+    EXPECT_EQ(art(s, 18, 54, 78), " No history.csv          ");  // the sign-in keeps the entry line's box
     EXPECT_EQ(art(s, 2), "|     VE's (no RAC's)=        0 |   K E S T R E L   | VO1/2 Nfld/Labrador   ~ | ");
     EXPECT_EQ(art(s, 3), "|     RAC stations   =        0 |   Free program '31| VE1/VY2 PEI             | ");
     EXPECT_EQ(art(s, 4), "|     DX contacts    =        0 | Kestrel Log Group | VE1/CY9/CY0 Nova Scotia | ");
