@@ -1,19 +1,17 @@
 // The logger with real devices in a terminal: hamlib's rigctld serving its dummy radio, a UDP
 // listener of the test's own standing in for cwdaemon, and the real cwdaemon on its null
 // keying device. Each test starts and stops what it needs; every wait has a deadline.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "tests/e2e/pane.h"
+#include "tests/support/daemon.h"
 #include "tests/support/rigctld.h"
 #include "tests/support/serialradio.h"
 
@@ -72,36 +70,12 @@ void quit(Pane& p) {
     EXPECT_EQ(status, "0");
 }
 
-// A UDP port nobody uses now.
-int freeUdpPort() {
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
-    return port;
-}
-
 // The datagrams a keyer sends to cwdaemon's port, kept in order. It answers the keyer's probe
 // ("Esc h<token>", then "Esc 4") with "break" as cwdaemon does, so that the link is up; texts
 // it never answers, as if they were still being keyed.
 class Listener {
 public:
-    Listener() {
-        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            port_ = ntohs(a.sin_port);
-    }
+    Listener() { fd_ = daemon_support::boundSocket(SOCK_DGRAM | SOCK_NONBLOCK, port_); }
     ~Listener() { close(fd_); }
     int port() const { return port_; }
 
@@ -143,27 +117,12 @@ private:
 class Cwdaemon {
 public:
     explicit Cwdaemon(const fs::path& log) : log_(log) {
-        port_ = freeUdpPort();
-        std::string port = std::to_string(port_);
-        pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(1);
-            int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            int in = open("/dev/null", O_RDONLY);
-            dup2(in, 0);
-            dup2(out, 1);
-            dup2(out, 2);
-            execlp("cwdaemon", "cwdaemon", "-n", "-d", "null", "-x", "n", "-p", port.c_str(), "-i", "-i", nullptr);
-            _exit(127);
-        }
+        port_ = daemon_support::freeUdpPort();
+        std::ofstream(log, std::ios::trunc);  // what it writes from this start only
+        pid_ = daemon_support::spawn({"cwdaemon", "-n", "-d", "null", "-x", "n", "-p", std::to_string(port_), "-i", "-i"},
+                                     log.string());
     }
-    ~Cwdaemon() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    ~Cwdaemon() { daemon_support::stop(pid_); }
     int port() const { return port_; }
     // Ready once its sound system is up; the reason it is not, otherwise.
     std::string ready() {

@@ -1,14 +1,9 @@
 #include "tests/support/broker.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,48 +12,16 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/daemon.h"
+
 namespace broker_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds startDeadline{10'000};
 constexpr int portAttempts = 5;
 constexpr const char* password = "s3cret-Pa55";
-
-int connectTo(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-int boundSocket(int& port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    return fd;
-}
-
-int freePort() {
-    int port = 0;
-    close(boundSocket(port));
-    return port;
-}
 
 bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -79,7 +42,7 @@ Broker::Broker(Options o) {
     folder_ = tmpl;
     if (!prepare(o)) return;
     for (int i = 0; i < portAttempts && !ok(); ++i) {
-        port_ = freePort();
+        port_ = daemon_support::freePort();
         if (port_ == 0) continue;
         std::ofstream conf(folder_ + "/mosquitto.conf", std::ios::trunc);
         conf << "listener " << port_ << " 127.0.0.1\n"
@@ -138,51 +101,13 @@ std::string Broker::url() const {
 }
 
 bool Broker::launch() {
-    const std::string conf = folder_ + "/mosquitto.conf";
-    pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(1);
-        int devnull = open("/dev/null", O_RDWR);
-        for (int fd = 0; fd < 3; ++fd) dup2(devnull, fd);
-        execlp("mosquitto", "mosquitto", "-c", conf.c_str(), nullptr);
-        execl("/usr/sbin/mosquitto", "mosquitto", "-c", conf.c_str(), nullptr);
-        _exit(127);
-    }
-    if (pid < 0) {
-        why_ = "cannot fork";
-        return false;
-    }
-    const auto deadline = Clock::now() + startDeadline;
-    while (Clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            why_ = WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "mosquitto is not installed"
-                                                                   : "mosquitto ended at start on port " + std::to_string(port_);
-            return false;
-        }
-        int fd = connectTo(port_);
-        if (fd >= 0) {
-            close(fd);
-            pid_ = pid;
-            return true;
-        }
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    ::kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    why_ = "mosquitto did not accept on port " + std::to_string(port_);
-    return false;
+    pid_t pid = daemon_support::spawn({"mosquitto", "-c", folder_ + "/mosquitto.conf"}, {}, "/usr/sbin/mosquitto");
+    if (!daemon_support::awaitAccept(pid, port_, "mosquitto", why_)) return false;
+    pid_ = pid;
+    return true;
 }
 
-void Broker::kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGCONT);
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-}
+void Broker::kill() { daemon_support::stop(pid_); }
 
 void Broker::freeze() {
     if (pid_ > 0) ::kill(pid_, SIGSTOP);
@@ -195,7 +120,7 @@ void Broker::thaw() {
 bool Broker::restart() {
     kill();
     // The port may linger a moment after the kill.
-    const auto deadline = Clock::now() + startDeadline;
+    const auto deadline = Clock::now() + daemon_support::startDeadline;
     while (Clock::now() < deadline) {
         if (launch()) return true;
         std::this_thread::sleep_for(milliseconds(100));
@@ -204,7 +129,7 @@ bool Broker::restart() {
 }
 
 SilentServer::SilentServer() {
-    fd_ = boundSocket(port_);
+    fd_ = daemon_support::boundSocket(SOCK_STREAM, port_);
     if (fd_ < 0 || listen(fd_, 16) != 0) port_ = 0;
 }
 

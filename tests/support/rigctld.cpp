@@ -1,63 +1,30 @@
 #include "tests/support/rigctld.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
+#include <vector>
+
+#include "tests/support/daemon.h"
 
 namespace rigctld_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using daemon_support::connectTo;
 
-// A daemon that does not accept in this time on a busy machine is not going to.
-constexpr milliseconds startDeadline{10'000};
 constexpr int replyWaitMs = 1000;
 constexpr int portAttempts = 5;
-
-int connectTo(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// A port nobody listens on now: the kernel's pick for a socket bound to port 0.
-int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
-    return port;
-}
 
 }  // namespace
 
 Rigctld::Rigctld(std::string logFile) : logFile_(std::move(logFile)) {
     for (int i = 0; i < portAttempts && !ok(); ++i) {
-        port_ = freePort();
+        port_ = daemon_support::freePort();
         if (port_ != 0) launch();
     }
 }
@@ -65,57 +32,17 @@ Rigctld::Rigctld(std::string logFile) : logFile_(std::move(logFile)) {
 Rigctld::~Rigctld() { kill(); }
 
 bool Rigctld::launch() {
-    std::string port = std::to_string(port_);
-    pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(1);
-        int devnull = open("/dev/null", O_RDWR);
-        for (int fd = 0; fd < 3; ++fd) dup2(devnull, fd);
-        if (!logFile_.empty()) {
-            int log = open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-            if (log >= 0) {
-                dup2(log, 1);
-                dup2(log, 2);
-            }
-            execlp("rigctld", "rigctld", "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", port.c_str(), "-vvvvv", nullptr);
-        }
-        execlp("rigctld", "rigctld", "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", port.c_str(), nullptr);
-        _exit(127);
-    }
-    if (pid < 0) {
-        why_ = "cannot fork";
-        return false;
-    }
-    const auto deadline = Clock::now() + startDeadline;
-    while (Clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            why_ = WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "rigctld is not installed"
-                                                                   : "rigctld ended at start on port " + port;
-            return false;
-        }
-        int fd = connectTo(port_);
-        if (fd >= 0) {
-            close(fd);
-            pid_ = pid;
-            return true;
-        }
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    ::kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    why_ = "rigctld did not accept on port " + port;
-    return false;
+    std::vector<std::string> argv{"rigctld", "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", std::to_string(port_)};
+    if (!logFile_.empty()) argv.push_back("-vvvvv");
+    pid_t pid = daemon_support::spawn(argv, logFile_);
+    if (!daemon_support::awaitAccept(pid, port_, "rigctld", why_)) return false;
+    pid_ = pid;
+    return true;
 }
 
 void Rigctld::kill() {
     hangUp();
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    daemon_support::stop(pid_);
 }
 
 void Rigctld::freeze() {
