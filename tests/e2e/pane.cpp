@@ -81,7 +81,9 @@ void Pane::startIn(const fs::path& dir, const std::string& command, const std::s
     server_.killSession();  // a program run before: a fresh pane for the next
     clearOfTheHalfHourReminder();
     tmux_support::PaneStart s;
-    s.command = tmux_support::underShell(command);
+    std::error_code ec;
+    fs::remove(statusFile(), ec);
+    s.command = tmux_support::underShell(command, statusFile().string());
     s.workDir = dir.string();
     s.width = width_;
     s.height = height_;
@@ -178,7 +180,11 @@ bool Pane::shown(const std::string& text) {
     return waitFor(
         [&] {
             std::string shown = tmux_support::shellExitStatus(screen());
-            if (shown.empty()) return false;
+            if (shown.empty()) {
+                // Killed in its raw modes, the program leaves the shell's line anywhere on the screen.
+                std::ifstream kept(statusFile());
+                if (!(kept >> shown)) return false;
+            }
             status = shown;
             return true;
         },

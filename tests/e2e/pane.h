@@ -90,6 +90,8 @@ private:
                  const std::vector<std::string>& more);
     bool shown(const std::string& text);
     std::vector<std::string> privateEnvironment(std::string sound) const;
+    // Where the shell under the program keeps its exit status (beside the server, not in work).
+    fs::path statusFile() const { return server_.dir() / "exit-status"; }
 
     tmux_support::Server server_;
     fs::path work_;

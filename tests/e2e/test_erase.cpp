@@ -48,7 +48,9 @@ TEST_P(EraseKilled, TheNextStartFinishesIt) {
     ASSERT_TRUE(p.waitShown("A R E   Y O U   S U R E ?"));
     p.keys("Y");
     // Killed, the logger gives the terminal nothing back: the shell's line lands where it may.
-    ASSERT_TRUE(p.waitShown("exit=137")) << "not killed by the injection";
+    std::string killed;
+    ASSERT_TRUE(p.waitExit(killed)) << "not killed by the injection";
+    ASSERT_EQ(killed, "137") << "not killed by the injection";
     std::string status;
     ASSERT_TRUE(fs::is_directory(p.file(".kestrel-erasing"))) << listing(p.work());
 
@@ -76,7 +78,9 @@ TEST(SaveKilled, TallyupClaimsWhatTheRecordsGive) {
     ASSERT_TRUE(p.waitAt(11, 20, "►......."));
     p.type("VE7RAC");
     p.keys("Enter Enter Enter Enter Enter");
-    ASSERT_TRUE(p.waitShown("exit=137")) << "not killed by the injection";
+    std::string killed;
+    ASSERT_TRUE(p.waitExit(killed)) << "not killed by the injection";
+    ASSERT_EQ(killed, "137") << "not killed by the injection";
     ASSERT_EQ(readFile(p.file("40PH.BND")).size(), 2u * 41);
     const std::string stale = "10,0,0,0,0,0,1,0,0,0,0,0,0,0,1,1,0,1,0,0,\"\",\"\",\"\"\r\n";
     ASSERT_EQ(readFile(p.file("40PH.PNT")), stale);

@@ -221,9 +221,10 @@ std::vector<std::vector<Cell>> parseCells(const std::string& capture) {
     return rows;
 }
 
-std::string underShell(const std::string& command) {
+std::string underShell(const std::string& command, const std::string& statusFile) {
     // The sleep keeps the pane, and so its last screen, until the server is killed.
-    return command + "; echo exit=$?; exec sleep 600";
+    const std::string keep = statusFile.empty() ? "" : "echo $s >" + quote(statusFile) + "; ";
+    return command + "; s=$?; " + keep + "echo exit=$s; exec sleep 600";
 }
 
 std::string shellExitStatus(const std::vector<std::string>& rows) {

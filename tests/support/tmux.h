@@ -67,7 +67,10 @@ std::vector<std::vector<Cell>> parseCells(const std::string& capture);
 
 // command under a shell that stays once it has ended and prints "exit=<status>", so that the
 // pane shows what the program left of the terminal.
-std::string underShell(const std::string& command);
+// With statusFile, the status is also written there: a program killed with the terminal in its
+// raw modes leaves the shell's line wherever its cursor stood (a line feed without a return),
+// which the screen alone cannot be trusted to show.
+std::string underShell(const std::string& command, const std::string& statusFile = {});
 // That status from the pane's rows; empty while the program runs.
 std::string shellExitStatus(const std::vector<std::string>& rows);
 
